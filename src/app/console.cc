@@ -1,0 +1,25 @@
+#include "app/console.h"
+
+#include "platform/fatal.h"
+#include "platform/platform.h"
+
+namespace talvero {
+
+namespace {
+constexpr uint16_t kUnitId = 0x0101;
+}  // namespace
+
+void ConsoleLine(const ShortString& text) {
+  Check(Sys().ConsoleLine(text.data(), text.length()), TALVERO_HERE);
+  // The user interrupt takes effect after the line that was being written.
+  if (Sys().TakeInterrupt()) {
+    Sys().DiscardTypeAhead();
+    const ShortString caret = "^C";
+    Sys().ConsoleLine(caret.data(), caret.length());
+    Sys().Exit(255);
+  }
+}
+
+void SetConsoleColor(uint8_t attr) { Sys().ConsoleColor(attr); }
+
+}  // namespace talvero

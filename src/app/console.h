@@ -1,0 +1,26 @@
+// Console lines of the run. Each message is one whole line in the current
+// colour; a failed console write ends the run, and a user interrupt that has
+// arrived takes effect right after the line: "^C", then exit code 255.
+#ifndef TALVERO_APP_CONSOLE_H_
+#define TALVERO_APP_CONSOLE_H_
+
+#include <cstdint>
+
+#include "text/short_string.h"
+
+namespace talvero {
+
+// PC text attributes the program uses.
+constexpr uint8_t kColorYellow = 14;
+constexpr uint8_t kColorLightCyan = 11;
+constexpr uint8_t kColorLightGrey = 7;
+
+// The byte 0xFE, a filled square in code page 437, that marks error lines.
+constexpr char kErrorMark[] = "\xFE";
+
+void ConsoleLine(const ShortString& text);
+void SetConsoleColor(uint8_t attr);
+
+}  // namespace talvero
+
+#endif  // TALVERO_APP_CONSOLE_H_

@@ -1,0 +1,133 @@
+#include "app/run.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/console.h"
+#include "calls/call_table.h"
+#include "platform/dos_error.h"
+#include "testing/temp_dir.h"
+#include "testing/test_platform.h"
+
+namespace talvero {
+namespace {
+
+TEST(StartUpTest, WritesTheBannerInItsColoursAndClearsTheRunValues) {
+  TestPlatform sys;
+  CallCount = 7;
+  BbsCallCount = 3;
+  BbsName = "left over";
+  TextPath = "old/";
+
+  StartUp();
+
+  ASSERT_EQ(sys.lines().size(), 4u);
+  EXPECT_EQ(sys.lines()[0], "");
+  EXPECT_EQ(sys.lines()[1], "TALVERO v1.0 - Lastcallers creator for Velmox and RemoteAccess");
+  EXPECT_EQ(sys.lines()[3], "");
+  EXPECT_EQ(sys.line_colours()[1], kColorYellow);
+  EXPECT_EQ(sys.line_colours()[2], kColorLightCyan);
+  EXPECT_EQ(sys.line_colours()[3], kColorLightGrey);
+  EXPECT_EQ(CallCount, 0);
+  EXPECT_EQ(BbsCallCount, 0);
+  EXPECT_TRUE(BbsName.empty());
+  EXPECT_TRUE(TextPath.empty());
+}
+
+TEST(StartUpTest, TodayDayIsAlwaysTwoDigits) {
+  static const struct {
+    int day;
+    const char* text;
+  } cases[] = {{1, "01"}, {5, "05"}, {9, "09"}, {10, "10"}, {31, "31"}};
+  for (const auto& c : cases) {
+    TestPlatform sys;
+    sys.set_day_of_month(c.day);
+    StartUp();
+    EXPECT_EQ(std::string(TodayDay.view()), c.text) << "day " << c.day;
+  }
+}
+
+TEST(ConsoleLineTest, InterruptEndsTheRunAfterTheLineWithCaretC) {
+  TestPlatform sys;
+  sys.InterruptAtLine(2);
+  ConsoleLine("one");
+  try {
+    ConsoleLine("two");
+    FAIL() << "the run went on after the interrupt";
+  } catch (const ExitCalled& e) {
+    EXPECT_EQ(e.code, 255);
+  }
+  ASSERT_EQ(sys.lines().size(), 3u);
+  EXPECT_EQ(sys.lines()[1], "two");
+  EXPECT_EQ(sys.lines()[2], "^C");
+  EXPECT_TRUE(sys.type_ahead_discarded());
+  EXPECT_EQ(sys.standard_output(), "");
+}
+
+TEST(ConsoleLineTest, FailedConsoleWriteIsFatal) {
+  TestPlatform sys;
+  sys.FailOperation(1, kErrGeneralFailure);
+  try {
+    ConsoleLine("lost");
+    FAIL() << "a failed console line did not end the run";
+  } catch (const ExitCalled& e) {
+    EXPECT_EQ(e.code, 162);
+  }
+  EXPECT_EQ(sys.standard_output().substr(0, 13), "Error 162 at ");
+  EXPECT_TRUE(sys.lines().empty());
+}
+
+TEST(RunProgramTest, MissingControlFileEndsWithZeroAndNoLaterPhase) {
+  TestPlatform sys;
+  sys.set_program_path("/nonexistent-talvero-dir/talvero");
+  try {
+    RunProgram();
+    FAIL();
+  } catch (const ExitCalled& e) {
+    EXPECT_EQ(e.code, 0);
+  }
+  ASSERT_FALSE(sys.lines().empty());
+  EXPECT_EQ(sys.lines().back(),
+            "\xFE" " ERROR opening /nonexistent-talvero-dir/TALVERO.CTL file");
+  for (const auto& l : sys.lines()) EXPECT_EQ(l.find("Sorting"), std::string::npos) << l;
+}
+
+}  // namespace
+}  // namespace talvero
+
+namespace talvero {
+namespace {
+
+// Every error number the program can end with reaches the exit code, with
+// the failure line on standard output, and no phase after the failure runs.
+TEST(RunProgramTest, EachErrorNumberBecomesTheExitCode) {
+  static const int kErrors[] = {2, 3, 4, 5, 100, 101, 150, 152, 162};
+  for (int error : kErrors) {
+    TempDir dir;
+    PutFile(dir.Join("TALVERO.CTL"), "TEXTPATH " + dir.path() + "\r\n");
+    TestPlatform sys;
+    sys.set_program_path(dir.Join("talvero"));
+    sys.FailKind("Create", "TODAYS.BAK", error);
+    int code = -1;
+    try {
+      RunProgram();
+    } catch (const ExitCalled& e) {
+      code = e.code;
+    }
+    EXPECT_EQ(code, error);
+    char expected[16];
+    std::snprintf(expected, sizeof expected, "Error %03d at ", error);
+    EXPECT_EQ(sys.standard_output().rfind(expected, 0), 0u) << sys.standard_output();
+    EXPECT_EQ(sys.standard_output().size(), 25u) << sys.standard_output();
+    EXPECT_EQ(sys.standard_output().substr(23), "\r\n");
+    for (const auto& l : sys.lines()) {
+      EXPECT_EQ(l.find("WELCOME1"), std::string::npos) << "error " << error;
+    }
+    EXPECT_FALSE(PathExists(dir.Join("WELCOME1.ASC"))) << "error " << error;
+  }
+}
+
+}  // namespace
+}  // namespace talvero

@@ -1,0 +1,48 @@
+// The table of today's calls and the other process-wide values of a run.
+//
+// CallTable holds 800 entries numbered from 1; entries 1..CallCount are in
+// use. Readers append with AddCall, SortCalls orders by start time, and the
+// screen writers only read.
+#ifndef TALVERO_CALLS_CALL_TABLE_H_
+#define TALVERO_CALLS_CALL_TABLE_H_
+
+#include <cstdint>
+
+#include "text/short_string.h"
+
+namespace talvero {
+
+constexpr int kCallTableSize = 800;
+
+struct CallEntry {
+  BoundedString<5> StartTime;  // HH:MM, the ordering key
+  BoundedString<5> EndTime;    // HH:MM
+  int32_t Baud = 0;            // speed as the source gives it
+  uint8_t Line = 0;            // line the call came in on
+  BoundedString<55> Caller;    // caller text as the source builds it
+};
+
+extern CallEntry CallTable[kCallTableSize];
+extern uint16_t CallCount;
+extern uint16_t BbsCallCount;
+extern ShortString BbsName;
+extern ShortString TextPath;
+extern BoundedString<2> TodayDay;
+
+// Entry i, 1 <= i <= CallCount.
+inline CallEntry& CallAt(int i) { return CallTable[i - 1]; }
+
+// Raises CallCount and gives the new last entry, cleared; nullptr when all
+// 800 entries are in use (nothing is stored or counted then).
+CallEntry* AddCall();
+
+// "Sorting (N calls)" on the console, then orders entries 1..CallCount by
+// StartTime; entries with equal start times keep their order.
+void SortCalls();
+
+// Resets every process-wide value to zero or empty (used by StartUp).
+void ClearCallTable();
+
+}  // namespace talvero
+
+#endif  // TALVERO_CALLS_CALL_TABLE_H_

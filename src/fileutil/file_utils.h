@@ -1,0 +1,34 @@
+// Operations on whole files by name. Unlike the rest of the program they
+// report most failures through their result; only an outright read or write
+// failure inside DuplicateFile, or a failed close there, ends the run.
+#ifndef TALVERO_FILEUTIL_FILE_UTILS_H_
+#define TALVERO_FILEUTIL_FILE_UTILS_H_
+
+#include <cstdint>
+
+#include "text/short_string.h"
+
+namespace talvero {
+
+// True when an entry of any kind has the name.
+bool FileExists(const ShortString& name);
+// The entry's size in bytes; 0 when there is none.
+int32_t FileSizeOf(const ShortString& name);
+// Clears the attributes, then deletes; true when the file was deleted.
+bool EraseFile(const ShortString& name);
+
+enum DuplicateResult : uint8_t {
+  kCopied = 0,          // every block read was written whole
+  kSameName = 1,        // names equal byte for byte; nothing done
+  kSourceNotOpened = 2, // nothing done
+  kDestNotCreated = 3,  // source opened and closed, nothing written
+  kShortCopy = 4,       // a write took fewer bytes; a shortened copy remains
+};
+
+// Copies source to a new file of the destination name through one 8192-byte
+// buffer, opening the source with the open mode then in force.
+uint8_t DuplicateFile(const ShortString& source, const ShortString& dest);
+
+}  // namespace talvero
+
+#endif  // TALVERO_FILEUTIL_FILE_UTILS_H_

@@ -1,0 +1,41 @@
+// File operations as the program uses them: each ends the run with the
+// failure line when it fails, so no caller can forget to check. The few
+// operations whose outcome a caller tests itself (the opens of the control
+// file and of the call sources, the file utilities) call Sys() directly.
+//
+// Also holds the process-wide open mode for existing files of records or
+// bytes: 0x42 (read and write) from the start of the control-file reading,
+// 0x40 (read only) once a call-source reader has begun. Nobody sets it back.
+#ifndef TALVERO_PLATFORM_FILES_H_
+#define TALVERO_PLATFORM_FILES_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/fatal.h"
+#include "platform/platform.h"
+#include "text/short_string.h"
+
+namespace talvero {
+
+constexpr uint8_t kOpenReadWrite = 0x42;
+constexpr uint8_t kOpenReadOnly = 0x40;
+
+// The process-wide open mode.
+extern uint8_t FileMode;
+
+FileHandle CreateOrDie(const ShortString& name, Location at);
+// A write that stores fewer bytes than asked ends the run with 101.
+void WriteOrDie(FileHandle f, const void* bytes, size_t n, Location at);
+// Writes the line's bytes and CR LF.
+void WriteLineOrDie(FileHandle f, const ShortString& line, Location at);
+// Writes the text's bytes alone.
+void WriteTextOrDie(FileHandle f, const ShortString& text, Location at);
+// Bytes read, fewer than n only at the end of the file.
+size_t ReadOrDie(FileHandle f, void* buf, size_t n, Location at);
+void CloseOrDie(FileHandle f, Location at);
+void RenameOrDie(const ShortString& from, const ShortString& to, Location at);
+
+}  // namespace talvero
+
+#endif  // TALVERO_PLATFORM_FILES_H_

@@ -1,0 +1,43 @@
+// The platform on Linux: DOS-style names over a case-sensitive file system,
+// the console on standard error (code page 437 shown as UTF-8, colours only
+// on a terminal), SIGINT as the user interrupt, /proc/self/exe as the
+// program's path, localtime for the day of the month.
+#ifndef TALVERO_PLATFORM_LINUX_PLATFORM_H_
+#define TALVERO_PLATFORM_LINUX_PLATFORM_H_
+
+#include "platform/platform.h"
+
+namespace talvero {
+
+class LinuxPlatform : public Platform {
+ public:
+  int OpenExisting(const ShortString& name, uint8_t open_mode, FileHandle* out) override;
+  int OpenText(const ShortString& name, FileHandle* out) override;
+  int Create(const ShortString& name, FileHandle* out) override;
+  int Read(FileHandle f, void* buf, size_t n, size_t* got) override;
+  int Write(FileHandle f, const void* buf, size_t n, size_t* put) override;
+  int Close(FileHandle f) override;
+  int FindEntry(const ShortString& name, int32_t* size) override;
+  int ClearAttributes(const ShortString& name) override;
+  int Erase(const ShortString& name) override;
+  int Rename(const ShortString& from, const ShortString& to) override;
+
+  void StartConsole() override;
+  int ConsoleLine(const uint8_t* bytes, size_t n) override;
+  void ConsoleColor(uint8_t attr) override;
+  bool TakeInterrupt() override;
+  void DiscardTypeAhead() override;
+  void StandardOutput(const char* bytes, size_t n) override;
+
+  int DayOfMonth() override;
+  size_t ProgramPath(char* buf, size_t cap) override;
+  [[noreturn]] void Exit(int code) override;
+
+ private:
+  bool console_is_terminal_ = false;
+  bool colour_written_ = false;
+};
+
+}  // namespace talvero
+
+#endif  // TALVERO_PLATFORM_LINUX_PLATFORM_H_

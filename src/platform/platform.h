@@ -1,0 +1,85 @@
+// The narrow interface through which the program touches the operating
+// system: files by DOS-style name, the console, standard output, the clock,
+// the program's own path and the exit.
+//
+// Operations that can fail give 0 or an error number of dos_error.h; they
+// never end the run themselves. Whether a failure is fatal is the caller's
+// decision (see fatal.h and files.h). The real implementation is
+// LinuxPlatform; tests install a wrapper that records and fails operations.
+#ifndef TALVERO_PLATFORM_PLATFORM_H_
+#define TALVERO_PLATFORM_PLATFORM_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#include "text/short_string.h"
+
+namespace talvero {
+
+using FileHandle = int;
+constexpr FileHandle kNoFile = -1;
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Files. Names are DOS-style: cut to 79 bytes, "\" is "/", each component
+  // matched without regard to letter case.
+
+  // Opens an existing file of records or bytes. open_mode 0x42 is read and
+  // write, 0x40 read only; both deny none (no lock is ever taken).
+  virtual int OpenExisting(const ShortString& name, uint8_t open_mode, FileHandle* out) = 0;
+  // Opens an existing text file for reading only.
+  virtual int OpenText(const ShortString& name, FileHandle* out) = 0;
+  // Creates a file empty, replacing (truncating) an entry of the same name.
+  virtual int Create(const ShortString& name, FileHandle* out) = 0;
+  // Reads up to n bytes; *got < n only at the end of the file.
+  virtual int Read(FileHandle f, void* buf, size_t n, size_t* got) = 0;
+  // Writes n bytes. On a full disk gives kErrDiskFull with *put the bytes
+  // that were stored; otherwise 0 with *put == n, or another error.
+  virtual int Write(FileHandle f, const void* buf, size_t n, size_t* put) = 0;
+  virtual int Close(FileHandle f) = 0;
+  // Directory search for one complete name, any kind of entry. 0 and the
+  // size (a directory counts 0, capped at 2147483647) when found.
+  virtual int FindEntry(const ShortString& name, int32_t* size) = 0;
+  // Gives the owner read and write permission.
+  virtual int ClearAttributes(const ShortString& name) = 0;
+  // Deletes a file; a directory is never removed.
+  virtual int Erase(const ShortString& name) = 0;
+  // Renames; fails with kErrAccessDenied when the new name exists.
+  virtual int Rename(const ShortString& from, const ShortString& to) = 0;
+
+  // Console.
+
+  // Takes the console's colour and starts watching for the user interrupt.
+  virtual void StartConsole() = 0;
+  // Writes one line of code page 437 bytes followed by CR LF.
+  virtual int ConsoleLine(const uint8_t* bytes, size_t n) = 0;
+  // Sets the PC text attribute for the following console lines.
+  virtual void ConsoleColor(uint8_t attr) = 0;
+  // True once for each interrupt that arrived since the last call.
+  virtual bool TakeInterrupt() = 0;
+  // Discards keys typed ahead.
+  virtual void DiscardTypeAhead() = 0;
+  // Plain bytes to standard output (the failure line).
+  virtual void StandardOutput(const char* bytes, size_t n) = 0;
+
+  // Clock and program.
+
+  // Today's day of the month, 1..31, from the local calendar date.
+  virtual int DayOfMonth() = 0;
+  // The program's own full path into buf (not terminated); its length, or 0
+  // when it cannot be told. A path longer than cap is cut to cap bytes.
+  virtual size_t ProgramPath(char* buf, size_t cap) = 0;
+  // Ends the run with the exit code; resets the console first.
+  [[noreturn]] virtual void Exit(int code) = 0;
+};
+
+// The platform every part of the program uses.
+Platform& Sys();
+// Installs another platform (tests); nullptr puts the real one back.
+void SetPlatform(Platform* platform);
+
+}  // namespace talvero
+
+#endif  // TALVERO_PLATFORM_PLATFORM_H_

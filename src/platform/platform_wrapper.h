@@ -1,0 +1,65 @@
+// A platform that forwards every operation to another one, so that a test
+// (or a fault-injecting layer) overrides only what it wants to change.
+#ifndef TALVERO_PLATFORM_PLATFORM_WRAPPER_H_
+#define TALVERO_PLATFORM_PLATFORM_WRAPPER_H_
+
+#include "platform/platform.h"
+
+namespace talvero {
+
+class PlatformWrapper : public Platform {
+ public:
+  explicit PlatformWrapper(Platform* target) : target_(target) {}
+
+  int OpenExisting(const ShortString& name, uint8_t open_mode, FileHandle* out) override {
+    return target_->OpenExisting(name, open_mode, out);
+  }
+  int OpenText(const ShortString& name, FileHandle* out) override {
+    return target_->OpenText(name, out);
+  }
+  int Create(const ShortString& name, FileHandle* out) override {
+    return target_->Create(name, out);
+  }
+  int Read(FileHandle f, void* buf, size_t n, size_t* got) override {
+    return target_->Read(f, buf, n, got);
+  }
+  int Write(FileHandle f, const void* buf, size_t n, size_t* put) override {
+    return target_->Write(f, buf, n, put);
+  }
+  int Close(FileHandle f) override { return target_->Close(f); }
+  int FindEntry(const ShortString& name, int32_t* size) override {
+    return target_->FindEntry(name, size);
+  }
+  int ClearAttributes(const ShortString& name) override {
+    return target_->ClearAttributes(name);
+  }
+  int Erase(const ShortString& name) override { return target_->Erase(name); }
+  int Rename(const ShortString& from, const ShortString& to) override {
+    return target_->Rename(from, to);
+  }
+
+  void StartConsole() override { target_->StartConsole(); }
+  int ConsoleLine(const uint8_t* bytes, size_t n) override {
+    return target_->ConsoleLine(bytes, n);
+  }
+  void ConsoleColor(uint8_t attr) override { target_->ConsoleColor(attr); }
+  bool TakeInterrupt() override { return target_->TakeInterrupt(); }
+  void DiscardTypeAhead() override { target_->DiscardTypeAhead(); }
+  void StandardOutput(const char* bytes, size_t n) override {
+    target_->StandardOutput(bytes, n);
+  }
+
+  int DayOfMonth() override { return target_->DayOfMonth(); }
+  size_t ProgramPath(char* buf, size_t cap) override { return target_->ProgramPath(buf, cap); }
+  [[noreturn]] void Exit(int code) override { target_->Exit(code); }
+
+ protected:
+  Platform* target() { return target_; }
+
+ private:
+  Platform* target_;
+};
+
+}  // namespace talvero
+
+#endif  // TALVERO_PLATFORM_PLATFORM_WRAPPER_H_

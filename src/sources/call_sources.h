@@ -1,0 +1,22 @@
+// The call-source readers: each reads one file named by a control-file line
+// and appends its calls to the call table.
+#ifndef TALVERO_SOURCES_CALL_SOURCES_H_
+#define TALVERO_SOURCES_CALL_SOURCES_H_
+
+#include <cstdint>
+
+#include "text/short_string.h"
+
+namespace talvero {
+
+// The BBS last-callers file: every record but a logoff before its logon;
+// raises CallCount and BbsCallCount.
+void ReadLastCalls(const ShortString& path);
+
+// A mailer history file: today's connections that end before midnight;
+// raises CallCount only.
+void ReadMailerHistory(int16_t line, const ShortString& path);
+
+}  // namespace talvero
+
+#endif  // TALVERO_SOURCES_CALL_SOURCES_H_

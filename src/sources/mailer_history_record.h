@@ -1,0 +1,49 @@
+// The mailer history record: 202 bytes, little-endian, no header.
+//
+// The one implementation of this layout: the reader, the dump tool and the
+// tests' fixtures all encode and decode through it.
+#ifndef TALVERO_SOURCES_MAILER_HISTORY_RECORD_H_
+#define TALVERO_SOURCES_MAILER_HISTORY_RECORD_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#include "calls/call_table.h"
+#include "text/short_string.h"
+
+namespace talvero {
+
+constexpr size_t kMailerHistoryRecordSize = 202;
+
+struct MailerHistoryRecord {
+  int32_t Speed = 0;               // bytes 2..5
+  BoundedString<40> NodeText;      // bytes 55..95
+  BoundedString<40> NamePart1;     // bytes 96..136
+  BoundedString<40> NamePart2;     // bytes 137..177
+  BoundedString<5> ConnectTime;    // bytes 178..183
+  uint16_t Duration = 0;           // bytes 184..185, minutes
+  BoundedString<11> DateText;      // bytes 190..201
+  bool damaged = false;            // a length byte above its field's capacity was cut
+};
+
+// Decodes one record from exactly kMailerHistoryRecordSize bytes.
+MailerHistoryRecord DecodeMailerHistoryRecord(const uint8_t* bytes);
+// Encodes a record; bytes the layout does not use are 0.
+void EncodeMailerHistoryRecord(const MailerHistoryRecord& record, uint8_t* out);
+
+// Whether the record's day of the month (the first word of DateText) is
+// today's, by exact bytes. Cheap: the reader tests it before decoding the
+// rest of a record.
+bool MailerRecordIsToday(const uint8_t* bytes, const BoundedString<2>& today);
+
+enum class MailerVerdict { kTaken, kOtherDay, kEndsAfterMidnight };
+
+MailerVerdict JudgeMailerRecord(const MailerHistoryRecord& record, const BoundedString<2>& today);
+
+// Fills a call entry from a record that is taken; line is the VELMOX line's
+// number, of which the low 8 bits are stored.
+void FillEntryFromMailer(const MailerHistoryRecord& record, uint16_t line, CallEntry* entry);
+
+}  // namespace talvero
+
+#endif  // TALVERO_SOURCES_MAILER_HISTORY_RECORD_H_

@@ -1,0 +1,155 @@
+#include "testing/test_platform.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "calls/call_table.h"
+#include "platform/dos_error.h"
+#include "platform/files.h"
+
+namespace talvero {
+
+namespace {
+std::string NameOf(const ShortString& s) { return std::string(s.view()); }
+}  // namespace
+
+TestPlatform::TestPlatform() : PlatformWrapper(&real_) {
+  SetPlatform(this);
+  ClearCallTable();
+  FileMode = 0;
+}
+
+TestPlatform::~TestPlatform() {
+  for (FileHandle f : open_) real_.Close(f);
+  SetPlatform(nullptr);
+}
+
+bool TestPlatform::Injected(const char* kind, const std::string& name) {
+  ++count_;
+  log_.push_back(std::string(kind) + " " + name);
+  if (fail_at_ != 0 && count_ == fail_at_) return true;
+  if (!fail_kind_.empty() && fail_kind_ == kind &&
+      (fail_name_.empty() || name.find(fail_name_) != std::string::npos)) {
+    return true;
+  }
+  return false;
+}
+
+std::string TestPlatform::HandleName(FileHandle f) const {
+  for (auto it = names_.rbegin(); it != names_.rend(); ++it) {
+    if (it->first == f) return it->second;
+  }
+  return "?";
+}
+
+int TestPlatform::OpenExisting(const ShortString& name, uint8_t open_mode, FileHandle* out) {
+  modes_.push_back(open_mode);
+  if (Injected("OpenExisting", NameOf(name))) return fail_error_;
+  int e = real_.OpenExisting(name, open_mode, out);
+  if (e == 0) {
+    open_.insert(*out);
+    names_.push_back({*out, NameOf(name)});
+  }
+  return e;
+}
+
+int TestPlatform::OpenText(const ShortString& name, FileHandle* out) {
+  if (Injected("OpenText", NameOf(name))) return fail_error_;
+  int e = real_.OpenText(name, out);
+  if (e == 0) {
+    open_.insert(*out);
+    names_.push_back({*out, NameOf(name)});
+  }
+  return e;
+}
+
+int TestPlatform::Create(const ShortString& name, FileHandle* out) {
+  if (Injected("Create", NameOf(name))) return fail_error_;
+  int e = real_.Create(name, out);
+  if (e == 0) {
+    open_.insert(*out);
+    names_.push_back({*out, NameOf(name)});
+  }
+  return e;
+}
+
+int TestPlatform::Read(FileHandle f, void* buf, size_t n, size_t* got) {
+  if (Injected("Read", HandleName(f))) {
+    *got = 0;
+    return fail_error_;
+  }
+  return real_.Read(f, buf, n, got);
+}
+
+int TestPlatform::Write(FileHandle f, const void* buf, size_t n, size_t* put) {
+  if (Injected("Write", HandleName(f))) {
+    *put = 0;
+    if (fail_error_ == kErrDiskFull && n > 1) {
+      // A full disk takes part of the write.
+      size_t half = n / 2;
+      real_.Write(f, buf, half, put);
+    }
+    return fail_error_;
+  }
+  return real_.Write(f, buf, n, put);
+}
+
+int TestPlatform::Close(FileHandle f) {
+  std::string name = HandleName(f);
+  // A failed close still releases the handle, as close(2) does.
+  open_.erase(f);
+  if (Injected("Close", name)) {
+    real_.Close(f);
+    return fail_error_;
+  }
+  return real_.Close(f);
+}
+
+int TestPlatform::FindEntry(const ShortString& name, int32_t* size) {
+  if (Injected("FindEntry", NameOf(name))) return fail_error_;
+  return real_.FindEntry(name, size);
+}
+
+int TestPlatform::ClearAttributes(const ShortString& name) {
+  if (Injected("ClearAttributes", NameOf(name))) return fail_error_;
+  return real_.ClearAttributes(name);
+}
+
+int TestPlatform::Erase(const ShortString& name) {
+  if (Injected("Erase", NameOf(name))) return fail_error_;
+  return real_.Erase(name);
+}
+
+int TestPlatform::Rename(const ShortString& from, const ShortString& to) {
+  if (Injected("Rename", NameOf(from) + " -> " + NameOf(to))) return fail_error_;
+  return real_.Rename(from, to);
+}
+
+int TestPlatform::ConsoleLine(const uint8_t* bytes, size_t n) {
+  std::string text(reinterpret_cast<const char*>(bytes), n);
+  if (Injected("ConsoleLine", text)) return fail_error_;
+  lines_.push_back(text);
+  colours_.push_back(colour_);
+  if (interrupt_line_ != 0 && static_cast<int>(lines_.size()) == interrupt_line_) {
+    interrupt_pending_ = true;
+  }
+  return 0;
+}
+
+bool TestPlatform::TakeInterrupt() {
+  bool was = interrupt_pending_;
+  interrupt_pending_ = false;
+  return was;
+}
+
+size_t TestPlatform::ProgramPath(char* buf, size_t cap) {
+  size_t n = std::min(cap, program_path_.size());
+  std::memcpy(buf, program_path_.data(), n);
+  return n;
+}
+
+void TestPlatform::Exit(int code) { throw ExitCalled{code}; }
+
+}  // namespace talvero

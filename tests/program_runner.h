@@ -1,0 +1,58 @@
+// Whole-program test support: a short temporary program directory under /tmp
+// holding a copy of the built talvero binary, files put into it, and runs of
+// the binary there with captured standard output, standard error and exit
+// code, optionally on a given day of the month (through faketime).
+#ifndef TALVERO_TESTS_PROGRAM_RUNNER_H_
+#define TALVERO_TESTS_PROGRAM_RUNNER_H_
+
+#include <string>
+#include <vector>
+
+namespace talvero {
+
+struct ProgramResult {
+  int exit_code = -1;       // -1 when it did not exit normally
+  std::string out;          // standard output
+  std::string err;          // standard error (the console)
+  // The console's lines, CR LF removed, UTF-8 as written.
+  std::vector<std::string> lines() const;
+};
+
+class ProgramDir {
+ public:
+  // A new directory with the binary copied in as "talvero".
+  ProgramDir();
+  ~ProgramDir();
+  ProgramDir(const ProgramDir&) = delete;
+  ProgramDir& operator=(const ProgramDir&) = delete;
+
+  // The directory, with a trailing "/".
+  const std::string& dir() const { return dir_; }
+  std::string Path(const std::string& name) const { return dir_ + name; }
+
+  void Put(const std::string& name, const std::string& bytes) const;
+  // "<missing>" when the file is not there.
+  std::string Get(const std::string& name) const;
+  bool Has(const std::string& name) const;
+  void MakeDir(const std::string& name) const;
+  // TALVERO.CTL with these lines, each ended by CR LF.
+  void WriteControl(const std::vector<std::string>& lines) const;
+
+  // Runs the program with the directory as the working directory. day 0
+  // runs on the real date; 1..31 runs under faketime on that day of
+  // December 2026.
+  // Standard input is /dev/null; args are passed to the program.
+  ProgramResult Run(int day = 0, const std::vector<std::string>& args = {}) const;
+
+ private:
+  std::string dir_;
+};
+
+// Today's day of the month as the program sees it, two digits.
+std::string TodayTwoDigits();
+// Whether faketime is installed.
+bool HaveFaketime();
+
+}  // namespace talvero
+
+#endif  // TALVERO_TESTS_PROGRAM_RUNNER_H_
