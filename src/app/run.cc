@@ -1,5 +1,7 @@
 #include "app/run.h"
 
+#include <cstdlib>
+
 #include "app/console.h"
 #include "calls/call_table.h"
 #include "config/control_file.h"
@@ -32,6 +34,7 @@ void RunProgram() {
   WriteTodaysScreen();
   WriteWelcomeScreen();
   Sys().Exit(0);
+  std::abort();  // not reached: Exit does not return
 }
 
 }  // namespace talvero

@@ -1,0 +1,82 @@
+#include "calls/clock_time.h"
+
+#include "calls/call_table.h"
+#include "text/text_tools.h"
+
+namespace talvero {
+
+namespace {
+
+// A whole day: the most minutes one call can count.
+constexpr uint16_t kMaxCallMinutes = 1440;
+
+// Hour and minute of a clock text, read by position: the first two bytes and
+// the last two. A part that is not a number reads as 0.
+void ReadClock(const ShortString& text, uint16_t* hour, uint16_t* minute) {
+  *hour = TextToNum(LeftPart(2, text));
+  *minute = TextToNum(RightPart(2, text));
+}
+
+// Two digits at least: a "0" in front of values below 10.
+ShortString TwoDigits(uint16_t value) {
+  ShortString t = NumToText(value);
+  if (value < 10) t = "0" + t;
+  return t;
+}
+
+}  // namespace
+
+ShortString AddMinutes(const ShortString& start, uint16_t minutes) {
+  uint16_t hour;
+  uint16_t minute;
+  ReadClock(start, &hour, &minute);
+  // Step one minute at a time, testing right after each increment, so that
+  // the parts of a damaged start text come back into range as they wrap.
+  for (uint32_t step = 0; step < minutes; ++step) {
+    ++minute;
+    if (minute > 59) {
+      minute = 0;
+      ++hour;
+      if (hour > 23) hour = 0;
+    }
+  }
+  return TwoDigits(hour) + ":" + TwoDigits(minute);
+}
+
+uint32_t CallMinutes(const ShortString& start, const ShortString& end) {
+  uint16_t h;
+  uint16_t m;
+  uint16_t eh;
+  uint16_t em;
+  ReadClock(start, &h, &m);
+  ReadClock(end, &eh, &em);
+  // Either part being behind keeps the stepping going. An end time with an
+  // hour above 23 or a minute above 59 is never met, so the count stops
+  // after a whole day.
+  uint16_t n = 0;
+  while ((h < eh || m < em) && n < kMaxCallMinutes) {
+    ++n;
+    ++m;
+    if (m == 60) {
+      m = 0;
+      ++h;
+      if (h == 24) h = 0;
+    }
+  }
+  if (n == 0) n = 1;
+  return n;
+}
+
+ShortString TotalOnlineText() {
+  uint32_t total = 0;
+  for (int i = 1; i <= CallCount; ++i) {
+    total += CallMinutes(CallAt(i).StartTime, CallAt(i).EndTime);
+  }
+  // At most 800 calls of 1440 minutes each: the total fits a signed 32-bit
+  // value with room to spare.
+  if (total <= 60) return NumToText(static_cast<int32_t>(total)) + " mins";
+  return NumToText(static_cast<int32_t>(total / 60)) + " hrs " +
+         NumToText(static_cast<int32_t>(total % 60)) + " mins";
+}
+
+}  // namespace talvero

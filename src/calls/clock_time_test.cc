@@ -1,0 +1,113 @@
+#include "calls/clock_time.h"
+
+#include <gtest/gtest.h>
+
+#include "calls/call_table.h"
+
+namespace talvero {
+namespace {
+
+TEST(ClockTimeTest, AddMinutesWrapsAtMidnight) {
+  static const struct {
+    const char* start;
+    uint16_t minutes;
+    const char* want;
+  } cases[] = {
+      {"10:59", 1, "11:00"},
+      {"23:59", 1, "00:00"},
+      {"22:30", 180, "01:30"},
+      {"07:05", 0, "07:05"},
+      {"00:00", 59, "00:59"},
+      {"10:00", 24 * 60, "10:00"},  // a whole day comes back to the same time
+      {"00:00", 65535, "12:15"},    // the count is unsigned, not minus one
+      {"9:30", 0, "00:30"},         // "9:" is not a number: hour 0
+      // Damaged start texts: a part out of range is tested only right after
+      // an increment.
+      {"10:75", 0, "10:75"},
+      {"10:75", 1, "11:00"},
+      {"25:10", 0, "25:10"},
+      {"25:10", 49, "25:59"},
+      {"25:10", 50, "00:00"},
+      {"xx:yy", 1, "00:01"},
+      {"", 61, "01:01"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.want, AddMinutes(c.start, c.minutes).view())
+        << "\"" << c.start << "\" + " << c.minutes;
+  }
+}
+
+TEST(ClockTimeTest, CallMinutesStepsHourAndMinuteEachByItself) {
+  static const struct {
+    const char* start;
+    const char* end;
+    uint32_t want;
+  } cases[] = {
+      {"14:05", "14:20", 15},
+      {"10:50", "11:10", 20},
+      {"09:15", "09:45", 30},
+      {"10:10", "11:05", 55},  // hour reached first, then minutes up to 05
+      {"00:00", "23:59", 1439},
+      {"12:00", "12:00", 1},  // every entry counts at least one minute
+      {"10:00", "09:00", 1},  // neither part behind: nothing stepped
+      {"10:20", "09:40", 20}, // the minute alone keeps the stepping going
+      // Damaged end times are never reached: the count stops after a day.
+      {"10:00", "25:00", 1440},
+      {"10:00", "10:75", 1440},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.want, CallMinutes(c.start, c.end)) << c.start << " to " << c.end;
+  }
+}
+
+class TotalOnlineTextTest : public testing::Test {
+ protected:
+  void SetUp() override { ClearCallTable(); }
+  void TearDown() override { ClearCallTable(); }
+
+  static void AddEntry(const char* start, const char* end) {
+    CallEntry* e = AddCall();
+    ASSERT_NE(nullptr, e);
+    e->StartTime = start;
+    e->EndTime = end;
+  }
+};
+
+TEST_F(TotalOnlineTextTest, ShowsMinutesUpToAnHourThenHours) {
+  static const struct {
+    const char* name;
+    const char* entries[4][2];  // start, end; unused rows are null
+    const char* want;
+  } cases[] = {
+      {"empty table", {}, "0 mins"},
+      {"one minute", {{"12:00", "12:00"}}, "1 mins"},
+      {"30 and 30", {{"10:00", "10:30"}, {"11:00", "11:30"}}, "60 mins"},
+      {"30 and 31", {{"10:00", "10:30"}, {"11:00", "11:31"}}, "1 hrs 1 mins"},
+      {"120", {{"10:00", "12:00"}}, "2 hrs 0 mins"},
+      {"125", {{"10:00", "11:00"}, {"13:55", "15:00"}}, "2 hrs 5 mins"},
+      {"damaged end", {{"10:00", "25:00"}, {"10:00", "10:01"}}, "24 hrs 1 mins"},
+  };
+  for (const auto& c : cases) {
+    ClearCallTable();
+    for (const auto& entry : c.entries) {
+      if (entry[0] != nullptr) AddEntry(entry[0], entry[1]);
+    }
+    EXPECT_EQ(c.want, TotalOnlineText().view()) << c.name;
+  }
+}
+
+TEST_F(TotalOnlineTextTest, TotalIsNotCutToSixteenBits) {
+  // 46 calls of 1439 minutes are 66194 minutes, past 65535.
+  for (int i = 0; i < 46; ++i) AddEntry("00:00", "23:59");
+  EXPECT_EQ("1103 hrs 14 mins", TotalOnlineText().view());
+}
+
+TEST_F(TotalOnlineTextTest, CountsOnlyEntriesInUse) {
+  AddEntry("10:00", "10:10");
+  AddEntry("11:00", "11:10");
+  CallCount = 1;  // the second entry is left over, not in use
+  EXPECT_EQ("10 mins", TotalOnlineText().view());
+}
+
+}  // namespace
+}  // namespace talvero
