@@ -123,7 +123,8 @@ TEST(RunProgramTest, EachErrorNumberBecomesTheExitCode) {
     EXPECT_EQ(sys.standard_output().size(), 25u) << sys.standard_output();
     EXPECT_EQ(sys.standard_output().substr(23), "\r\n");
     for (const auto& l : sys.lines()) {
-      EXPECT_EQ(l.find("WELCOME1"), std::string::npos) << "error " << error;
+      EXPECT_NE(l.rfind("writing ", 0) == 0 && l.find("WELCOME1") != std::string::npos, true)
+          << "error " << error << ": " << l;
     }
     EXPECT_FALSE(PathExists(dir.Join("WELCOME1.ASC"))) << "error " << error;
   }

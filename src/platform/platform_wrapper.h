@@ -3,6 +3,8 @@
 #ifndef TALVERO_PLATFORM_PLATFORM_WRAPPER_H_
 #define TALVERO_PLATFORM_PLATFORM_WRAPPER_H_
 
+#include <cstdlib>
+
 #include "platform/platform.h"
 
 namespace talvero {
@@ -51,7 +53,10 @@ class PlatformWrapper : public Platform {
 
   int DayOfMonth() override { return target_->DayOfMonth(); }
   size_t ProgramPath(char* buf, size_t cap) override { return target_->ProgramPath(buf, cap); }
-  [[noreturn]] void Exit(int code) override { target_->Exit(code); }
+  [[noreturn]] void Exit(int code) override {
+    target_->Exit(code);
+    std::_Exit(code);  // not reached; the compiler cannot see through the call
+  }
 
  protected:
   Platform* target() { return target_; }

@@ -1,0 +1,162 @@
+#include "platform/dos_name.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/dos_error.h"
+
+namespace talvero {
+
+namespace {
+
+bool IsDotOrDotDot(const char* c, size_t n) {
+  return (n == 1 && c[0] == '.') || (n == 2 && c[0] == '.' && c[1] == '.');
+}
+
+bool SameIgnoringCase(const char* a, const char* b, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    if (UpCaseByte(static_cast<uint8_t>(a[i])) != UpCaseByte(static_cast<uint8_t>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+enum class TwinSearch { kFound, kNone, kDirectoryGone };
+
+// Looks in the directory for the entries that equal the component without
+// regard to case and, when there are any, copies the first of them in byte
+// order over the component.
+TwinSearch FindCaseTwin(const char* dir, char* component, size_t n) {
+  int fd;
+  do {
+    fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno == ENOENT ? TwinSearch::kDirectoryGone : TwinSearch::kNone;
+
+  // Records of getdents64: inode (8 bytes), offset (8), record length (2),
+  // type (1), then the NUL-terminated name.
+  constexpr size_t kRecordLengthAt = 16;
+  constexpr size_t kNameAt = 19;
+  alignas(8) char buf[4096];
+  char best[kDosNameMax + 1];
+  bool found = false;
+  for (;;) {
+    long got = syscall(SYS_getdents64, fd, buf, sizeof buf);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    size_t end = static_cast<size_t>(got);
+    for (size_t at = 0; at + kNameAt <= end;) {
+      uint16_t record_length;
+      std::memcpy(&record_length, buf + at + kRecordLengthAt, sizeof record_length);
+      if (record_length <= kNameAt || at + record_length > end) break;
+      const char* entry = buf + at + kNameAt;
+      size_t entry_length = strnlen(entry, record_length - kNameAt);
+      if (entry_length == n && SameIgnoringCase(entry, component, n) &&
+          (!found || std::memcmp(entry, best, n) < 0)) {
+        std::memcpy(best, entry, n);
+        found = true;
+      }
+      at += record_length;
+    }
+  }
+  close(fd);
+  if (!found) return TwinSearch::kNone;
+  std::memcpy(component, best, n);
+  return TwinSearch::kFound;
+}
+
+}  // namespace
+
+size_t TranslateDosName(const ShortString& name, char* out) {
+  size_t n = name.length() < kDosNameMax ? name.length() : kDosNameMax;
+  const uint8_t* in = name.data();
+  size_t len = 0;
+  size_t component_start = 0;
+  bool spaces_dropped = false;
+  auto drop_trailing_spaces = [&] {
+    spaces_dropped = false;
+    while (len > component_start && out[len - 1] == ' ') {
+      --len;
+      spaces_dropped = true;
+    }
+  };
+  for (size_t i = 0; i < n && in[i] != 0; ++i) {
+    char b = static_cast<char>(in[i]);
+    if (b == '\\' || b == '/') {
+      drop_trailing_spaces();
+      // A component of spaces alone goes with its separator, so that a
+      // blank directory never turns a relative name into one from the root.
+      if (spaces_dropped && len == component_start) continue;
+      out[len++] = '/';
+      component_start = len;
+    } else {
+      out[len++] = b;
+    }
+  }
+  drop_trailing_spaces();
+  out[len] = '\0';
+  return len;
+}
+
+int ResolveDosName(const ShortString& name, LinuxName* out) {
+  char* p = out->path;
+  size_t len = TranslateDosName(name, p);
+  out->length = len;
+  out->lookup = NameLookup::kFound;
+  if (len == 0) {
+    out->lookup = NameLookup::kLastMissing;
+    return kErrFileNotFound;
+  }
+  size_t last_start = len;
+  while (last_start > 0 && p[last_start - 1] == '/') --last_start;
+  while (last_start > 0 && p[last_start - 1] != '/') --last_start;
+
+  size_t i = 0;
+  while (i < len) {
+    if (p[i] == '/') {
+      ++i;
+      continue;
+    }
+    size_t start = i;
+    while (i < len && p[i] != '/') ++i;
+    size_t n = i - start;
+    bool last = start == last_start;
+    if (IsDotOrDotDot(p + start, n)) continue;
+
+    char saved = p[i];
+    p[i] = '\0';
+    struct stat st;
+    int r = lstat(p, &st);
+    int err = errno;
+    p[i] = saved;
+    if (r == 0) continue;
+    if (err != ENOENT) return DosErrorFromErrno(err, last);
+
+    char dir[kDosNameMax + 1];
+    if (start == 0) {
+      std::memcpy(dir, ".", 2);
+    } else {
+      std::memcpy(dir, p, start);
+      dir[start] = '\0';
+    }
+    TwinSearch twin = FindCaseTwin(dir, p + start, n);
+    if (twin == TwinSearch::kFound) continue;
+    out->lookup = (twin == TwinSearch::kDirectoryGone || !last) ? NameLookup::kDirectoryMissing
+                                                                 : NameLookup::kLastMissing;
+    return 0;
+  }
+  return 0;
+}
+
+int NameError(int err, const LinuxName& name) {
+  return DosErrorFromErrno(err, name.lookup != NameLookup::kDirectoryMissing);
+}
+
+}  // namespace talvero

@@ -1,0 +1,59 @@
+// DOS-style names on a case-sensitive Linux file system.
+//
+// A name is cut to its first 79 bytes and ends at a NUL byte; "\" is the
+// directory separator as much as "/" is; the spaces that end a component
+// are not part of it. Each component is then looked up in its directory:
+// the entry of the exact spelling when there is one, else the first, in
+// byte order, of the entries that equal it without regard to the case of
+// a..z. "*" and "?" are ordinary bytes. Empty components, "." and ".."
+// mean what they mean on Linux.
+//
+// Matching never changes a name's length, so the Linux path of a name is
+// never longer than 79 bytes. No operation allocates: directories are read
+// with getdents64 into a buffer on the stack.
+#ifndef TALVERO_PLATFORM_DOS_NAME_H_
+#define TALVERO_PLATFORM_DOS_NAME_H_
+
+#include <cstddef>
+
+#include "text/short_string.h"
+
+namespace talvero {
+
+constexpr size_t kDosNameMax = 79;
+
+// How far the lookup of a name got.
+enum class NameLookup {
+  kFound,              // every component exists (the last one too)
+  kLastMissing,        // every directory exists; the last component does not
+  kDirectoryMissing,   // a directory on the way does not exist
+};
+
+struct LinuxName {
+  char path[kDosNameMax + 1];  // NUL-terminated
+  size_t length;
+  NameLookup lookup;
+};
+
+// The name in Linux form, before any lookup: cut, ended at a NUL,
+// separators turned to "/", the spaces that end each component dropped.
+// Gives the length; out has room for kDosNameMax + 1 bytes and is
+// NUL-terminated.
+size_t TranslateDosName(const ShortString& name, char* out);
+
+// Translates the name and looks up each component, giving every component
+// found the spelling of its entry. Components after a missing one keep the
+// spelling of the name. Gives 0, kErrFileNotFound for a name that is empty
+// once translated, or the error number of a lookup that failed otherwise
+// than by a missing entry (a file used as a directory, a directory that may
+// not be searched, a link loop).
+int ResolveDosName(const ShortString& name, LinuxName* out);
+
+// The error number for errno from an operation on a resolved name: ENOENT
+// is "path not found" when a directory on the way was missing, else "file
+// not found".
+int NameError(int err, const LinuxName& name);
+
+}  // namespace talvero
+
+#endif  // TALVERO_PLATFORM_DOS_NAME_H_

@@ -1,0 +1,134 @@
+// The console of LinuxPlatform, seen from the other end of standard error:
+// a plain file (no terminal) and a pseudo-terminal. Each case runs in a
+// child process, as Exit ends the process.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/linux_platform.h"
+#include "testing/temp_dir.h"
+
+namespace talvero {
+namespace {
+
+void Line(LinuxPlatform* p, const std::string& text) {
+  if (p->ConsoleLine(reinterpret_cast<const uint8_t*>(text.data()), text.size()) != 0) _exit(99);
+}
+
+// What the program shows at its start: the banner's colours, an error
+// line, a long line, then the end of the run.
+[[noreturn]] void RunConsoleInChild(int stderr_fd) {
+  if (dup2(stderr_fd, 2) < 0) _exit(98);
+  LinuxPlatform p;
+  p.StartConsole();
+  Line(&p, "");
+  p.ConsoleColor(14);
+  Line(&p, "A");
+  p.ConsoleColor(11);
+  Line(&p, "B");
+  p.ConsoleColor(7);
+  Line(&p, "\xFE ERROR opening \x80t\xE9");
+  Line(&p, std::string(400, '\xB0'));
+  p.Exit(7);
+}
+
+std::string Repeat(const std::string& s, int n) {
+  std::string r;
+  for (int i = 0; i < n; ++i) r += s;
+  return r;
+}
+
+const std::string kLines = std::string("\r\n") + "A\r\n" + "B\r\n" +
+                           "\u25A0 ERROR opening \u00C7t\u0398\r\n" + Repeat("\u2591", 400) + "\r\n";
+
+int WaitForChild(pid_t pid) {
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+TEST(LinuxConsole, NoEscapeSequenceWhenNotATerminal) {
+  TempDir dir;
+  int fd = open(dir.Join("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) RunConsoleInChild(fd);
+  close(fd);
+  EXPECT_EQ(7, WaitForChild(pid));
+  EXPECT_EQ(kLines, GetFile(dir.Join("stderr")));
+}
+
+TEST(LinuxConsole, ColoursOnATerminalAndResetAtExit) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(0, grantpt(master));
+  ASSERT_EQ(0, unlockpt(master));
+  int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  // Raw mode: the terminal passes the bytes as written (no LF to CR LF).
+  struct termios raw;
+  ASSERT_EQ(0, tcgetattr(slave, &raw));
+  cfmakeraw(&raw);
+  ASSERT_EQ(0, tcsetattr(slave, TCSANOW, &raw));
+
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) RunConsoleInChild(slave);
+  EXPECT_EQ(7, WaitForChild(pid));
+
+  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+  std::string shown;
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(master, buf, sizeof buf)) > 0) shown.append(buf, static_cast<size_t>(n));
+  close(slave);
+  close(master);
+
+  const std::string expected = std::string("\r\n") + "\x1b[0;93mA\r\n" + "\x1b[0;96mB\r\n" +
+                               "\x1b[0;37m" + kLines.substr(8) + "\x1b[0m";
+  EXPECT_EQ(expected, shown);
+}
+
+TEST(LinuxConsole, InterruptOnlyRaisesAFlag) {
+  struct sigaction old;
+  ASSERT_EQ(0, sigaction(SIGINT, nullptr, &old));
+  LinuxPlatform p;
+  p.StartConsole();
+  struct sigaction now;
+  ASSERT_EQ(0, sigaction(SIGINT, nullptr, &now));
+  EXPECT_NE(0, now.sa_flags & SA_RESTART);
+
+  EXPECT_FALSE(p.TakeInterrupt());
+  ASSERT_EQ(0, raise(SIGINT));
+  EXPECT_TRUE(p.TakeInterrupt());
+  EXPECT_FALSE(p.TakeInterrupt());
+  ASSERT_EQ(0, sigaction(SIGINT, &old, nullptr));
+}
+
+TEST(LinuxConsole, StandardOutputGetsTheBytesAlone) {
+  TempDir dir;
+  int fd = open(dir.Join("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (dup2(fd, 1) < 0) _exit(98);
+    LinuxPlatform p;
+    p.StandardOutput("Error 003 at 0102:001F.\r\n", 25);
+    p.Exit(3);
+  }
+  close(fd);
+  EXPECT_EQ(3, WaitForChild(pid));
+  EXPECT_EQ("Error 003 at 0102:001F.\r\n", GetFile(dir.Join("stdout")));
+}
+
+}  // namespace
+}  // namespace talvero
