@@ -1,0 +1,72 @@
+#include "fileutil/file_utils.h"
+
+#include "platform/dos_error.h"
+#include "platform/files.h"
+#include "platform/platform.h"
+
+namespace talvero {
+
+namespace {
+constexpr uint16_t kUnitId = 0x0701;
+constexpr size_t kCopyBufferSize = 8192;
+}  // namespace
+
+// The directory search finds entries of every kind: files of any
+// attributes, directories, devices.
+bool FileExists(const ShortString& name) {
+  int32_t size = 0;
+  return Sys().FindEntry(name, &size) == 0;
+}
+
+int32_t FileSizeOf(const ShortString& name) {
+  int32_t size = 0;
+  if (Sys().FindEntry(name, &size) != 0) return 0;
+  return size;
+}
+
+// Clearing the attributes first lets a read-only file be deleted like any
+// other; whether the clearing worked shows only in the deletion.
+bool EraseFile(const ShortString& name) {
+  if (!FileExists(name)) return false;
+  Sys().ClearAttributes(name);
+  return Sys().Erase(name) == 0;
+}
+
+uint8_t DuplicateFile(const ShortString& source, const ShortString& dest) {
+  // Exact bytes: names that differ only in letter case still pass, although
+  // the file system takes them for the same file.
+  if (source == dest) return kSameName;
+
+  FileHandle from = kNoFile;
+  if (Sys().OpenExisting(source, FileMode, &from) != 0) return kSourceNotOpened;
+  FileHandle to = kNoFile;
+  if (Sys().Create(dest, &to) != 0) {
+    CloseOrDie(from, TALVERO_HERE);
+    return kDestNotCreated;
+  }
+
+  // The buffer lives on the stack for the copy alone; the file is never
+  // held whole.
+  uint8_t buffer[kCopyBufferSize];
+  bool last_write_whole = true;
+  for (;;) {
+    size_t got = 0;
+    Check(Sys().Read(from, buffer, sizeof buffer, &got), TALVERO_HERE);
+    if (got == 0) break;
+    size_t put = 0;
+    int error = Sys().Write(to, buffer, got, &put);
+    // A full disk is the one write failure that is a result here, not the
+    // end of the run: the shortened copy stays and the caller goes on.
+    if (error == kErrDiskFull || (error == 0 && put < got)) {
+      last_write_whole = false;
+      break;
+    }
+    Check(error, TALVERO_HERE);
+  }
+
+  CloseOrDie(from, TALVERO_HERE);
+  CloseOrDie(to, TALVERO_HERE);
+  return last_write_whole ? kCopied : kShortCopy;
+}
+
+}  // namespace talvero

@@ -1,0 +1,293 @@
+#include "fileutil/file_utils.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/dos_error.h"
+#include "platform/files.h"
+#include "testing/temp_dir.h"
+#include "testing/test_platform.h"
+
+namespace talvero {
+namespace {
+
+ShortString Name(const std::string& s) { return ShortString::FromBytes(s.data(), s.size()); }
+
+// Bytes that differ from block to block, so a block copied twice or left out
+// shows.
+std::string Pattern(size_t n) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 7 + i / 8192) & 0xFF);
+  return s;
+}
+
+size_t Count(const std::vector<std::string>& ops, const std::string& prefix) {
+  size_t n = 0;
+  for (const auto& op : ops) n += op.rfind(prefix, 0) == 0;
+  return n;
+}
+
+TEST(FileExistsTest, AnyKindOfEntryCountsAndItsSizeIsTold) {
+  TestPlatform sys;
+  TempDir dir;
+  PutFile(dir.Join("PLAIN.TXT"), "12345");
+  PutFile(dir.Join("EMPTY.TXT"), "");
+  PutFile(dir.Join(".hidden"), "abc");
+  PutFile(dir.Join("READONLY.TXT"), "1234567");
+  chmod(dir.Join("READONLY.TXT").c_str(), 0444);
+  PutFile(dir.Join("lower.asc"), "xy");
+  mkdir(dir.Join("SUBDIR").c_str(), 0755);
+
+  static const struct {
+    const char* name;
+    bool exists;
+    int32_t size;
+  } cases[] = {
+      {"PLAIN.TXT", true, 5},   {"EMPTY.TXT", true, 0},     {".hidden", true, 3},
+      {"READONLY.TXT", true, 7}, {"LOWER.ASC", true, 2},    {"SUBDIR", true, 0},
+      {"MISSING.TXT", false, 0}, {"NODIR/PLAIN.TXT", false, 0},
+  };
+  for (const auto& c : cases) {
+    const ShortString name = Name(dir.Join(c.name));
+    EXPECT_EQ(FileExists(name), c.exists) << c.name;
+    EXPECT_EQ(FileSizeOf(name), c.size) << c.name;
+  }
+  EXPECT_FALSE(FileExists(""));
+  EXPECT_EQ(FileSizeOf(""), 0);
+}
+
+TEST(FileExistsTest, AFailedSearchIsAnAnswerNotTheEndOfTheRun) {
+  TestPlatform sys;
+  TempDir dir;
+  PutFile(dir.Join("PLAIN.TXT"), "12345");
+  sys.FailKind("FindEntry", "", kErrGeneralFailure);
+
+  EXPECT_FALSE(FileExists(Name(dir.Join("PLAIN.TXT"))));
+  EXPECT_EQ(FileSizeOf(Name(dir.Join("PLAIN.TXT"))), 0);
+  EXPECT_EQ(sys.standard_output(), "");
+}
+
+TEST(EraseFileTest, MissingFileGivesFalseAndTouchesNothing) {
+  TestPlatform sys;
+  TempDir dir;
+
+  EXPECT_FALSE(EraseFile(Name(dir.Join("MISSING.TXT"))));
+  EXPECT_EQ(sys.operations(), std::vector<std::string>{"FindEntry " + dir.Join("MISSING.TXT")});
+}
+
+TEST(EraseFileTest, ReadOnlyFileIsDeletedLikeAnyOther) {
+  TestPlatform sys;
+  TempDir dir;
+  PutFile(dir.Join("todays.asc"), "old");
+  chmod(dir.Join("todays.asc").c_str(), 0444);
+
+  EXPECT_TRUE(EraseFile(Name(dir.Join("TODAYS.ASC"))));
+  EXPECT_EQ(ListDir(dir.path()), "");
+  EXPECT_EQ(Count(sys.operations(), "ClearAttributes "), 1u);
+}
+
+TEST(EraseFileTest, DirectoryIsNotDeleted) {
+  TestPlatform sys;
+  TempDir dir;
+  mkdir(dir.Join("TODAYS.ASC").c_str(), 0755);
+
+  EXPECT_FALSE(EraseFile(Name(dir.Join("TODAYS.ASC"))));
+  EXPECT_EQ(ListDir(dir.path()), "TODAYS.ASC");
+}
+
+TEST(EraseFileTest, FailedAttributeClearingIsIgnored) {
+  TestPlatform sys;
+  TempDir dir;
+  PutFile(dir.Join("A.TXT"), "a");
+  sys.FailKind("ClearAttributes", "", kErrAccessDenied);
+
+  EXPECT_TRUE(EraseFile(Name(dir.Join("A.TXT"))));
+  EXPECT_EQ(ListDir(dir.path()), "");
+}
+
+TEST(EraseFileTest, FailedDeletionGivesFalseWithoutEndingTheRun) {
+  TestPlatform sys;
+  TempDir dir;
+  PutFile(dir.Join("A.TXT"), "a");
+  sys.FailKind("Erase", "", kErrAccessDenied);
+
+  EXPECT_FALSE(EraseFile(Name(dir.Join("A.TXT"))));
+  EXPECT_EQ(GetFile(dir.Join("A.TXT")), "a");
+  EXPECT_EQ(sys.standard_output(), "");
+}
+
+// Every read but the last fills the buffer or ends at the end of the file;
+// the last read gives 0 bytes and nothing is written for it.
+TEST(DuplicateFileTest, CopiesFilesOfEverySizeWhole) {
+  static const struct {
+    size_t size;
+    size_t reads;
+    size_t writes;
+  } cases[] = {
+      {0, 1, 0},         {1, 2, 1},         {8191, 2, 1},          {8192, 2, 1},
+      {8193, 3, 2},      {2 * 8192, 3, 2},  {3 * 8192 + 5, 5, 4},
+  };
+  for (const auto& c : cases) {
+    TestPlatform sys;
+    TempDir dir;
+    FileMode = kOpenReadOnly;
+    const std::string bytes = Pattern(c.size);
+    PutFile(dir.Join("TODAYS.ASC"), bytes);
+
+    EXPECT_EQ(DuplicateFile(Name(dir.Join("TODAYS.ASC")), Name(dir.Join("YSTERDAY.ASC"))),
+              kCopied)
+        << c.size;
+
+    EXPECT_EQ(GetFile(dir.Join("YSTERDAY.ASC")), bytes) << c.size;
+    EXPECT_EQ(GetFile(dir.Join("TODAYS.ASC")), bytes) << c.size;
+    EXPECT_EQ(Count(sys.operations(), "Read "), c.reads) << c.size;
+    EXPECT_EQ(Count(sys.operations(), "Write "), c.writes) << c.size;
+    EXPECT_EQ(Count(sys.operations(), "Close "), 2u) << c.size;
+  }
+}
+
+TEST(DuplicateFileTest, ExistingDestinationIsReplacedNotAppendedTo) {
+  TestPlatform sys;
+  TempDir dir;
+  FileMode = kOpenReadOnly;
+  PutFile(dir.Join("TODAYS.ASC"), "short");
+  PutFile(dir.Join("ysterday.asc"), "a much longer earlier copy");
+
+  EXPECT_EQ(DuplicateFile(Name(dir.Join("TODAYS.ASC")), Name(dir.Join("YSTERDAY.ASC"))), kCopied);
+
+  EXPECT_EQ(ListDir(dir.path()), "TODAYS.ASC ysterday.asc");
+  EXPECT_EQ(GetFile(dir.Join("ysterday.asc")), "short");
+}
+
+TEST(DuplicateFileTest, EqualNamesGive1AndDoNothing) {
+  TestPlatform sys;
+  TempDir dir;
+  PutFile(dir.Join("TODAYS.ASC"), "keep me");
+
+  EXPECT_EQ(DuplicateFile(Name(dir.Join("TODAYS.ASC")), Name(dir.Join("TODAYS.ASC"))), kSameName);
+
+  EXPECT_TRUE(sys.operations().empty());
+  EXPECT_EQ(GetFile(dir.Join("TODAYS.ASC")), "keep me");
+}
+
+TEST(DuplicateFileTest, SourceThatCannotBeOpenedGives2AndDoesNothing) {
+  static const char* const kSources[] = {"MISSING.ASC", "SUBDIR", "NODIR/TODAYS.ASC"};
+  for (const char* source : kSources) {
+    TestPlatform sys;
+    TempDir dir;
+    FileMode = kOpenReadOnly;
+    mkdir(dir.Join("SUBDIR").c_str(), 0755);
+
+    EXPECT_EQ(DuplicateFile(Name(dir.Join(source)), Name(dir.Join("YSTERDAY.ASC"))),
+              kSourceNotOpened)
+        << source;
+
+    EXPECT_EQ(ListDir(dir.path()), "SUBDIR") << source;
+    EXPECT_EQ(sys.operations().size(), 1u) << source;
+  }
+}
+
+TEST(DuplicateFileTest, DestinationThatCannotBeCreatedGives3AfterClosingTheSource) {
+  static const char* const kDests[] = {"NODIR/YSTERDAY.ASC", "SUBDIR"};
+  for (const char* dest : kDests) {
+    TestPlatform sys;
+    TempDir dir;
+    FileMode = kOpenReadOnly;
+    PutFile(dir.Join("TODAYS.ASC"), "old screen");
+    mkdir(dir.Join("SUBDIR").c_str(), 0755);
+
+    EXPECT_EQ(DuplicateFile(Name(dir.Join("TODAYS.ASC")), Name(dir.Join(dest))), kDestNotCreated)
+        << dest;
+
+    const std::vector<std::string> want = {
+        "OpenExisting " + dir.Join("TODAYS.ASC"),
+        "Create " + dir.Join(dest),
+        "Close " + dir.Join("TODAYS.ASC"),
+    };
+    EXPECT_EQ(sys.operations(), want) << dest;
+    EXPECT_EQ(ListDir(dir.path()), "SUBDIR TODAYS.ASC") << dest;
+  }
+}
+
+// A full disk takes half of the failing write (see TestPlatform); the copy
+// stops there, both files are closed, and the shortened copy stays.
+TEST(DuplicateFileTest, WriteOnAFullDiskGives4AndLeavesTheShortenedCopy) {
+  static const struct {
+    int failing_write;  // the n-th write of the copy
+    size_t copied;
+  } cases[] = {{1, 4096}, {2, 8192 + 4096}, {3, 2 * 8192 + 2}};
+  const std::string bytes = Pattern(2 * 8192 + 5);
+  for (const auto& c : cases) {
+    TestPlatform sys;
+    TempDir dir;
+    FileMode = kOpenReadOnly;
+    PutFile(dir.Join("TODAYS.ASC"), bytes);
+    // Operations: open, create, then a read and a write per block.
+    sys.FailOperation(2 + 2 * c.failing_write, kErrDiskFull);
+
+    EXPECT_EQ(DuplicateFile(Name(dir.Join("TODAYS.ASC")), Name(dir.Join("YSTERDAY.ASC"))),
+              kShortCopy)
+        << c.failing_write;
+
+    EXPECT_EQ(GetFile(dir.Join("YSTERDAY.ASC")), bytes.substr(0, c.copied)) << c.failing_write;
+    const std::vector<std::string>& ops = sys.operations();
+    ASSERT_GE(ops.size(), 3u);
+    EXPECT_EQ(ops[ops.size() - 3], "Write " + dir.Join("YSTERDAY.ASC")) << c.failing_write;
+    EXPECT_EQ(ops[ops.size() - 2], "Close " + dir.Join("TODAYS.ASC")) << c.failing_write;
+    EXPECT_EQ(ops[ops.size() - 1], "Close " + dir.Join("YSTERDAY.ASC")) << c.failing_write;
+    EXPECT_EQ(sys.standard_output(), "") << c.failing_write;
+  }
+}
+
+TEST(DuplicateFileTest, AnyOtherReadWriteOrCloseFailureEndsTheRun) {
+  static const struct {
+    const char* kind;
+    const char* name_part;
+    int error;
+  } cases[] = {
+      {"Write", "", kErrGeneralFailure},     {"Write", "", kErrWriteProtected},
+      {"Read", "", kErrGeneralFailure},      {"Read", "", kErrReadPastEnd},
+      {"Close", "TODAYS", kErrGeneralFailure}, {"Close", "YSTERDAY", kErrGeneralFailure},
+  };
+  for (const auto& c : cases) {
+    TestPlatform sys;
+    TempDir dir;
+    FileMode = kOpenReadOnly;
+    PutFile(dir.Join("TODAYS.ASC"), "old screen");
+    sys.FailKind(c.kind, c.name_part, c.error);
+
+    int code = -1;
+    try {
+      DuplicateFile(Name(dir.Join("TODAYS.ASC")), Name(dir.Join("YSTERDAY.ASC")));
+    } catch (const ExitCalled& e) {
+      code = e.code;
+    }
+    const std::string what = std::string(c.kind) + " " + c.name_part + " " + std::to_string(c.error);
+    EXPECT_EQ(code, c.error) << what;
+    char prefix[32];
+    std::snprintf(prefix, sizeof prefix, "Error %03d at 0701:", c.error);
+    EXPECT_EQ(sys.standard_output().substr(0, 18), prefix) << what;
+  }
+}
+
+TEST(DuplicateFileTest, OpensTheSourceWithTheOpenModeInForce) {
+  static const uint8_t kModes[] = {kOpenReadWrite, kOpenReadOnly};
+  for (uint8_t mode : kModes) {
+    TestPlatform sys;
+    TempDir dir;
+    FileMode = mode;
+    PutFile(dir.Join("TODAYS.ASC"), "old screen");
+
+    EXPECT_EQ(DuplicateFile(Name(dir.Join("TODAYS.ASC")), Name(dir.Join("YSTERDAY.ASC"))), kCopied);
+
+    EXPECT_EQ(sys.open_modes(), std::vector<uint8_t>{mode});
+  }
+}
+
+}  // namespace
+}  // namespace talvero

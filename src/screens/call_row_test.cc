@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "calls/call_table.h"
+#include "screens/screen_lines.h"
+#include "screens/screens.h"
+#include "testing/test_platform.h"
+
+namespace talvero {
+namespace {
+
+std::string Text(const ShortString& s) { return std::string(s.view()); }
+
+// What the caller sees of a screen line: the colour codes (^K, "[" and two
+// hexadecimal digits) take no room on the screen.
+std::string Visible(const std::string& line) {
+  std::string out;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '\x0B' && i + 3 < line.size() && line[i + 1] == '[') {
+      i += 3;
+      continue;
+    }
+    out += line[i];
+  }
+  return out;
+}
+
+void PutEntry(const std::string& start, const std::string& end, const std::string& caller,
+              uint8_t line, int32_t baud) {
+  CallEntry* e = AddCall();
+  ASSERT_NE(e, nullptr);
+  e->StartTime = BoundedString<5>::FromBytes(start.data(), start.size());
+  e->EndTime = BoundedString<5>::FromBytes(end.data(), end.size());
+  e->Caller = BoundedString<55>::FromBytes(caller.data(), caller.size());
+  e->Line = line;
+  e->Baud = baud;
+}
+
+TEST(ScreenLinesTest, ColumnHeaderIs83BytesWithTheWordsApart) {
+  const std::string header = Text(ColumnHeaderLine());
+  EXPECT_EQ(header, std::string(" \x0B[09") + "Call" + std::string(8, ' ') + "Name" +
+                        std::string(41, ' ') + "Node" + std::string(6, ' ') + "Line" +
+                        std::string(2, ' ') + "Baud" + " ");
+  EXPECT_EQ(header.size(), 83u);
+}
+
+TEST(ScreenLinesTest, RuleIs82BytesOf77HorizontalLines) {
+  EXPECT_EQ(Text(RuleLine()), " \x0B[01" + std::string(77, '\xC4'));
+  EXPECT_EQ(RuleLine().length(), 82);
+}
+
+TEST(ScreenLinesTest, ClosingPromptIs20BytesEndingInWaitAndClear) {
+  const std::string prompt = kClosingPrompt;
+  EXPECT_EQ(prompt, " \x0B[0D" "Press [Enter]" "\x01" "\x0C");
+  EXPECT_EQ(prompt.size(), 20u);
+}
+
+TEST(CallRowTextTest, LaysOutEachPieceOfTheRow) {
+  static const struct {
+    const char* what;
+    const char* start;
+    const char* end;
+    const char* caller;
+    uint8_t line;
+    int32_t baud;
+    const char* row;
+  } cases[] = {
+      {"BBS call, one-digit line, five-digit speed", "08:15", "08:40", "Anna Berg, Oslo", 1,
+       28800,
+       " \x0B[09" "08:15" "-" "08:40" " " "\x0B[0B"
+       "Anna Berg, Oslo                                        "
+       "  " "\x0B[09" "1" "  " "\x0B[0B" "28800"},
+      {"mailer call with its node tag at the end of the caller text", "09:30", "09:42",
+       "Mail Point, Bremen                           [2:280/17]", 2, 9600,
+       " \x0B[09" "09:30" "-" "09:42" " " "\x0B[0B"
+       "Mail Point, Bremen                           [2:280/17]"
+       "  " "\x0B[09" "2" "  " "\x0B[0B" " 9600"},
+      {"three-digit line moves the speed two bytes right", "11:00", "11:05", "Carl Dahl, Umea",
+       120, 2400,
+       " \x0B[09" "11:00" "-" "11:05" " " "\x0B[0B"
+       "Carl Dahl, Umea                                        "
+       "  " "\x0B[09" "120" "  " "\x0B[0B" " 2400"},
+      {"six-digit speed is written whole", "13:45", "14:30",
+       "Dora Eck, Graz                                [2:240/5]", 3, 115200,
+       " \x0B[09" "13:45" "-" "14:30" " " "\x0B[0B"
+       "Dora Eck, Graz                                [2:240/5]"
+       "  " "\x0B[09" "3" "  " "\x0B[0B" "115200"},
+      {"empty caller still fills 55 bytes; line 0", "00:00", "00:00", "", 0, 300,
+       " \x0B[09" "00:00" "-" "00:00" " " "\x0B[0B"
+       "                                                       "
+       "  " "\x0B[09" "0" "  " "\x0B[0B" "  300"},
+      {"short times are written as they are", "9:05", "", "Ole", 4, 14400,
+       " \x0B[09" "9:05" "-" "" " " "\x0B[0B"
+       "Ole                                                    "
+       "  " "\x0B[09" "4" "  " "\x0B[0B" "14400"},
+      {"negative speed keeps its sign", "10:00", "10:01", "Neg", 5, -1,
+       " \x0B[09" "10:00" "-" "10:01" " " "\x0B[0B"
+       "Neg                                                    "
+       "  " "\x0B[09" "5" "  " "\x0B[0B" "   -1"},
+  };
+  for (const auto& c : cases) {
+    TestPlatform sys;
+    PutEntry(c.start, c.end, c.caller, c.line, c.baud);
+    EXPECT_EQ(Text(CallRowText(1)), c.row) << c.what;
+  }
+}
+
+TEST(CallRowTextTest, FiveByteTimesAndShortNumbersGiveA94ByteRow) {
+  TestPlatform sys;
+  PutEntry("14:05", "14:20", "A caller whose text is exactly fifty-five bytes long...", 2,
+           14400);
+  ASSERT_EQ(CallAt(1).Caller.length(), 55);
+  EXPECT_EQ(CallRowText(1).length(), 94);
+}
+
+// On the caller's screen the caller text starts under "Name", the tag of a
+// mailer call under "Node", and a speed of up to five digits ends under the
+// last letter of "Baud".
+TEST(CallRowTextTest, RowLinesUpWithTheColumnHeaderOnScreen) {
+  TestPlatform sys;
+  PutEntry("09:30", "09:42", "Mail Point, Bremen                           [2:280/17]", 2,
+           9600);
+  const std::string header = Visible(Text(ColumnHeaderLine()));
+  const std::string row = Visible(Text(CallRowText(1)));
+  EXPECT_EQ(row.find("Mail"), header.find("Name"));
+  EXPECT_EQ(row.find(" [") + 1, header.find("Node"));
+  EXPECT_EQ(row.size(), header.find("Baud") + 4);
+}
+
+TEST(CallRowTextTest, ControlBytesFromTheSourcesBecomeQuestionMarks) {
+  TestPlatform sys;
+  // Pause, colour, clear screen, escape, NUL and DEL in the caller text; a
+  // clear screen in each time. Bytes from 0x80 on are code page 437 letters
+  // and stay.
+  const std::string caller = std::string("Eve\x01") + "\x0B[0C" +
+                             std::string("\x0C\x1B\x00\x7F", 4) + "\x80\xFE" + " ~";
+  const std::string start = "\x0C" "9:00";
+  const std::string end = "09:0\x1F";
+  PutEntry(start, end, caller, 1, 2400);
+
+  const std::string row = Text(CallRowText(1));
+  EXPECT_EQ(row, std::string(" \x0B[09") + "?9:00" + "-" + "09:0?" + " " + "\x0B[0B" +
+                     "Eve?" + "?[0C" + "????" + "\x80\xFE" + " ~" + std::string(39, ' ') +
+                     "  " + "\x0B[09" + "1" + "  " + "\x0B[0B" + " 2400");
+  // The table keeps the bytes as they were read, so ordering is unchanged.
+  EXPECT_EQ(std::string(CallAt(1).Caller.view()), caller);
+  EXPECT_EQ(std::string(CallAt(1).StartTime.view()), start);
+  EXPECT_EQ(std::string(CallAt(1).EndTime.view()), end);
+}
+
+TEST(CallRowTextTest, EveryControlByteIsCleanedAndNoOtherByteIs) {
+  TestPlatform sys;
+  for (int b = 0; b < 256; ++b) {
+    const std::string caller(1, static_cast<char>(b));
+    CallCount = 0;
+    PutEntry("10:00", "10:05", caller, 1, 2400);
+    const std::string row = Text(CallRowText(1));
+    const char want = (b < 0x20 || b == 0x7F) ? '?' : static_cast<char>(b);
+    EXPECT_EQ(row[5 + 5 + 1 + 5 + 1 + 4], want) << "byte " << b;
+  }
+}
+
+}  // namespace
+}  // namespace talvero

@@ -1,0 +1,44 @@
+#include "app/console.h"
+#include "calls/call_table.h"
+#include "calls/clock_time.h"
+#include "platform/files.h"
+#include "screens/screen_lines.h"
+#include "screens/screens.h"
+#include "text/text_tools.h"
+
+namespace talvero {
+
+namespace {
+constexpr uint16_t kUnitId = 0x0602;
+}  // namespace
+
+// The new screen goes to TODAYS.BAK, so TODAYS.ASC stays whole while it is
+// written; RollOverDay then puts it in place. The console line names the
+// file the BBS will show.
+void WriteTodaysScreen() {
+  ConsoleLine("writing " + TextPath + "TODAYS.ASC");
+  FileHandle f = CreateOrDie(TextPath + "TODAYS.BAK", TALVERO_HERE);
+
+  WriteLineOrDie(f, "", TALVERO_HERE);
+  WriteLineOrDie(f, " \x0B[0BCalls todays at " + BbsName, TALVERO_HERE);
+  WriteLineOrDie(f, "", TALVERO_HERE);
+  WriteLineOrDie(f, ColumnHeaderLine(), TALVERO_HERE);
+  WriteLineOrDie(f, RuleLine(), TALVERO_HERE);
+  for (int i = 1; i <= CallCount; ++i) WriteLineOrDie(f, CallRowText(i), TALVERO_HERE);
+  WriteLineOrDie(f, "", TALVERO_HERE);
+
+  ShortString totals = " \x0B[0B" + NumToText(CallCount);
+  totals.Append("\x0B[09 calls today (\x0B[0B");
+  totals.Append(NumToText(BbsCallCount));
+  totals.Append("\x0B[09 on bbs), total online time ");
+  totals.Append(TotalOnlineText());
+  totals.Append(".");
+  WriteLineOrDie(f, totals, TALVERO_HERE);
+  WriteLineOrDie(f, "", TALVERO_HERE);
+  WriteTextOrDie(f, kClosingPrompt, TALVERO_HERE);
+  CloseOrDie(f, TALVERO_HERE);
+
+  RollOverDay();
+}
+
+}  // namespace talvero

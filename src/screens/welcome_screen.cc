@@ -1,0 +1,40 @@
+#include "app/console.h"
+#include "calls/call_table.h"
+#include "calls/clock_time.h"
+#include "platform/files.h"
+#include "screens/screen_lines.h"
+#include "screens/screens.h"
+#include "text/text_tools.h"
+
+namespace talvero {
+
+namespace {
+constexpr uint16_t kUnitId = 0x0604;
+constexpr int kWelcomeRows = 12;
+}  // namespace
+
+// WELCOME1.ASC is written in place: it clears the caller's screen, lists the
+// last twelve entries of the table (the latest calls, as the table is in
+// start-time order) and the three totals.
+void WriteWelcomeScreen() {
+  ConsoleLine("writing " + TextPath + "WELCOME1.ASC");
+  FileHandle f = CreateOrDie(TextPath + "WELCOME1.ASC", TALVERO_HERE);
+
+  WriteLineOrDie(f, "\x0C", TALVERO_HERE);
+  WriteLineOrDie(f, " \x0B[0BLast 12 calls to " + BbsName, TALVERO_HERE);
+  WriteLineOrDie(f, "", TALVERO_HERE);
+  WriteLineOrDie(f, ColumnHeaderLine(), TALVERO_HERE);
+  WriteLineOrDie(f, RuleLine(), TALVERO_HERE);
+  const int first = CallCount > kWelcomeRows - 1 ? CallCount - (kWelcomeRows - 1) : 1;
+  for (int i = first; i <= CallCount; ++i) WriteLineOrDie(f, CallRowText(i), TALVERO_HERE);
+  WriteLineOrDie(f, "", TALVERO_HERE);
+  WriteLineOrDie(f, " \x0B[09Total Minutes Online : \x0B[0B" + TotalOnlineText(), TALVERO_HERE);
+  WriteLineOrDie(f, " \x0B[09Total Callers Today  : \x0B[0B" + NumToText(CallCount), TALVERO_HERE);
+  WriteLineOrDie(f, " \x0B[09Bbs Callers Today    : \x0B[0B" + NumToText(BbsCallCount),
+                 TALVERO_HERE);
+  WriteLineOrDie(f, "", TALVERO_HERE);
+  WriteTextOrDie(f, kClosingPrompt, TALVERO_HERE);
+  CloseOrDie(f, TALVERO_HERE);
+}
+
+}  // namespace talvero

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "calls/call_table.h"
+#include "platform/dos_error.h"
+#include "screens/screens.h"
+#include "testing/temp_dir.h"
+#include "testing/test_platform.h"
+
+namespace talvero {
+namespace {
+
+const std::string kRule = " \x0B[01" + std::string(77, '\xC4');
+
+void PutEntry(const char* start, const char* end, const char* caller, uint8_t line,
+              int32_t baud) {
+  CallEntry* e = AddCall();
+  ASSERT_NE(e, nullptr);
+  e->StartTime = start;
+  e->EndTime = end;
+  e->Caller = caller;
+  e->Line = line;
+  e->Baud = baud;
+}
+
+// Two BBS calls (one of them on line 120) and two mailer calls with their
+// node tags, one at a six-digit speed: 25 + 12 + 5 + 45 minutes.
+void PutSmallTable() {
+  PutEntry("08:15", "08:40", "Anna Berg, Oslo", 1, 28800);
+  PutEntry("09:30", "09:42", "Mail Point, Bremen                           [2:280/17]", 2, 9600);
+  PutEntry("11:00", "11:05", "Carl Dahl, Umea", 120, 2400);
+  PutEntry("13:45", "14:30", "Dora Eck, Graz                                [2:240/5]", 3, 115200);
+  BbsCallCount = 2;
+  BbsName = "Nordlys BBS";
+}
+
+const std::string kSmallTableWelcome = std::string() +
+    "\x0C" "\r\n" +
+    " \x0B[0B" "Last 12 calls to " "Nordlys BBS" "\r\n" +
+    "\r\n" +
+    " \x0B[09" "Call        Name                                         Node      Line  Baud " "\r\n" +
+    kRule + "\r\n" +
+    " \x0B[09" "08:15-08:40 \x0B[0B" "Anna Berg, Oslo                                        "
+        "  \x0B[09" "1" "  \x0B[0B" "28800" "\r\n" +
+    " \x0B[09" "09:30-09:42 \x0B[0B" "Mail Point, Bremen                           [2:280/17]"
+        "  \x0B[09" "2" "  \x0B[0B" " 9600" "\r\n" +
+    " \x0B[09" "11:00-11:05 \x0B[0B" "Carl Dahl, Umea                                        "
+        "  \x0B[09" "120" "  \x0B[0B" " 2400" "\r\n" +
+    " \x0B[09" "13:45-14:30 \x0B[0B" "Dora Eck, Graz                                [2:240/5]"
+        "  \x0B[09" "3" "  \x0B[0B" "115200" "\r\n" +
+    "\r\n" +
+    " \x0B[09" "Total Minutes Online : " "\x0B[0B" "1 hrs 27 mins" "\r\n" +
+    " \x0B[09" "Total Callers Today  : " "\x0B[0B" "4" "\r\n" +
+    " \x0B[09" "Bbs Callers Today    : " "\x0B[0B" "2" "\r\n" +
+    "\r\n" +
+    " \x0B[0D" "Press [Enter]" "\x01" "\x0C";
+
+const std::string kEmptyTableWelcome = std::string() +
+    "\x0C" "\r\n" +
+    " \x0B[0B" "Last 12 calls to " "\r\n" +
+    "\r\n" +
+    " \x0B[09" "Call        Name                                         Node      Line  Baud " "\r\n" +
+    kRule + "\r\n" +
+    "\r\n" +
+    " \x0B[09" "Total Minutes Online : " "\x0B[0B" "0 mins" "\r\n" +
+    " \x0B[09" "Total Callers Today  : " "\x0B[0B" "0" "\r\n" +
+    " \x0B[09" "Bbs Callers Today    : " "\x0B[0B" "0" "\r\n" +
+    "\r\n" +
+    " \x0B[0D" "Press [Enter]" "\x01" "\x0C";
+
+int RunWelcomeScreen() {
+  try {
+    WriteWelcomeScreen();
+  } catch (const ExitCalled& e) {
+    return e.code;
+  }
+  return -1;
+}
+
+std::vector<std::string> ScreenLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(bytes.substr(start, end - start));
+  }
+  lines.push_back(bytes.substr(start));
+  return lines;
+}
+
+TEST(WriteWelcomeScreenTest, WritesTheLastCallsAndThreeTotalsByteForByte) {
+  TestPlatform sys;
+  TempDir dir;
+  TextPath = (dir.path() + "/").c_str();
+  PutSmallTable();
+
+  EXPECT_EQ(RunWelcomeScreen(), -1);
+
+  EXPECT_EQ(GetFile(dir.Join("WELCOME1.ASC")), kSmallTableWelcome);
+  EXPECT_EQ(ListDir(dir.path()), "WELCOME1.ASC");
+  EXPECT_EQ(sys.lines(), std::vector<std::string>{"writing " + dir.path() + "/WELCOME1.ASC"});
+}
+
+TEST(WriteWelcomeScreenTest, EmptyTableGivesNoRowsAndZeroTotals) {
+  TestPlatform sys;
+  TempDir dir;
+  TextPath = (dir.path() + "/").c_str();
+
+  EXPECT_EQ(RunWelcomeScreen(), -1);
+
+  EXPECT_EQ(GetFile(dir.Join("WELCOME1.ASC")), kEmptyTableWelcome);
+}
+
+TEST(WriteWelcomeScreenTest, ListsTheLastTwelveEntriesInTableOrder) {
+  static const struct {
+    int count;
+    int first;  // first entry listed; the last is always entry count
+  } cases[] = {{1, 1}, {5, 1}, {11, 1}, {12, 1}, {13, 2}, {20, 9}, {800, 789}};
+  for (const auto& c : cases) {
+    TestPlatform sys;
+    TempDir dir;
+    TextPath = (dir.path() + "/").c_str();
+    for (int i = 1; i <= c.count; ++i) {
+      char caller[32];
+      std::snprintf(caller, sizeof caller, "Caller number %d", i);
+      PutEntry("10:00", "10:00", caller, static_cast<uint8_t>(i % 7), 2400);
+    }
+
+    ASSERT_EQ(RunWelcomeScreen(), -1) << c.count;
+
+    const std::vector<std::string> lines = ScreenLines(GetFile(dir.Join("WELCOME1.ASC")));
+    std::vector<std::string> rows(lines.begin() + 5, lines.end() - 6);
+    std::vector<std::string> want;
+    for (int i = c.first; i <= c.count; ++i) want.push_back(std::string(CallRowText(i).view()));
+    EXPECT_EQ(rows, want) << c.count;
+    EXPECT_EQ(lines[lines.size() - 4],
+              " \x0B[09Total Callers Today  : \x0B[0B" + std::to_string(c.count)) << c.count;
+  }
+}
+
+TEST(WriteWelcomeScreenTest, TitleIsCutAtThe255thByte) {
+  static const struct {
+    size_t name_length;
+    size_t title_length;
+  } cases[] = {{232, 254}, {233, 255}, {234, 255}, {240, 255}};
+  for (const auto& c : cases) {
+    TestPlatform sys;
+    TempDir dir;
+    TextPath = (dir.path() + "/").c_str();
+    std::string name;
+    while (name.size() < c.name_length) name += static_cast<char>('A' + name.size() % 26);
+    BbsName = ShortString::FromBytes(name.data(), name.size());
+
+    ASSERT_EQ(RunWelcomeScreen(), -1) << c.name_length;
+
+    const std::vector<std::string> lines = ScreenLines(GetFile(dir.Join("WELCOME1.ASC")));
+    const std::string title = " \x0B[0BLast 12 calls to " + name;
+    EXPECT_EQ(lines[1], title.substr(0, 255)) << c.name_length;
+    EXPECT_EQ(lines[1].size(), c.title_length) << c.name_length;
+  }
+}
+
+TEST(WriteWelcomeScreenTest, ReplacesAnEarlierWelcomeScreen) {
+  TestPlatform sys;
+  TempDir dir;
+  TextPath = (dir.path() + "/").c_str();
+  PutFile(dir.Join("welcome1.asc"), std::string(5000, 'x'));
+
+  EXPECT_EQ(RunWelcomeScreen(), -1);
+
+  EXPECT_EQ(ListDir(dir.path()), "welcome1.asc");
+  EXPECT_EQ(GetFile(dir.Join("welcome1.asc")), kEmptyTableWelcome);
+}
+
+TEST(WriteWelcomeScreenTest, MissingTextDirectoryEndsTheRunWithError3) {
+  TestPlatform sys;
+  TempDir dir;
+  TextPath = (dir.path() + "/missing/").c_str();
+
+  EXPECT_EQ(RunWelcomeScreen(), kErrPathNotFound);
+
+  EXPECT_EQ(sys.standard_output().substr(0, 18), "Error 003 at 0604:");
+  EXPECT_EQ(ListDir(dir.path()), "");
+}
+
+}  // namespace
+}  // namespace talvero

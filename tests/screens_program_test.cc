@@ -1,0 +1,304 @@
+// Whole runs of the program that end in the screen files: a normal day, a
+// new day, and each way the writing or the replacement of the screens can
+// fail. Every file of the text directory is checked byte for byte.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "program_runner.h"
+#include "sources/last_call_record.h"
+#include "sources/mailer_history_record.h"
+
+namespace talvero {
+namespace {
+
+// Every run below is on the 14th of the month.
+constexpr int kDay = 14;
+
+// What a directory holds, names sorted, a directory shown with a "/".
+std::string Listing(const std::string& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+    names.push_back(e.path().filename().string() + (e.is_directory() ? "/" : ""));
+  }
+  std::sort(names.begin(), names.end());
+  std::string out;
+  for (const auto& n : names) out += (out.empty() ? "" : " ") + n;
+  return out;
+}
+
+std::string LastCalls(const std::vector<LastCallRecord>& records) {
+  std::string bytes;
+  for (const auto& r : records) {
+    uint8_t buf[kLastCallRecordSize];
+    EncodeLastCallRecord(r, buf);
+    bytes.append(reinterpret_cast<const char*>(buf), sizeof buf);
+  }
+  return bytes;
+}
+
+std::string MailerHistory(const std::vector<MailerHistoryRecord>& records) {
+  std::string bytes;
+  for (const auto& r : records) {
+    uint8_t buf[kMailerHistoryRecordSize];
+    EncodeMailerHistoryRecord(r, buf);
+    bytes.append(reinterpret_cast<const char*>(buf), sizeof buf);
+  }
+  return bytes;
+}
+
+LastCallRecord BbsCall(uint8_t line, const char* name, const char* city, uint16_t speed,
+                       const char* logon, const char* logoff) {
+  LastCallRecord r;
+  r.LineNumber = line;
+  r.CallerName = name;
+  r.CallerCity = city;
+  r.Speed = speed;
+  r.LogonTime = logon;
+  r.LogoffTime = logoff;
+  return r;
+}
+
+MailerHistoryRecord MailerCall(int32_t speed, const char* node, const char* name1,
+                               const char* name2, const char* connect, uint16_t minutes,
+                               const char* date) {
+  MailerHistoryRecord r;
+  r.Speed = speed;
+  r.NodeText = node;
+  r.NamePart1 = name1;
+  r.NamePart2 = name2;
+  r.ConnectTime = connect;
+  r.Duration = minutes;
+  r.DateText = date;
+  return r;
+}
+
+const std::string kHeader =
+    " \x0B[09" "Call        Name                                         Node      Line  Baud ";
+const std::string kRule = " \x0B[01" + std::string(77, '\xC4');
+const std::string kPrompt = " \x0B[0D" "Press [Enter]" "\x01" "\x0C";
+
+// The day's calls: a BBS caller on line 1, and a mailer connection on the
+// mailer's line 120 at 115200 with its node tag; a mailer connection of
+// yesterday is left out. In start-time order the mailer call comes first.
+const std::string kMailerRow =
+    " \x0B[09" "09:30-09:42 \x0B[0B" "Mail Point, Bremen                           [2:280/17]"
+    "  \x0B[09" "120" "  \x0B[0B" "115200";
+const std::string kBbsRow =
+    " \x0B[09" "14:05-14:20 \x0B[0B" "Anna Berg, Oslo                                        "
+    "  \x0B[09" "1" "  \x0B[0B" "28800";
+
+const std::string kTodays = std::string() +
+    "\r\n" +
+    " \x0B[0B" "Calls todays at " "Nordlys BBS" "\r\n" +
+    "\r\n" +
+    kHeader + "\r\n" +
+    kRule + "\r\n" +
+    kMailerRow + "\r\n" +
+    kBbsRow + "\r\n" +
+    "\r\n" +
+    " \x0B[0B" "2" "\x0B[09 calls today (" "\x0B[0B" "1"
+        "\x0B[09 on bbs), total online time " "27 mins" "." "\r\n" +
+    "\r\n" +
+    kPrompt;
+
+const std::string kWelcome = std::string() +
+    "\x0C" "\r\n" +
+    " \x0B[0B" "Last 12 calls to " "Nordlys BBS" "\r\n" +
+    "\r\n" +
+    kHeader + "\r\n" +
+    kRule + "\r\n" +
+    kMailerRow + "\r\n" +
+    kBbsRow + "\r\n" +
+    "\r\n" +
+    " \x0B[09" "Total Minutes Online : " "\x0B[0B" "27 mins" "\r\n" +
+    " \x0B[09" "Total Callers Today  : " "\x0B[0B" "2" "\r\n" +
+    " \x0B[09" "Bbs Callers Today    : " "\x0B[0B" "1" "\r\n" +
+    "\r\n" +
+    kPrompt;
+
+// A board's program directory: the control file, the two call sources and
+// the text directory txt, which holds the given files beforehand.
+class ScreensRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveFaketime()) GTEST_SKIP() << "faketime is not installed; the runs need a fixed day";
+    WriteControl("txt");
+    dir_.Put("lastcall.bbs",
+             LastCalls({BbsCall(1, "Anna Berg", "Oslo", 28800, "14:05", "14:20")}));
+    dir_.Put("history.dat",
+             MailerHistory({
+                 MailerCall(115200, "2:280/17.0", "Mail Point", "Bremen", "09:30", 12,
+                            "14 Dec 26"),
+                 MailerCall(33600, "2:280/18.0", "Other Day", "Bremen", "10:00", 5,
+                            "13 Dec 26"),
+             }));
+    dir_.MakeDir("txt");
+  }
+
+  void WriteControl(const std::string& text_path) const {
+    dir_.WriteControl({
+        "; screens of the test board",
+        "BBS Nordlys BBS",
+        "TEXTPATH " + text_path,
+        "LASTCALL lastcall.bbs",
+        "VELMOX 120 history.dat",
+    });
+  }
+
+  std::string Txt(const std::string& name) const { return "txt/" + name; }
+
+  // The console lines of the screen phase: from "Sorting" on.
+  static std::vector<std::string> ScreenLines(const ProgramResult& r) {
+    std::vector<std::string> lines = r.lines();
+    auto it = std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& l) { return l.rfind("Sorting (", 0) == 0; });
+    return std::vector<std::string>(it, lines.end());
+  }
+
+  ProgramDir dir_;
+};
+
+TEST_F(ScreensRun, NormalDayReplacesTodaysScreenAndLeavesYesterdayAlone) {
+  dir_.Put(Txt("TODAYS.ASC"), "this morning's short screen");
+  dir_.Put(Txt("YSTERDAY.ASC"), "yesterday's screen");
+
+  const ProgramResult r = dir_.Run(kDay);
+
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "");
+  const std::vector<std::string> want = {
+      "Sorting (2 calls)",
+      "writing txt/TODAYS.ASC",
+      "writing txt/WELCOME1.ASC",
+  };
+  EXPECT_EQ(ScreenLines(r), want);
+  EXPECT_EQ(Listing(dir_.Path("txt")), "TODAYS.ASC WELCOME1.ASC YSTERDAY.ASC");
+  EXPECT_EQ(dir_.Get(Txt("TODAYS.ASC")), kTodays);
+  EXPECT_EQ(dir_.Get(Txt("WELCOME1.ASC")), kWelcome);
+  EXPECT_EQ(dir_.Get(Txt("YSTERDAY.ASC")), "yesterday's screen");
+}
+
+TEST_F(ScreensRun, FirstRunLeavesNoTemporaryFile) {
+  const ProgramResult r = dir_.Run(kDay);
+
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(Listing(dir_.Path("txt")), "TODAYS.ASC WELCOME1.ASC");
+  EXPECT_EQ(dir_.Get(Txt("TODAYS.ASC")), kTodays);
+  EXPECT_EQ(dir_.Get(Txt("WELCOME1.ASC")), kWelcome);
+}
+
+TEST_F(ScreensRun, NewDayKeepsThePreviousScreenAsYesterday) {
+  const std::string yesterday = "the full screen of yesterday" + std::string(3000, '.');
+  dir_.Put(Txt("todays.asc"), yesterday);
+  dir_.Put(Txt("YSTERDAY.ASC"), "the day before yesterday");
+  dir_.Put(Txt("WELCOME1.ASC"), std::string(4000, 'w'));
+
+  const ProgramResult r = dir_.Run(kDay);
+
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "");
+  const std::vector<std::string> want = {
+      "Sorting (2 calls)",
+      "writing txt/TODAYS.ASC",
+      "Writing txt/YSTERDAY.ASC",
+      "writing txt/WELCOME1.ASC",
+  };
+  EXPECT_EQ(ScreenLines(r), want);
+  EXPECT_EQ(Listing(dir_.Path("txt")), "TODAYS.ASC WELCOME1.ASC YSTERDAY.ASC");
+  EXPECT_EQ(dir_.Get(Txt("TODAYS.ASC")), kTodays);
+  EXPECT_EQ(dir_.Get(Txt("YSTERDAY.ASC")), yesterday);
+  EXPECT_EQ(dir_.Get(Txt("WELCOME1.ASC")), kWelcome);
+}
+
+// TODAYS.BAK leads to a device on which every write fails as on a full
+// disk: the run ends at the first line, and the BBS still shows the old
+// screen.
+TEST_F(ScreensRun, FailedWriteOfTheNewScreenLeavesTodaysAscUntouched) {
+  dir_.Put(Txt("TODAYS.ASC"), "the screen the BBS shows now");
+  ASSERT_EQ(symlink("/dev/full", dir_.Path(Txt("TODAYS.BAK")).c_str()), 0);
+
+  const ProgramResult r = dir_.Run(kDay);
+
+  EXPECT_EQ(r.exit_code, 101);
+  EXPECT_EQ(r.out.substr(0, 18), "Error 101 at 0602:") << r.out;
+  EXPECT_EQ(r.out.substr(r.out.size() - 3), ".\r\n") << r.out;
+  const std::vector<std::string> want = {"Sorting (2 calls)", "writing txt/TODAYS.ASC"};
+  EXPECT_EQ(ScreenLines(r), want);
+  EXPECT_EQ(Listing(dir_.Path("txt")), "TODAYS.ASC TODAYS.BAK");
+  EXPECT_EQ(dir_.Get(Txt("TODAYS.ASC")), "the screen the BBS shows now");
+}
+
+TEST_F(ScreensRun, TodaysAscThatCannotBeDeletedLeavesTheNewScreenInTodaysBak) {
+  dir_.MakeDir(Txt("TODAYS.ASC"));
+
+  const ProgramResult r = dir_.Run(kDay);
+
+  EXPECT_EQ(r.exit_code, 5);
+  EXPECT_EQ(r.out.substr(0, 18), "Error 005 at 0603:") << r.out;
+  const std::vector<std::string> want = {"Sorting (2 calls)", "writing txt/TODAYS.ASC"};
+  EXPECT_EQ(ScreenLines(r), want);
+  EXPECT_EQ(Listing(dir_.Path("txt")), "TODAYS.ASC/ TODAYS.BAK");
+  EXPECT_EQ(dir_.Get(Txt("TODAYS.BAK")), kTodays);
+}
+
+TEST_F(ScreensRun, FailedCopyToYesterdayDoesNotStopTheRollover) {
+  dir_.Put(Txt("TODAYS.ASC"), "the full screen of yesterday" + std::string(3000, '.'));
+  dir_.MakeDir(Txt("YSTERDAY.ASC"));
+
+  const ProgramResult r = dir_.Run(kDay);
+
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "");
+  const std::vector<std::string> want = {
+      "Sorting (2 calls)",
+      "writing txt/TODAYS.ASC",
+      "Writing txt/YSTERDAY.ASC",
+      "writing txt/WELCOME1.ASC",
+  };
+  EXPECT_EQ(ScreenLines(r), want);
+  EXPECT_EQ(Listing(dir_.Path("txt")), "TODAYS.ASC WELCOME1.ASC YSTERDAY.ASC/");
+  EXPECT_EQ(dir_.Get(Txt("TODAYS.ASC")), kTodays);
+  EXPECT_EQ(dir_.Get(Txt("WELCOME1.ASC")), kWelcome);
+}
+
+TEST_F(ScreensRun, MissingTextDirectoryFailsAtTheCreateAndChangesNothing) {
+  WriteControl("missing");
+  const std::string before = Listing(dir_.dir());
+
+  const ProgramResult r = dir_.Run(kDay);
+
+  EXPECT_EQ(r.exit_code, 3);
+  EXPECT_EQ(r.out.substr(0, 18), "Error 003 at 0602:") << r.out;
+  const std::vector<std::string> want = {"Sorting (2 calls)", "writing missing/TODAYS.ASC"};
+  EXPECT_EQ(ScreenLines(r), want);
+  EXPECT_EQ(Listing(dir_.dir()), before);
+  EXPECT_EQ(Listing(dir_.Path("txt")), "");
+}
+
+// The caller's name and city come from what the caller typed: display codes
+// in them (here clear screen and pause) reach the screens as "?".
+TEST_F(ScreensRun, CallersCannotPlaceDisplayCodesInTheScreens) {
+  dir_.Put("lastcall.bbs",
+           LastCalls({BbsCall(1, "Eve\x0C", "\x01" "Kiel", 28800, "14:05", "14:20")}));
+
+  const ProgramResult r = dir_.Run(kDay);
+
+  EXPECT_EQ(r.exit_code, 0);
+  const std::string row =
+      " \x0B[09" "14:05-14:20 \x0B[0B" "Eve?, ?Kiel                                            "
+      "  \x0B[09" "1" "  \x0B[0B" "28800";
+  EXPECT_NE(dir_.Get(Txt("TODAYS.ASC")).find("\r\n" + row + "\r\n"), std::string::npos);
+  EXPECT_NE(dir_.Get(Txt("WELCOME1.ASC")).find("\r\n" + row + "\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace talvero
