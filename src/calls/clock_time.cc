@@ -8,7 +8,8 @@ namespace talvero {
 namespace {
 
 // A whole day: the most minutes one call can count.
-constexpr uint16_t kMaxCallMinutes = 1440;
+constexpr uint16_t kMinutesPerDay = 1440;
+constexpr uint16_t kMaxCallMinutes = kMinutesPerDay;
 
 // Hour and minute of a clock text, read by position: the first two bytes and
 // the last two. A part that is not a number reads as 0.
@@ -32,13 +33,23 @@ ShortString AddMinutes(const ShortString& start, uint16_t minutes) {
   ReadClock(start, &hour, &minute);
   // Step one minute at a time, testing right after each increment, so that
   // the parts of a damaged start text come back into range as they wrap.
-  for (uint32_t step = 0; step < minutes; ++step) {
+  uint32_t left = minutes;
+  while (left > 0 && (hour > 23 || minute > 59)) {
     ++minute;
     if (minute > 59) {
       minute = 0;
       ++hour;
       if (hour > 23) hour = 0;
     }
+    --left;
+  }
+  // Once both parts are in range the stepping is plain clock arithmetic, so
+  // the remaining steps are taken at once: a history file full of damaged
+  // durations costs no more than any other.
+  if (left > 0) {
+    uint32_t clock = (hour * 60u + minute + left) % kMinutesPerDay;
+    hour = static_cast<uint16_t>(clock / 60);
+    minute = static_cast<uint16_t>(clock % 60);
   }
   return TwoDigits(hour) + ":" + TwoDigits(minute);
 }

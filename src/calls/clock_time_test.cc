@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "calls/call_table.h"
+#include "text/text_tools.h"
 
 namespace talvero {
 namespace {
@@ -34,6 +38,32 @@ TEST(ClockTimeTest, AddMinutesWrapsAtMidnight) {
   for (const auto& c : cases) {
     EXPECT_EQ(c.want, AddMinutes(c.start, c.minutes).view())
         << "\"" << c.start << "\" + " << c.minutes;
+  }
+}
+
+// AddMinutes takes the steps after the parts are in range at once; the
+// result must be the one of stepping every minute, for damaged starts too.
+TEST(ClockTimeTest, AddMinutesMatchesMinuteByMinuteStepping) {
+  static const char* kStarts[] = {"00:00", "23:59", "12:34", "10:75", "25:10",
+                                  "99:99", "9:30",  "",      "ab:cd", "23:60"};
+  static const uint16_t kCounts[] = {0, 1, 59, 60, 61, 1439, 1440, 1441, 30000, 65535};
+  for (const char* start : kStarts) {
+    for (uint16_t count : kCounts) {
+      ShortString s = start;
+      uint16_t hour = TextToNum(LeftPart(2, s));
+      uint16_t minute = TextToNum(RightPart(2, s));
+      for (uint32_t i = 0; i < count; ++i) {
+        ++minute;
+        if (minute > 59) {
+          minute = 0;
+          ++hour;
+          if (hour > 23) hour = 0;
+        }
+      }
+      char want[16];
+      std::snprintf(want, sizeof want, "%02u:%02u", hour, minute);
+      EXPECT_EQ(std::string(want), AddMinutes(s, count).view()) << "\"" << start << "\" + " << count;
+    }
   }
 }
 

@@ -1,0 +1,301 @@
+#include "config/control_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "calls/call_table.h"
+#include "platform/dos_error.h"
+#include "platform/files.h"
+#include "testing/record_fixtures.h"
+#include "testing/temp_dir.h"
+#include "testing/test_platform.h"
+
+namespace talvero {
+namespace {
+
+std::string Text(const ShortString& s) { return std::string(s.view()); }
+
+const std::string kUnknown = "\xFE ERROR unknown keyword ";
+const std::string kOpening = "\xFE ERROR opening ";
+
+// "@" in a case's text stands for the test's directory.
+std::string InDir(const std::string& text, const std::string& dir) {
+  std::string out;
+  for (char c : text) {
+    if (c == '@') {
+      out += dir;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+class ControlFileTest : public ::testing::Test {
+ protected:
+  ControlFileTest() { platform_.set_program_path(dir_.Join("talvero")); }
+
+  // Reads a control file of these bytes; the console lines after the
+  // "Reading" line of the control file itself.
+  std::vector<std::string> Read(const std::string& bytes) {
+    PutFile(dir_.Join("TALVERO.CTL"), bytes);
+    ReadControlFile();
+    std::vector<std::string> lines = platform_.lines();
+    EXPECT_FALSE(lines.empty());
+    if (lines.empty()) return lines;
+    EXPECT_EQ(lines[0], "Reading " + dir_.path() + "/TALVERO.CTL");
+    return std::vector<std::string>(lines.begin() + 1, lines.end());
+  }
+
+  TempDir dir_;
+  TestPlatform platform_;
+};
+
+TEST_F(ControlFileTest, LinesAndTheirEffects) {
+  const std::string x296(296, 'x');
+  static const struct {
+    const char* name;
+    std::string text;
+    std::vector<std::string> lines;  // after the control file's "Reading" line
+    std::string bbs;
+    std::string text_path;
+  } kCases[] = {
+      {"empty file", "", {}, "", ""},
+      {"comments", "; note\r\n   ;indented\r\n;\r\n \t;\r\n", {kUnknown + "\t;"}, "", ""},
+      {"a ; later on is no comment", "x ; y\r\n", {kUnknown + "X"}, "", ""},
+      {"only the keyword is upper-cased", "FOO bar\r\nfoo bar\r\nbbs Board\r\n",
+       {kUnknown + "FOO", kUnknown + "FOO"}, "Board", ""},
+      {"blank lines", "\r\n   \r\n", {kUnknown, kUnknown}, "", ""},
+      // The keyword is word 1 cut like any last word: with the spaces that
+      // end its line.
+      {"keyword alone with spaces behind", "TEXTPATH  \r\n", {kUnknown + "TEXTPATH  "}, "", ""},
+      {"a tab is part of a word", "BBS\tName\r\n", {kUnknown + "BBS\tNAME"}, "", ""},
+      {"code page letters are not upper-cased", "bbs\x84 x\r\n", {kUnknown + "BBS\x84"}, "", ""},
+
+      {"BBS name as written", "BBS  My   Board  ", {}, "My   Board  ", ""},
+      {"BBS takes a ; into the name", "BBS My Board ; x\r\n", {}, "My Board ; x", ""},
+      {"BBS without a name", "BBS\r\n", {}, "", ""},
+      {"the last BBS line counts", "BBS One\r\nBBS Two\r\n", {}, "Two", ""},
+      {"a later empty BBS line counts", "BBS One\r\nBBS\r\n", {}, "", ""},
+
+      {"TEXTPATH gets its separator", "TEXTPATH /srv/txt\r\n", {}, "", "/srv/txt/"},
+      {"TEXTPATH ending in / unchanged", "TEXTPATH /srv/txt/\r\n", {}, "", "/srv/txt/"},
+      {"TEXTPATH ending in \\ unchanged", "TEXTPATH C:\\RA\\TXT\\\r\n", {}, "", "C:\\RA\\TXT\\"},
+      {"TEXTPATH DOS style", "TEXTPATH C:\\RA\\TXT\r\n", {}, "", "C:\\RA\\TXT/"},
+      {"TEXTPATH \\ alone", "TEXTPATH \\\r\n", {}, "", "\\"},
+      {"TEXTPATH third word ignored", "TEXTPATH txt screens\r\n", {}, "", "txt/"},
+      {"TEXTPATH ; after the word", "TEXTPATH txt ; out\r\n", {}, "", "txt/"},
+      {"TEXTPATH keeps the spaces ending the line", "TEXTPATH txt  \r\n", {}, "", "txt  /"},
+      {"TEXTPATH keeps its case", "textpath Txt\r\n", {}, "", "Txt/"},
+      {"TEXTPATH alone", "TEXTPATH\r\n", {}, "", ""},
+      {"the last TEXTPATH counts, also empty", "TEXTPATH a\r\nTEXTPATH\r\n", {}, "", ""},
+
+      {"CR alone ends a line", "BBS A\rBBS B", {}, "B", ""},
+      {"LF alone is a byte of the line", "BBS A\nBBS B\r\n", {}, "A\nBBS B", ""},
+      {"LF after CR LF starts the next line", "BBS A\r\n\nBBS B\r\n", {kUnknown + "\nBBS"},
+       "A", ""},
+      {"CR CR LF holds an empty line", "BBS A\r\r\nBBS B\r\n", {kUnknown}, "B", ""},
+      {"last line without line end", "BBS A\r\nTEXTPATH t", {}, "A", "t/"},
+      {"Ctrl-Z ends the text", "BBS A\r\n\x1A" "BBS B\r\n", {}, "A", ""},
+      {"Ctrl-Z inside a line", "BBS A\x1A" "B\r\nBBS C\r\n", {}, "A", ""},
+      {"Ctrl-Z first", "\x1A" "BBS B\r\n", {}, "", ""},
+      {"a long line counts with its first 255 bytes", "BBS " + x296 + "\r\nTEXTPATH t\r\n", {},
+       std::string(251, 'x'), "t/"},
+      {"a long line's rest is skipped up to its CR", "BBS " + x296 + "\nTEXTPATH u\r\n", {},
+       std::string(251, 'x'), ""},
+      {"a Ctrl-Z in a long line's rest ends the text", "BBS " + x296 + "\x1A\r\nTEXTPATH t\r\n",
+       {}, std::string(251, 'x'), ""},
+
+      {"LASTCALL of a missing file", "LASTCALL @/NONE.BBS\r\nBBS after\r\n",
+       {"Reading @/NONE.BBS", kOpening + "@/NONE.BBS"}, "after", ""},
+      {"LASTCALL keyword in any case, path as written", "lastcall @/None.Bbs more\r\n",
+       {"Reading @/None.Bbs", kOpening + "@/None.Bbs"}, "", ""},
+      {"LASTCALL without a path", "LASTCALL\r\n", {"Reading ", kOpening}, "", ""},
+      {"VELMOX without a path", "VELMOX 2\r\nVELMOX\r\n",
+       {"Reading ", kOpening, "Reading ", kOpening}, "", ""},
+      {"readers run in the order of the lines",
+       "LASTCALL @/ONE\r\nVELMOX 1 @/TWO\r\nLASTCALL @/THREE\r\n",
+       {"Reading @/ONE", kOpening + "@/ONE", "Reading @/TWO", kOpening + "@/TWO",
+        "Reading @/THREE", kOpening + "@/THREE"},
+       "", ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TestPlatform platform;
+    platform.set_program_path(dir_.Join("talvero"));
+    PutFile(dir_.Join("TALVERO.CTL"), InDir(c.text, dir_.path()));
+    ReadControlFile();
+    std::vector<std::string> expected = {"Reading " + dir_.path() + "/TALVERO.CTL"};
+    for (const std::string& l : c.lines) expected.push_back(InDir(l, dir_.path()));
+    EXPECT_EQ(platform.lines(), expected);
+    EXPECT_EQ(Text(BbsName), c.bbs);
+    EXPECT_EQ(Text(TextPath), c.text_path);
+  }
+}
+
+TEST_F(ControlFileTest, LastCallLinesReadTheirFiles) {
+  PutFile(dir_.Join("calls.bbs"), RecordFile(std::vector<LastCallRecord>{
+                                      LastCall(2, "Ann", "Kiel", 2400, "14:05", "14:20"),
+                                      LastCall(1, "Bo", "Rome", 9600, "08:00", "08:10")}));
+  PutFile(dir_.Join("more.bbs"),
+          RecordBytes(LastCall(3, "Cy", "Oslo", 1200, "01:00", "01:10")));
+  // The path is handed on as written: its case, and the space that ends the
+  // line, stay in the console line; the file system finds the file anyway.
+  std::vector<std::string> lines = Read("LASTCALL " + dir_.path() +
+                                        "/Calls.BBS extra\r\nLASTCALL " + dir_.path() +
+                                        "/more.bbs \r\n");
+  EXPECT_EQ(lines, (std::vector<std::string>{"Reading " + dir_.path() + "/Calls.BBS",
+                                             "Reading " + dir_.path() + "/more.bbs "}));
+  ASSERT_EQ(CallCount, 3);
+  EXPECT_EQ(BbsCallCount, 3);
+  EXPECT_EQ(Text(CallAt(1).Caller), "Ann, Kiel");
+  EXPECT_EQ(Text(CallAt(2).Caller), "Bo, Rome");
+  EXPECT_EQ(Text(CallAt(3).Caller), "Cy, Oslo");
+}
+
+TEST_F(ControlFileTest, VelmoxLinesGiveTheLineNumber) {
+  static const struct {
+    const char* number;
+    uint8_t line;
+  } kCases[] = {{"2", 2}, {"two", 0}, {"258", 2}, {"$10", 16}, {"-1", 255}};
+  PutFile(dir_.Join("HISTORY.DAT"),
+          RecordBytes(MailerRecord("07 Dec", "10:00", 5, 2400, "1.1", "Ann", "Hub")));
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.number);
+    TestPlatform platform;
+    platform.set_program_path(dir_.Join("talvero"));
+    TodayDay = "07";
+    PutFile(dir_.Join("TALVERO.CTL"),
+            std::string("VELMOX ") + c.number + " " + dir_.path() + "/HISTORY.DAT\r\n");
+    ReadControlFile();
+    ASSERT_EQ(CallCount, 1);
+    EXPECT_EQ(CallAt(1).Line, c.line);
+    EXPECT_EQ(BbsCallCount, 0);
+  }
+}
+
+TEST_F(ControlFileTest, OpensTheControlFileAsTextAndLeavesTheModeToTheReaders) {
+  Read("BBS x\r\n");
+  EXPECT_EQ(FileMode, kOpenReadWrite);
+  EXPECT_TRUE(platform_.open_modes().empty());
+  // The first file operation, after the "Reading" line.
+  ASSERT_GE(platform_.operations().size(), 2u);
+  EXPECT_EQ(platform_.operations()[1], "OpenText " + dir_.path() + "/TALVERO.CTL");
+
+  TestPlatform platform;
+  platform.set_program_path(dir_.Join("talvero"));
+  PutFile(dir_.Join("TALVERO.CTL"), "LASTCALL " + dir_.path() + "/NONE\r\nBBS x\r\n");
+  ReadControlFile();
+  // Set by the reader and not set back.
+  EXPECT_EQ(FileMode, kOpenReadOnly);
+}
+
+TEST_F(ControlFileTest, AMissingControlFileEndsTheRunWithExitCode0) {
+  ::mkdir(dir_.Join("ADIR").c_str(), 0700);
+  for (const std::string& name : {std::string("talvero"), std::string("ADIR/talvero")}) {
+    SCOPED_TRACE(name);
+    TestPlatform platform;
+    platform.set_program_path(dir_.Join(name));
+    if (name == "ADIR/talvero") ::mkdir(dir_.Join("ADIR/TALVERO.CTL").c_str(), 0700);
+    std::string dir = dir_.Join(name.substr(0, name.size() - 7));
+    try {
+      ReadControlFile();
+      ADD_FAILURE() << "the run went on";
+    } catch (const ExitCalled& e) {
+      EXPECT_EQ(e.code, 0);
+    }
+    EXPECT_EQ(platform.lines(), (std::vector<std::string>{
+                                    "Reading " + dir + "TALVERO.CTL",
+                                    kOpening + dir + "TALVERO.CTL file",
+                                }));
+    EXPECT_EQ(CallCount, 0);
+  }
+}
+
+TEST(ProgramDirectoryTest, IsThePathUpToItsLastSlashWithin67Bytes) {
+  const std::string d65(65, 'd');
+  const std::string d66(66, 'd');
+  static const struct {
+    std::string program_path;
+    std::string dir;
+  } kCases[] = {
+      {"/tmp/tvp1/talvero", "/tmp/tvp1/"},
+      {"/talvero", "/"},
+      {"talvero", ""},
+      {"", ""},  // the path cannot be told
+      {"C:talvero", ""},  // ":" means nothing here
+      {"/srv/a\\b/talvero", "/srv/a\\b/"},  // nor does "\"
+      {"/srv/bbs/", "/srv/bbs/"},
+      {"/" + d65 + "/talvero", "/" + d65 + "/"},              // 67 bytes: kept whole
+      {"/" + d66 + "/talvero", "/" + d66},                    // 68: cut, without its "/"
+      {"/" + d66 + d66 + "/talvero", ("/" + d66 + d66).substr(0, 67)},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.program_path);
+    TestPlatform platform;
+    platform.set_program_path(c.program_path);
+    EXPECT_EQ(Text(ProgramDirectory()), c.dir);
+  }
+}
+
+TEST(ProgramDirectoryTest, ADirectoryCutAtTheLimitGetsNoSeparator) {
+  TestPlatform platform;
+  std::string dir = "/tmp/" + std::string(62, 'd');  // 67 bytes, then "/" as the 68th
+  platform.set_program_path(dir + "/talvero");
+  EXPECT_THROW(ReadControlFile(), ExitCalled);
+  EXPECT_EQ(platform.lines(), (std::vector<std::string>{
+                                  "Reading " + dir + "TALVERO.CTL",
+                                  kOpening + dir + "TALVERO.CTL file",
+                              }));
+}
+
+TEST(ProgramDirectoryTest, WithoutAPathTheControlFileIsInTheCurrentDirectory) {
+  TempDir dir;
+  PutFile(dir.Join("TALVERO.CTL"), "BBS Here\r\n");
+  char old[4096];
+  ASSERT_NE(getcwd(old, sizeof old), nullptr);
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  {
+    TestPlatform platform;  // no program path
+    ReadControlFile();
+    EXPECT_EQ(platform.lines(), std::vector<std::string>{"Reading TALVERO.CTL"});
+    EXPECT_EQ(Text(BbsName), "Here");
+  }
+  ASSERT_EQ(chdir(old), 0);
+}
+
+TEST_F(ControlFileTest, FailedReadsAndConsoleLinesEndTheRun) {
+  static const struct {
+    const char* kind;
+    const char* name_part;
+    int error;
+  } kFaults[] = {
+      {"Read", "TALVERO.CTL", kErrGeneralFailure},
+      {"Close", "TALVERO.CTL", kErrGeneralFailure},
+      {"ConsoleLine", "Reading", kErrDriveNotReady},
+      {"ConsoleLine", "unknown keyword", kErrGeneralFailure},
+  };
+  for (const auto& f : kFaults) {
+    SCOPED_TRACE(std::string(f.kind) + " " + f.name_part);
+    TestPlatform platform;
+    platform.set_program_path(dir_.Join("talvero"));
+    PutFile(dir_.Join("TALVERO.CTL"), "FOO\r\nTEXTPATH t\r\n");
+    platform.FailKind(f.kind, f.name_part, f.error);
+    try {
+      ReadControlFile();
+      ADD_FAILURE() << "the run went on";
+    } catch (const ExitCalled& e) {
+      EXPECT_EQ(e.code, f.error);
+    }
+    EXPECT_EQ(platform.standard_output().substr(0, 10), "Error " + std::to_string(f.error) + " ");
+    // Nothing after the failure ran: TextPath did not get its separator.
+    EXPECT_NE(TextPath.last(), '/');
+  }
+}
+
+}  // namespace
+}  // namespace talvero

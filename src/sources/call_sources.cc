@@ -1,0 +1,114 @@
+#include "sources/call_sources.h"
+
+#include <cstdint>
+
+#include "app/console.h"
+#include "calls/call_table.h"
+#include "platform/buffered_reader.h"
+#include "platform/fatal.h"
+#include "platform/files.h"
+#include "platform/platform.h"
+#include "sources/last_call_record.h"
+#include "sources/mailer_history_record.h"
+#include "text/text_tools.h"
+
+namespace talvero {
+
+namespace {
+
+constexpr uint16_t kUnitId = 0x0501;
+
+// "Reading" and the path, then the open with the read-only mode, which
+// stays in force afterwards whether or not the open succeeds. kNoFile when
+// the file cannot be opened; that is reported here and the caller returns.
+FileHandle OpenCallSource(const ShortString& path) {
+  ConsoleLine("Reading " + path);
+  FileMode = kOpenReadOnly;
+  FileHandle f = kNoFile;
+  if (Sys().OpenExisting(path, FileMode, &f) != 0) {
+    ShortString line = kErrorMark;
+    line.Append(" ERROR opening ");
+    line.Append(path);
+    ConsoleLine(line);
+    return kNoFile;
+  }
+  return f;
+}
+
+// Calls of one file that would have been taken but found all entries in
+// use. The count stops at the largest number NumToText shows.
+class LeftOutCount {
+ public:
+  void Add() {
+    if (count_ < INT32_MAX) ++count_;
+  }
+  // After the file: one line when calls were left out.
+  void Report(const ShortString& path) const {
+    if (count_ == 0) return;
+    ShortString line = kErrorMark;
+    line.Append(" ERROR call table full, ");
+    line.Append(NumToText(count_));
+    line.Append(" calls skipped in ");
+    line.Append(path);
+    ConsoleLine(line);
+  }
+
+ private:
+  int32_t count_ = 0;
+};
+
+}  // namespace
+
+void ReadLastCalls(const ShortString& path) {
+  FileHandle f = OpenCallSource(path);
+  if (f == kNoFile) return;
+
+  LeftOutCount left_out;
+  {
+    BufferedReader in(f);
+    while (!in.AtEnd(TALVERO_HERE)) {
+      LastCallRecord record =
+          DecodeLastCallRecord(in.NextRecord(kLastCallRecordSize, TALVERO_HERE));
+      if (JudgeLastCall(record) != LastCallVerdict::kTaken) continue;
+      CallEntry* entry = AddCall();
+      if (entry == nullptr) {
+        // The file is still read to its end, so that a damaged end is
+        // reported as it would be with room in the table.
+        left_out.Add();
+        continue;
+      }
+      ++BbsCallCount;
+      FillEntryFromLastCall(record, entry);
+    }
+  }
+  CloseOrDie(f, TALVERO_HERE);
+  left_out.Report(path);
+}
+
+void ReadMailerHistory(int16_t line, const ShortString& path) {
+  FileHandle f = OpenCallSource(path);
+  if (f == kNoFile) return;
+
+  LeftOutCount left_out;
+  {
+    BufferedReader in(f);
+    while (!in.AtEnd(TALVERO_HERE)) {
+      const uint8_t* bytes = in.NextRecord(kMailerHistoryRecordSize, TALVERO_HERE);
+      // Most of a long history is other days: those are turned away from
+      // the record's bytes before anything is decoded.
+      if (!MailerRecordIsToday(bytes, TodayDay)) continue;
+      MailerHistoryRecord record = DecodeMailerHistoryRecord(bytes);
+      if (JudgeMailerRecord(record, TodayDay) != MailerVerdict::kTaken) continue;
+      CallEntry* entry = AddCall();
+      if (entry == nullptr) {
+        left_out.Add();
+        continue;
+      }
+      FillEntryFromMailer(record, static_cast<uint16_t>(line), entry);
+    }
+  }
+  CloseOrDie(f, TALVERO_HERE);
+  left_out.Report(path);
+}
+
+}  // namespace talvero

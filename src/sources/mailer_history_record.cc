@@ -1,0 +1,121 @@
+#include "sources/mailer_history_record.h"
+
+#include <cstring>
+
+#include "calls/clock_time.h"
+#include "text/text_tools.h"
+
+namespace talvero {
+
+namespace {
+
+// Byte offsets of the fields the program uses; the bytes between hold
+// fields of the mailer that nothing here looks at.
+constexpr size_t kSpeedAt = 2;
+constexpr size_t kNodeTextAt = 55;
+constexpr size_t kNamePart1At = 96;
+constexpr size_t kNamePart2At = 137;
+constexpr size_t kConnectTimeAt = 178;
+constexpr size_t kDurationAt = 184;
+constexpr size_t kDateTextAt = 190;
+constexpr int kDateTextRoom = 11;
+
+// The caller text puts the node tag, in brackets, at its end: names cut
+// or padded to 52 - tag bytes, " [", the tag, "]".
+constexpr int kNamesAndTagWidth = 52;
+
+constexpr uint8_t kSpace = 0x20;
+
+template <int N>
+BoundedString<N> DecodeText(const uint8_t* field, bool* damaged) {
+  if (field[0] > N) *damaged = true;
+  return BoundedString<N>::FromField(field, N);
+}
+
+template <int N>
+void EncodeText(const BoundedString<N>& text, uint8_t* field) {
+  field[0] = text.length();
+  std::memcpy(field + 1, text.data(), text.length());
+}
+
+}  // namespace
+
+MailerHistoryRecord DecodeMailerHistoryRecord(const uint8_t* bytes) {
+  MailerHistoryRecord r;
+  const uint8_t* s = bytes + kSpeedAt;
+  uint32_t speed = static_cast<uint32_t>(s[0]) | (static_cast<uint32_t>(s[1]) << 8) |
+                   (static_cast<uint32_t>(s[2]) << 16) | (static_cast<uint32_t>(s[3]) << 24);
+  r.Speed = static_cast<int32_t>(speed);  // two's complement, as the mailer wrote it
+  r.NodeText = DecodeText<40>(bytes + kNodeTextAt, &r.damaged);
+  r.NamePart1 = DecodeText<40>(bytes + kNamePart1At, &r.damaged);
+  r.NamePart2 = DecodeText<40>(bytes + kNamePart2At, &r.damaged);
+  r.ConnectTime = DecodeText<5>(bytes + kConnectTimeAt, &r.damaged);
+  r.Duration = static_cast<uint16_t>(bytes[kDurationAt] | (bytes[kDurationAt + 1] << 8));
+  r.DateText = DecodeText<11>(bytes + kDateTextAt, &r.damaged);
+  return r;
+}
+
+void EncodeMailerHistoryRecord(const MailerHistoryRecord& record, uint8_t* out) {
+  std::memset(out, 0, kMailerHistoryRecordSize);
+  uint32_t speed = static_cast<uint32_t>(record.Speed);
+  for (int i = 0; i < 4; ++i) out[kSpeedAt + i] = static_cast<uint8_t>(speed >> (8 * i));
+  EncodeText(record.NodeText, out + kNodeTextAt);
+  EncodeText(record.NamePart1, out + kNamePart1At);
+  EncodeText(record.NamePart2, out + kNamePart2At);
+  EncodeText(record.ConnectTime, out + kConnectTimeAt);
+  out[kDurationAt] = static_cast<uint8_t>(record.Duration & 0xFF);
+  out[kDurationAt + 1] = static_cast<uint8_t>(record.Duration >> 8);
+  EncodeText(record.DateText, out + kDateTextAt);
+}
+
+bool MailerRecordIsToday(const uint8_t* bytes, const BoundedString<2>& today) {
+  // The first word of DateText as ExtractWords (1, 1) gives it, found in
+  // the record's bytes without decoding them: from the first byte that is
+  // not a space to the end of that word, or to the end of the text (its
+  // trailing spaces included) when no other word follows.
+  const uint8_t* field = bytes + kDateTextAt;
+  int len = field[0] > kDateTextRoom ? kDateTextRoom : field[0];
+  const uint8_t* text = field + 1;
+  int begin = 0;
+  while (begin < len && text[begin] == kSpace) ++begin;
+  if (begin == len) return today.empty();
+  int end = begin;
+  while (end < len && text[end] != kSpace) ++end;
+  int next = end;
+  while (next < len && text[next] == kSpace) ++next;
+  if (next == len) end = len;
+  return CompareText(text + begin, end - begin, today.data(), today.length()) == 0;
+}
+
+MailerVerdict JudgeMailerRecord(const MailerHistoryRecord& record, const BoundedString<2>& today) {
+  // Only the day of the month is compared, by its exact bytes: a record of
+  // the same day in another month counts as today's, and "7" is not "07".
+  if (!(ExtractWords(1, 1, record.DateText) == today)) return MailerVerdict::kOtherDay;
+  // An end time before the start, as texts, is one past midnight.
+  if (AddMinutes(record.ConnectTime, record.Duration) < record.ConnectTime) {
+    return MailerVerdict::kEndsAfterMidnight;
+  }
+  return MailerVerdict::kTaken;
+}
+
+void FillEntryFromMailer(const MailerHistoryRecord& record, uint16_t line, CallEntry* entry) {
+  entry->StartTime = record.ConnectTime;
+  entry->EndTime = AddMinutes(record.ConnectTime, record.Duration);
+
+  BoundedString<55> names = record.NamePart1 + ", " + record.NamePart2;
+  // The tag is the node text up to its first ".", so "2:280/1.0" shows as
+  // "2:280/1"; a node text that begins with "." gives an empty tag.
+  ShortString tag = record.NodeText;
+  int dot = Search(".", tag);
+  if (dot > 0) tag = LeftPart(static_cast<uint8_t>(dot - 1), tag);
+  // The tag is at most 40 bytes (the field's room), so the width lies
+  // between 12 and 52 and the result is exactly 55 bytes: the tags of all
+  // mailer entries end in the same column.
+  uint8_t width = static_cast<uint8_t>(kNamesAndTagWidth - tag.length());
+  entry->Caller = PadRight(LeftPart(width, names), width) + " [" + tag + "]";
+
+  entry->Baud = record.Speed;
+  entry->Line = static_cast<uint8_t>(line & 0xFF);
+}
+
+}  // namespace talvero
