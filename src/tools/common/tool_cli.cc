@@ -1,0 +1,51 @@
+#include "tools/common/tool_cli.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "tools/common/visible_text.h"
+
+#ifndef TALVERO_VERSION
+#define TALVERO_VERSION "0"
+#endif
+
+namespace talvero::tools {
+
+void PrintVersion(const char* name) {
+  std::printf("%s %s\n", name, TALVERO_VERSION);
+  std::printf("Part of TALVERO, the last-callers screens of a RemoteAccess BBS.\n");
+}
+
+int UsageError(const char* name, const std::string& message, const char* usage) {
+  std::fprintf(stderr, "%s: %s\n", name, message.c_str());
+  std::fprintf(stderr, "Usage: %s\n", usage);
+  std::fprintf(stderr, "Try '%s --help' for more information.\n", name);
+  return kExitUsage;
+}
+
+std::string PrintableName(const std::string& name) {
+  std::string s = name;
+  for (char& c : s) {
+    if (IsControlByte(static_cast<uint8_t>(c))) c = '?';
+  }
+  return s;
+}
+
+std::FILE* OpenForReading(const std::string& path, std::string* why) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) {
+    *why = std::strerror(errno);
+    return nullptr;
+  }
+  struct stat st;
+  if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+    std::fclose(f);
+    *why = std::strerror(EISDIR);
+    return nullptr;
+  }
+  return f;
+}
+
+}  // namespace talvero::tools

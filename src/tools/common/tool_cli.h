@@ -1,0 +1,33 @@
+// Conventions shared by the companion programs: --help and --version on
+// standard output with exit 0, a short usage message on standard error with
+// exit 2 for bad arguments, and reading whole files with a message on
+// failure.
+#ifndef TALVERO_TOOLS_COMMON_TOOL_CLI_H_
+#define TALVERO_TOOLS_COMMON_TOOL_CLI_H_
+
+#include <cstdio>
+#include <string>
+
+namespace talvero::tools {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+// "NAME VERSION" and a line that tells where it belongs.
+void PrintVersion(const char* name);
+
+// The message, the usage line and a hint at --help, on standard error;
+// gives kExitUsage.
+int UsageError(const char* name, const std::string& message, const char* usage);
+
+// A file's name fit for a message: control bytes shown as "?".
+std::string PrintableName(const std::string& name);
+
+// Opens a file for reading; a directory or an unreadable file gives nullptr
+// with the reason in *why.
+std::FILE* OpenForReading(const std::string& path, std::string* why);
+
+}  // namespace talvero::tools
+
+#endif  // TALVERO_TOOLS_COMMON_TOOL_CLI_H_

@@ -1,0 +1,80 @@
+// talvero-mkdemo: makes the demo BBS's record files from their text
+// description, with the mailer's dates counted from today.
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/common/tool_cli.h"
+#include "tools/demo/demo_description.h"
+
+namespace {
+
+constexpr const char* kName = "talvero-mkdemo";
+constexpr const char* kUsage = "talvero-mkdemo DESCRIPTION DIRECTORY";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--help") {
+      std::printf(
+          "Usage: %s\n"
+          "Makes the record files that DESCRIPTION names, inside DIRECTORY: a BBS\n"
+          "last-callers file and mailer history files, with the mailer records dated\n"
+          "from today. The format is told at the head of examples/demo/calls.txt.\n",
+          kUsage);
+      return talvero::tools::kExitOk;
+    }
+    if (arg == "--version") {
+      talvero::tools::PrintVersion(kName);
+      return talvero::tools::kExitOk;
+    }
+    if (arg.size() > 1 && arg[0] == '-') {
+      return talvero::tools::UsageError(
+          kName, "unknown option '" + talvero::tools::PrintableName(arg) + "'", kUsage);
+    }
+    args.push_back(arg);
+  }
+  if (args.size() != 2)
+    return talvero::tools::UsageError(kName, "two arguments are needed", kUsage);
+
+  std::ifstream in(args[0], std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (!in) {
+    std::fprintf(stderr, "%s: cannot read %s\n", kName,
+                 talvero::tools::PrintableName(args[0]).c_str());
+    return talvero::tools::kExitFailure;
+  }
+  std::time_t now = std::time(nullptr);
+  std::tm today;
+  localtime_r(&now, &today);
+
+  std::vector<talvero::demo::DemoFile> files;
+  std::string error;
+  if (!talvero::demo::BuildDemoFiles(text.str(), today, &files, &error)) {
+    std::fprintf(stderr, "%s: %s: %s\n", kName, talvero::tools::PrintableName(args[0]).c_str(),
+                 error.c_str());
+    return talvero::tools::kExitFailure;
+  }
+  for (const auto& file : files) {
+    std::filesystem::path path = std::filesystem::path(args[1]) / file.path;
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(file.bytes.data(), static_cast<std::streamsize>(file.bytes.size()));
+    out.close();
+    if (!out) {
+      std::fprintf(stderr, "%s: cannot write %s\n", kName, path.c_str());
+      return talvero::tools::kExitFailure;
+    }
+    std::printf("%s: %d records\n", path.c_str(), file.records);
+  }
+  return talvero::tools::kExitOk;
+}

@@ -1,0 +1,136 @@
+// talvero-dump: lists the records of a BBS last-callers file or a mailer
+// history file and tells which of them a run today would take.
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "tools/common/tool_cli.h"
+#include "tools/dump/record_dump.h"
+
+namespace {
+
+using talvero::tools::kExitFailure;
+using talvero::tools::kExitOk;
+using talvero::tools::UsageError;
+
+constexpr const char* kName = "talvero-dump";
+constexpr const char* kUsage = "talvero-dump [--today DAY] lastcall|history FILE";
+
+void PrintHelp() {
+  std::printf(
+      "Usage: %s\n"
+      "Lists the records of a call-source file, one line each: the record number,\n"
+      "the fields TALVERO uses, decoded, and whether a run today would take the\n"
+      "record or why not. A partial record at the end of the file is reported.\n"
+      "\n"
+      "  lastcall FILE   a BBS last-callers file (LASTCALL line, 118-byte records)\n"
+      "  history FILE    a mailer history file (VELMOX line, 202-byte records)\n"
+      "  --today DAY     judge mailer records as on this day of the month (1-31)\n"
+      "                  instead of today's\n"
+      "  --help          show this text and exit\n"
+      "  --version       show the version and exit\n"
+      "\n"
+      "Text fields are shown in double quotes, code page 437 as UTF-8; a control\n"
+      "byte in them as \\xNN.\n"
+      "Exit status: 0 when the file was listed, 1 when it could not be read,\n"
+      "2 for bad arguments.\n",
+      kUsage);
+}
+
+int LocalDay() {
+  std::time_t now = std::time(nullptr);
+  std::tm local;
+  if (localtime_r(&now, &local) == nullptr) return 1;
+  return local.tm_mday;
+}
+
+// 1..31, or 0 when the text is not such a day.
+int ParseDay(const std::string& text) {
+  if (text.empty() || text.size() > 2) return 0;
+  int day = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return 0;
+    day = day * 10 + (c - '0');
+  }
+  return day >= 1 && day <= 31 ? day : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int day = 0;
+  std::string words[2];
+  int word_count = 0;
+  bool options_done = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (!options_done && arg.size() > 1 && arg[0] == '-') {
+      if (arg == "--") {
+        options_done = true;
+      } else if (arg == "--help") {
+        PrintHelp();
+        return kExitOk;
+      } else if (arg == "--version") {
+        talvero::tools::PrintVersion(kName);
+        return kExitOk;
+      } else if (arg == "--today" || arg.rfind("--today=", 0) == 0) {
+        std::string value;
+        if (arg == "--today") {
+          if (i + 1 >= argc) return UsageError(kName, "--today needs a day of the month", kUsage);
+          value = argv[++i];
+        } else {
+          value = arg.substr(8);
+        }
+        day = ParseDay(value);
+        if (day == 0) {
+          return UsageError(kName,
+                            "--today takes a day of the month from 1 to 31, not '" +
+                                talvero::tools::PrintableName(value) + "'",
+                            kUsage);
+        }
+      } else {
+        return UsageError(kName, "unknown option '" + talvero::tools::PrintableName(arg) + "'",
+                          kUsage);
+      }
+      continue;
+    }
+    if (word_count == 2) return UsageError(kName, "too many arguments", kUsage);
+    words[word_count++] = arg;
+  }
+  if (word_count < 2) return UsageError(kName, "a kind of file and a FILE are needed", kUsage);
+
+  talvero::dump::RecordKind kind;
+  if (words[0] == "lastcall") {
+    kind = talvero::dump::RecordKind::kLastCall;
+  } else if (words[0] == "history") {
+    kind = talvero::dump::RecordKind::kHistory;
+  } else {
+    return UsageError(kName,
+                      "the kind of file is 'lastcall' or 'history', not '" +
+                          talvero::tools::PrintableName(words[0]) + "'",
+                      kUsage);
+  }
+
+  std::string why;
+  std::FILE* in = talvero::tools::OpenForReading(words[1], &why);
+  if (in == nullptr) {
+    std::fprintf(stderr, "%s: cannot read %s: %s\n", kName,
+                 talvero::tools::PrintableName(words[1]).c_str(), why.c_str());
+    return kExitFailure;
+  }
+  talvero::dump::DumpSummary summary = talvero::dump::DumpRecords(
+      kind, in, talvero::dump::TwoDigitDay(day != 0 ? day : LocalDay()), stdout);
+  std::fclose(in);
+  if (summary.read_error) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: read error in %s\n", kName,
+                 talvero::tools::PrintableName(words[1]).c_str());
+    return kExitFailure;
+  }
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "%s: cannot write standard output\n", kName);
+    return kExitFailure;
+  }
+  return kExitOk;
+}

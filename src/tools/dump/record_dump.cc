@@ -1,0 +1,146 @@
+#include "tools/dump/record_dump.h"
+
+#include "calls/clock_time.h"
+#include "sources/last_call_record.h"
+#include "sources/mailer_history_record.h"
+#include "text/text_tools.h"
+#include "tools/common/visible_text.h"
+
+namespace talvero::dump {
+
+namespace {
+
+using tools::QuoteField;
+
+template <int N>
+std::string Quoted(const BoundedString<N>& text) {
+  return QuoteField(text.data(), text.length());
+}
+
+// A clock text as it stands when it is plain ASCII without spaces, quoted
+// otherwise, so that a damaged time shows for what it is.
+template <int N>
+std::string TimeText(const BoundedString<N>& text) {
+  bool plain = !text.empty();
+  for (int i = 1; i <= text.length(); ++i) {
+    uint8_t b = text.at(i);
+    if (b <= 0x20 || b >= 0x7F || b == '"' || b == '\\') plain = false;
+  }
+  return plain ? std::string(text.view()) : Quoted(text);
+}
+
+constexpr const char* kDamagedNote = ", with a damaged length byte cut to its field's room";
+
+// The verdict for a record the judge takes.
+std::string TakenVerdict(uint32_t calls_before, bool* taken) {
+  if (calls_before >= static_cast<uint32_t>(kCallTableSize)) {
+    *taken = false;
+    return "skipped, the call table is full (" + std::to_string(kCallTableSize) + " calls)";
+  }
+  *taken = true;
+  return "taken";
+}
+
+size_t ReadFully(std::FILE* in, uint8_t* buf, size_t n) {
+  size_t got = 0;
+  while (got < n) {
+    size_t step = std::fread(buf + got, 1, n - got, in);
+    if (step == 0) break;
+    got += step;
+  }
+  return got;
+}
+
+}  // namespace
+
+BoundedString<2> TwoDigitDay(int day) {
+  char text[3] = {static_cast<char>('0' + day / 10 % 10), static_cast<char>('0' + day % 10), 0};
+  return BoundedString<2>(text);
+}
+
+std::string DescribeLastCallRecord(uint32_t number, const uint8_t* bytes, uint32_t calls_before,
+                                   bool* taken) {
+  LastCallRecord r = DecodeLastCallRecord(bytes);
+  std::string s = "record " + std::to_string(number) + ": line " + std::to_string(r.LineNumber) +
+                  ", logon " + TimeText(r.LogonTime) + ", logoff " + TimeText(r.LogoffTime) +
+                  ", speed " + std::to_string(r.Speed) + ", name " + Quoted(r.CallerName) +
+                  ", city " + Quoted(r.CallerCity) + ": ";
+  switch (JudgeLastCall(r)) {
+    case LastCallVerdict::kTaken:
+      s += TakenVerdict(calls_before, taken);
+      break;
+    case LastCallVerdict::kLogoffBeforeLogon:
+      *taken = false;
+      s += "skipped, logoff before logon";
+      break;
+  }
+  if (r.damaged) s += kDamagedNote;
+  return s;
+}
+
+std::string DescribeMailerRecord(uint32_t number, const uint8_t* bytes,
+                                 const BoundedString<2>& today, uint32_t calls_before,
+                                 bool* taken) {
+  MailerHistoryRecord r = DecodeMailerHistoryRecord(bytes);
+  ShortString end = AddMinutes(r.ConnectTime, r.Duration);
+  std::string s = "record " + std::to_string(number) + ": connect " + TimeText(r.ConnectTime) +
+                  ", " + std::to_string(r.Duration) + " min (to " + TimeText(end) + "), speed " +
+                  std::to_string(r.Speed) + ", node " + Quoted(r.NodeText) + ", names " +
+                  Quoted(r.NamePart1) + " " + Quoted(r.NamePart2) + ", date " + Quoted(r.DateText) +
+                  ": ";
+  switch (JudgeMailerRecord(r, today)) {
+    case MailerVerdict::kTaken:
+      s += TakenVerdict(calls_before, taken);
+      break;
+    case MailerVerdict::kOtherDay:
+      *taken = false;
+      s += "skipped, another day of the month (" + Quoted(ExtractWords(1, 1, r.DateText)) +
+           ", today is " + std::string(today.view()) + ")";
+      break;
+    case MailerVerdict::kEndsAfterMidnight:
+      *taken = false;
+      s += "skipped, ends after midnight";
+      break;
+  }
+  if (r.damaged) s += kDamagedNote;
+  return s;
+}
+
+DumpSummary DumpRecords(RecordKind kind, std::FILE* in, const BoundedString<2>& today,
+                        std::FILE* out) {
+  const size_t size =
+      kind == RecordKind::kLastCall ? kLastCallRecordSize : kMailerHistoryRecordSize;
+  uint8_t record[kMailerHistoryRecordSize > kLastCallRecordSize ? kMailerHistoryRecordSize
+                                                                : kLastCallRecordSize];
+  DumpSummary summary;
+  while (true) {
+    size_t got = ReadFully(in, record, size);
+    if (got == size) {
+      ++summary.records;
+      bool taken = false;
+      std::string line =
+          kind == RecordKind::kLastCall
+              ? DescribeLastCallRecord(summary.records, record, summary.taken, &taken)
+              : DescribeMailerRecord(summary.records, record, today, summary.taken, &taken);
+      ++(taken ? summary.taken : summary.skipped);
+      std::fprintf(out, "%s\n", line.c_str());
+      continue;
+    }
+    if (std::ferror(in)) {
+      summary.read_error = true;
+      break;
+    }
+    if (got > 0) {
+      summary.partial_bytes = got;
+      std::fprintf(out, "record %u: partial, %zu of %zu bytes: a run stops here with error 100\n",
+                   summary.records + 1, got, size);
+    }
+    break;
+  }
+  std::fprintf(out, "%u record%s: %u taken, %u skipped%s\n", summary.records,
+               summary.records == 1 ? "" : "s", summary.taken, summary.skipped,
+               summary.partial_bytes > 0 ? ", then a partial record" : "");
+  return summary;
+}
+
+}  // namespace talvero::dump

@@ -1,0 +1,223 @@
+#include "tools/dump/record_dump.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "sources/last_call_record.h"
+#include "sources/mailer_history_record.h"
+
+namespace talvero::dump {
+namespace {
+
+LastCallRecord LastCall(uint8_t line, const char* logon, const char* logoff, uint16_t speed,
+                        const char* name, const char* city) {
+  LastCallRecord r;
+  r.LineNumber = line;
+  r.LogonTime = logon;
+  r.LogoffTime = logoff;
+  r.Speed = speed;
+  r.CallerName = name;
+  r.CallerCity = city;
+  return r;
+}
+
+std::string Encoded(const LastCallRecord& r) {
+  uint8_t bytes[kLastCallRecordSize];
+  EncodeLastCallRecord(r, bytes);
+  return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+MailerHistoryRecord Mailer(const char* connect, uint16_t minutes, const char* date) {
+  MailerHistoryRecord r;
+  r.Speed = 28800;
+  r.NodeText = "2:201/329.0";
+  r.NamePart1 = "Kestrel Point";
+  r.NamePart2 = "Rune";
+  r.ConnectTime = connect;
+  r.Duration = minutes;
+  r.DateText = date;
+  return r;
+}
+
+std::string Encoded(const MailerHistoryRecord& r) {
+  uint8_t bytes[kMailerHistoryRecordSize];
+  EncodeMailerHistoryRecord(r, bytes);
+  return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+// What follows the fields: the verdict.
+std::string Verdict(const std::string& line) {
+  size_t colon = line.rfind("\": ");
+  return colon == std::string::npos ? line : line.substr(colon + 3);
+}
+
+// DumpRecords over the bytes, its lines as one text.
+std::string Dump(RecordKind kind, const std::string& file, DumpSummary* summary = nullptr) {
+  std::string input = file;
+  std::FILE* in = input.empty() ? std::tmpfile() : fmemopen(input.data(), input.size(), "rb");
+  char* buf = nullptr;
+  size_t size = 0;
+  std::FILE* out = open_memstream(&buf, &size);
+  DumpSummary s = DumpRecords(kind, in, "24", out);
+  std::fclose(out);
+  std::fclose(in);
+  std::string text(buf, size);
+  free(buf);
+  if (summary) *summary = s;
+  return text;
+}
+
+TEST(RecordDumpTest, LastCallRecordLine) {
+  bool taken = false;
+  std::string bytes =
+      Encoded(LastCall(2, "09:03", "09:17", 33600, "J\x94rg \"JJ\" M\x81ller", "D\x81sseldorf"));
+  EXPECT_EQ(DescribeLastCallRecord(7, reinterpret_cast<const uint8_t*>(bytes.data()), 0, &taken),
+            "record 7: line 2, logon 09:03, logoff 09:17, speed 33600, name \"Jörg \\\"JJ\\\" "
+            "Müller\", city \"Düsseldorf\": taken");
+  EXPECT_TRUE(taken);
+}
+
+TEST(RecordDumpTest, MailerRecordLine) {
+  bool taken = false;
+  std::string bytes = Encoded(Mailer("10:05", 6, "24 Dec 26"));
+  EXPECT_EQ(
+      DescribeMailerRecord(1, reinterpret_cast<const uint8_t*>(bytes.data()), "24", 0, &taken),
+      "record 1: connect 10:05, 6 min (to 10:11), speed 28800, node \"2:201/329.0\", names "
+      "\"Kestrel Point\" \"Rune\", date \"24 Dec 26\": taken");
+  EXPECT_TRUE(taken);
+}
+
+TEST(RecordDumpTest, ReasonsForEachKindOfLastCallRecord) {
+  LastCallRecord damaged = LastCall(1, "08:00", "08:10", 2400, "Anna", "Lund");
+  std::string damaged_bytes = Encoded(damaged);
+  damaged_bytes[1] = static_cast<char>(200);  // the name's length byte, above its 35 bytes
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool taken;
+    std::string verdict;
+  } cases[] = {
+      {"plain call", Encoded(LastCall(1, "08:00", "08:10", 2400, "Anna", "Lund")), true, "taken"},
+      {"logoff equal to logon", Encoded(LastCall(1, "08:00", "08:00", 2400, "Anna", "Lund")), true,
+       "taken"},
+      {"call past midnight", Encoded(LastCall(1, "23:58", "00:03", 2400, "Anna", "Lund")), false,
+       "skipped, logoff before logon"},
+      {"damaged length byte", damaged_bytes, true,
+       "taken, with a damaged length byte cut to its field's room"},
+  };
+  for (const auto& c : cases) {
+    bool taken = !c.taken;
+    std::string line =
+        DescribeLastCallRecord(1, reinterpret_cast<const uint8_t*>(c.bytes.data()), 0, &taken);
+    EXPECT_EQ(Verdict(line), c.verdict) << c.name << ": " << line;
+    EXPECT_EQ(taken, c.taken) << c.name;
+  }
+}
+
+TEST(RecordDumpTest, ReasonsForEachKindOfMailerRecord) {
+  std::string damaged = Encoded(Mailer("10:00", 5, "24 Dec 26"));
+  damaged[55] = static_cast<char>(41);  // NodeText's length byte, above its 40 bytes
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool taken;
+    std::string verdict;
+  } cases[] = {
+      {"today", Encoded(Mailer("10:00", 5, "24 Dec 26")), true, "taken"},
+      {"today in another month", Encoded(Mailer("10:00", 5, "24 Jan 19")), true, "taken"},
+      {"another day", Encoded(Mailer("10:00", 5, "23 Dec 26")), false,
+       "skipped, another day of the month (\"23\", today is 24)"},
+      {"ends after midnight", Encoded(Mailer("23:50", 20, "24 Dec 26")), false,
+       "skipped, ends after midnight"},
+      {"ends at 23:59", Encoded(Mailer("23:50", 9, "24 Dec 26")), true, "taken"},
+      {"damaged length byte", damaged, true,
+       "taken, with a damaged length byte cut to its field's room"},
+  };
+  for (const auto& c : cases) {
+    bool taken = !c.taken;
+    std::string line =
+        DescribeMailerRecord(1, reinterpret_cast<const uint8_t*>(c.bytes.data()), "24", 0, &taken);
+    EXPECT_EQ(Verdict(line), c.verdict) << c.name << ": " << line;
+    EXPECT_EQ(taken, c.taken) << c.name;
+  }
+  // The day is compared by its exact bytes: 7 is not 07.
+  bool taken = true;
+  std::string seven = Encoded(Mailer("10:00", 5, "7 Dec 26"));
+  EXPECT_EQ(Verdict(DescribeMailerRecord(1, reinterpret_cast<const uint8_t*>(seven.data()), "07", 0,
+                                         &taken)),
+            "skipped, another day of the month (\"7\", today is 07)");
+  EXPECT_FALSE(taken);
+}
+
+TEST(RecordDumpTest, ControlBytesInFieldsAreShownEscaped) {
+  bool taken = false;
+  std::string bytes = Encoded(LastCall(1,
+                                       "08:\x01"
+                                       "0",
+                                       "08:10", 2400, "A\x0b[0C\x1b", "\\"));
+  std::string line =
+      DescribeLastCallRecord(1, reinterpret_cast<const uint8_t*>(bytes.data()), 0, &taken);
+  EXPECT_NE(line.find("logon \"08:\\x010\""), std::string::npos) << line;
+  EXPECT_NE(line.find("name \"A\\x0B[0C\\x1B\""), std::string::npos) << line;
+  EXPECT_NE(line.find("city \"\\\\\""), std::string::npos) << line;
+}
+
+TEST(RecordDumpTest, WholeFileWithPartialRecordAtTheEnd) {
+  std::string file = Encoded(LastCall(1, "08:00", "08:10", 2400, "Anna", "Lund")) +
+                     Encoded(LastCall(2, "23:58", "00:03", 9600, "Per", "Ek")) +
+                     std::string(50, 'x');
+  DumpSummary summary;
+  std::string text = Dump(RecordKind::kLastCall, file, &summary);
+  EXPECT_EQ(text,
+            "record 1: line 1, logon 08:00, logoff 08:10, speed 2400, name \"Anna\", city "
+            "\"Lund\": taken\n"
+            "record 2: line 2, logon 23:58, logoff 00:03, speed 9600, name \"Per\", city \"Ek\": "
+            "skipped, logoff before logon\n"
+            "record 3: partial, 50 of 118 bytes: a run stops here with error 100\n"
+            "2 records: 1 taken, 1 skipped, then a partial record\n");
+  EXPECT_EQ(summary.records, 2u);
+  EXPECT_EQ(summary.partial_bytes, 50u);
+}
+
+TEST(RecordDumpTest, HistoryFileAndEmptyFile) {
+  std::string file =
+      Encoded(Mailer("10:00", 5, "24 Dec 26")) + Encoded(Mailer("10:00", 5, "02 Dec 26"));
+  std::string text = Dump(RecordKind::kHistory, file);
+  EXPECT_EQ(text.substr(text.rfind("2 records")), "2 records: 1 taken, 1 skipped\n");
+  EXPECT_EQ(Dump(RecordKind::kHistory, Encoded(Mailer("10:00", 5, "24")).substr(0, 201)),
+            "record 1: partial, 201 of 202 bytes: a run stops here with error 100\n"
+            "0 records: 0 taken, 0 skipped, then a partial record\n");
+  EXPECT_EQ(Dump(RecordKind::kLastCall, ""), "0 records: 0 taken, 0 skipped\n");
+}
+
+TEST(RecordDumpTest, CallsBeyondTheTableAreLeftOutAsARunLeavesThem) {
+  std::string file;
+  for (int i = 0; i < 801; ++i)
+    file += Encoded(LastCall(1, "08:00", "08:10", 2400, "Anna", "Lund"));
+  file += Encoded(LastCall(1, "23:58", "00:03", 2400, "Per", "Ek"));
+  DumpSummary summary;
+  std::string text = Dump(RecordKind::kLastCall, file, &summary);
+  EXPECT_EQ(summary.taken, 800u);
+  EXPECT_EQ(summary.skipped, 2u);
+  EXPECT_NE(text.find("record 800: line 1, logon 08:00, logoff 08:10, speed 2400, name \"Anna\", "
+                      "city \"Lund\": taken\n"),
+            std::string::npos);
+  EXPECT_NE(text.find("record 801: line 1, logon 08:00, logoff 08:10, speed 2400, name \"Anna\", "
+                      "city \"Lund\": skipped, the call table is full (800 calls)\n"),
+            std::string::npos);
+  // A record the judge leaves out keeps its own reason.
+  EXPECT_NE(text.find("record 802: line 1, logon 23:58, logoff 00:03, speed 2400, name \"Per\", "
+                      "city \"Ek\": skipped, logoff before logon\n"),
+            std::string::npos);
+}
+
+TEST(RecordDumpTest, TwoDigitDay) {
+  EXPECT_EQ(std::string(TwoDigitDay(5).view()), "05");
+  EXPECT_EQ(std::string(TwoDigitDay(10).view()), "10");
+  EXPECT_EQ(std::string(TwoDigitDay(31).view()), "31");
+}
+
+}  // namespace
+}  // namespace talvero::dump

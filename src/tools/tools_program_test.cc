@@ -1,0 +1,370 @@
+// Whole-program tests of the companion programs, the demo, the install rules
+// and the Debian package.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "sources/last_call_record.h"
+#include "sources/mailer_history_record.h"
+#include "testing/temp_dir.h"
+#include "tools/testing/process.h"
+
+namespace talvero {
+namespace {
+
+using testing::HaveProgram;
+using testing::ProcessResult;
+using testing::RunProcess;
+
+namespace fs = std::filesystem;
+
+std::string LastCallBytes(const char* name, const char* logon, const char* logoff) {
+  LastCallRecord r;
+  r.LineNumber = 1;
+  r.CallerName = name;
+  r.CallerCity = "Lund";
+  r.Speed = 14400;
+  r.LogonTime = logon;
+  r.LogoffTime = logoff;
+  uint8_t bytes[kLastCallRecordSize];
+  EncodeLastCallRecord(r, bytes);
+  return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+// Whether the text holds a control byte other than a line end, or an escape
+// sequence when escapes are not allowed.
+bool HasRawControl(const std::string& text) {
+  for (char c : text) {
+    auto b = static_cast<unsigned char>(c);
+    if ((b < 0x20 && b != '\n') || b == 0x7f) return true;
+  }
+  return false;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(ToolsProgramTest, CompanionProgramsFollowTheUsualConventions) {
+  const std::string kView = TALVERO_VIEW_BINARY;
+  const std::string kDump = TALVERO_DUMP_BINARY;
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    int exit_code;
+    const char* out_has;  // on standard output; nullptr: nothing there
+    const char* err_has;  // on standard error; nullptr: nothing there
+  } cases[] = {
+      // clang-format off
+      {"view --help", {kView, "--help"}, 0, "Usage: talvero-view", nullptr},
+      {"view --version", {kView, "--version"}, 0, "talvero-view " TALVERO_VERSION, nullptr},
+      {"view unknown option", {kView, "--colour", "x"}, 2, nullptr, "Usage: talvero-view"},
+      {"view without FILE", {kView}, 2, nullptr, "no FILE given"},
+      {"view two styles", {kView, "--html", "--plain", "x"}, 2, nullptr, "exclude each other"},
+      {"view missing file", {kView, "--plain", "/nonexistent/T.ASC"}, 1, nullptr,
+       "talvero-view: cannot read /nonexistent/T.ASC: No such file or directory"},
+      {"view directory", {kView, "--plain", "/tmp"}, 1, nullptr, "Is a directory"},
+      {"dump --help", {kDump, "--help"}, 0, "Usage: talvero-dump", nullptr},
+      {"dump --version", {kDump, "--version"}, 0, "talvero-dump " TALVERO_VERSION, nullptr},
+      {"dump unknown option", {kDump, "-x", "lastcall", "f"}, 2, nullptr, "Usage: talvero-dump"},
+      {"dump without FILE", {kDump, "lastcall"}, 2, nullptr, "Usage: talvero-dump"},
+      {"dump unknown kind", {kDump, "users", "f"}, 2, nullptr, "'lastcall' or 'history'"},
+      {"dump bad day", {kDump, "--today", "32", "history", "f"}, 2, nullptr, "1 to 31"},
+      {"dump too many", {kDump, "history", "f", "g"}, 2, nullptr, "too many arguments"},
+      {"dump missing file", {kDump, "history", "/nonexistent/H.DAT"}, 1, nullptr,
+       "talvero-dump: cannot read /nonexistent/H.DAT"},
+      // clang-format on
+  };
+  for (const auto& c : cases) {
+    ProcessResult r = RunProcess(c.args);
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.name << "\n" << r.err;
+    if (c.out_has) {
+      EXPECT_NE(r.out.find(c.out_has), std::string::npos) << c.name << ": " << r.out;
+    } else {
+      EXPECT_EQ(r.out, "") << c.name;
+    }
+    if (c.err_has) {
+      EXPECT_NE(r.err.find(c.err_has), std::string::npos) << c.name << ": " << r.err;
+    } else {
+      EXPECT_EQ(r.err, "") << c.name;
+    }
+  }
+}
+
+TEST(ToolsProgramTest, NoInputFileBringsARawControlByteOrACrash) {
+  TempDir dir;
+  std::string every_byte;
+  for (int round = 0; round < 4; ++round) {
+    for (int b = 0; b < 256; ++b) every_byte += static_cast<char>((b * 37 + round * 11) & 0xff);
+  }
+  every_byte += "\x0b[";  // a colour code cut by the end of the file
+  PutFile(dir.Join("junk"), every_byte);
+  PutFile(dir.Join("empty"), "");
+
+  for (const char* file : {"junk", "empty"}) {
+    ProcessResult plain = RunProcess({TALVERO_VIEW_BINARY, dir.Join(file)});
+    EXPECT_EQ(plain.exit_code, 0) << file;
+    EXPECT_FALSE(HasRawControl(plain.out)) << file << ": standard output is not a terminal";
+
+    ProcessResult html = RunProcess({TALVERO_VIEW_BINARY, "--html", dir.Join(file)});
+    EXPECT_EQ(html.exit_code, 0) << file;
+    EXPECT_FALSE(HasRawControl(html.out)) << file;
+
+    for (const char* kind : {"lastcall", "history"}) {
+      ProcessResult dump = RunProcess({TALVERO_DUMP_BINARY, kind, dir.Join(file)});
+      EXPECT_EQ(dump.exit_code, 0) << file << " " << kind;
+      EXPECT_FALSE(HasRawControl(dump.out)) << file << " " << kind;
+    }
+  }
+  // The terminal style writes only escape sequences of its own.
+  ProcessResult ansi = RunProcess({TALVERO_VIEW_BINARY, "--ansi", "--no-pause", dir.Join("junk")});
+  EXPECT_EQ(ansi.exit_code, 0);
+  std::string rest = ansi.out;
+  for (const char* own : {"\x1b[0m", "\x1b[0;7m", "\x1b[H", "\x1b[2J"}) {
+    for (size_t at; (at = rest.find(own)) != std::string::npos;)
+      rest.erase(at, std::string(own).size());
+  }
+  // What is left of the escapes are the SGR colours "ESC[0;..m".
+  for (size_t at; (at = rest.find("\x1b[0;")) != std::string::npos;) {
+    size_t m = rest.find('m', at);
+    ASSERT_NE(m, std::string::npos);
+    for (size_t i = at + 4; i < m; ++i)
+      ASSERT_TRUE(isdigit(rest[i]) || rest[i] == ';') << rest.substr(at, m - at);
+    rest.erase(at, m - at + 1);
+  }
+  EXPECT_FALSE(HasRawControl(rest));
+}
+
+TEST(ToolsProgramTest, ViewerWaitsForEnterAtThePauseOnATerminal) {
+  TempDir dir;
+  PutFile(dir.Join("screen.asc"),
+          " \x0b[0DPress [Enter]\x01\x0c"
+          "after the pause");
+  int master = -1;
+  pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    execl(TALVERO_VIEW_BINARY, "talvero-view", dir.Join("screen.asc").c_str(), nullptr);
+    _exit(127);
+  }
+  std::string seen;
+  // Reads until the text appears or the terminal closes; a guard of a minute
+  // keeps a broken viewer from hanging the test.
+  auto read_until = [&](const std::string& want) {
+    while (seen.find(want) == std::string::npos) {
+      struct pollfd p = {master, POLLIN, 0};
+      if (poll(&p, 1, 60000) <= 0) return false;
+      char buf[4096];
+      ssize_t got = read(master, buf, sizeof buf);
+      if (got <= 0) return false;
+      seen.append(buf, static_cast<size_t>(got));
+    }
+    return true;
+  };
+  ASSERT_TRUE(read_until("Press [Enter]")) << seen;
+  EXPECT_NE(seen.find("\x1b[0;95;40m"), std::string::npos) << "light magenta on a terminal";
+  EXPECT_EQ(seen.find("after the pause"), std::string::npos) << "went on without Enter";
+  ASSERT_EQ(write(master, "\r", 1), 1);
+  EXPECT_TRUE(read_until("after the pause")) << seen;
+  EXPECT_TRUE(read_until("\x1b[0m")) << "ends in the terminal's normal colours";
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(master);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_NE(seen.find("\x1b[H\x1b[2J"), std::string::npos) << "^L clears the screen";
+}
+
+TEST(ToolsProgramTest, DumpListsTheRecordsOfAFile) {
+  TempDir dir;
+  PutFile(dir.Join("LASTCALL.BBS"), LastCallBytes("Anna", "08:00", "08:10") +
+                                        LastCallBytes("Per", "23:58", "00:03") + "tail");
+  ProcessResult r = RunProcess({TALVERO_DUMP_BINARY, "lastcall", dir.Join("LASTCALL.BBS")});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "record 1: line 1, logon 08:00, logoff 08:10, speed 14400, name \"Anna\", city "
+            "\"Lund\": taken\n"
+            "record 2: line 1, logon 23:58, logoff 00:03, speed 14400, name \"Per\", city "
+            "\"Lund\": skipped, logoff before logon\n"
+            "record 3: partial, 4 of 118 bytes: a run stops here with error 100\n"
+            "2 records: 1 taken, 1 skipped, then a partial record\n");
+
+  MailerHistoryRecord m;
+  m.ConnectTime = "10:00";
+  m.Duration = 5;
+  m.DateText = "07 Dec 26";
+  uint8_t bytes[kMailerHistoryRecordSize];
+  EncodeMailerHistoryRecord(m, bytes);
+  PutFile(dir.Join("HISTORY.DAT"), std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
+  for (const char* day : {"7", "07", "--today=7"}) {
+    std::vector<std::string> args = {TALVERO_DUMP_BINARY};
+    if (std::string(day).rfind("--", 0) == 0) {
+      args.push_back(day);
+    } else {
+      args.push_back("--today");
+      args.push_back(day);
+    }
+    args.push_back("history");
+    args.push_back(dir.Join("HISTORY.DAT"));
+    ProcessResult h = RunProcess(args);
+    EXPECT_EQ(h.exit_code, 0) << day;
+    EXPECT_NE(h.out.find("\"07 Dec 26\": taken\n"), std::string::npos) << day << ": " << h.out;
+  }
+  ProcessResult other =
+      RunProcess({TALVERO_DUMP_BINARY, "--today", "8", "history", dir.Join("HISTORY.DAT")});
+  EXPECT_NE(other.out.find("skipped, another day of the month (\"07\", today is 08)"),
+            std::string::npos)
+      << other.out;
+}
+
+// make demo on a fresh build folder, twice: the way a new clone meets it.
+TEST(ToolsProgramTest, DemoRunsFromACleanBuildFolder) {
+  if (!HaveProgram("make")) GTEST_SKIP() << "make is not installed";
+  TempDir dir;
+  const std::string build = dir.Join("build");
+  // The outer make's job server does not reach this one.
+  std::vector<std::string> make = {
+      "env",  "-u", "MAKEFLAGS",        "-u",   "MFLAGS",        "-u", "MAKELEVEL",
+      "make", "-C", TALVERO_SOURCE_DIR, "demo", "BUILD=" + build};
+  ProcessResult first = RunProcess(make);
+  ASSERT_EQ(first.exit_code, 0) << first.out << first.err;
+  const std::string demo = build + "/demo/";
+  for (const char* file : {"talvero", "TALVERO.CTL", "ra/LASTCALL.BBS", "velmox/HISTORY.DAT",
+                           "txt/TODAYS.ASC", "txt/WELCOME1.ASC"}) {
+    EXPECT_TRUE(PathExists(demo + file)) << file;
+  }
+  EXPECT_FALSE(PathExists(demo + "txt/TODAYS.BAK"));
+  EXPECT_FALSE(PathExists(demo + "txt/YSTERDAY.ASC"));
+
+  // The screens are shown as text: standard output is no terminal here.
+  EXPECT_NE(first.out.find("Calls todays at The Velvet Modem BBS"), std::string::npos) << first.out;
+  EXPECT_NE(first.out.find("Last 12 calls to The Velvet Modem BBS"), std::string::npos);
+  EXPECT_NE(first.out.find("Jörg Müller, Düsseldorf"), std::string::npos)
+      << "code page 437 as UTF-8";
+  EXPECT_NE(first.out.find("─────"), std::string::npos);
+  EXPECT_EQ(first.out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(first.out.find('\x0b'), std::string::npos);
+
+  // The screens count what the dump says a run takes: the same judgement.
+  ProcessResult bbs = RunProcess({TALVERO_DUMP_BINARY, "lastcall", demo + "ra/LASTCALL.BBS"});
+  ProcessResult mailer = RunProcess({TALVERO_DUMP_BINARY, "history", demo + "velmox/HISTORY.DAT"});
+  size_t bbs_taken = Count(bbs.out, ": taken");
+  size_t mailer_taken = Count(mailer.out, ": taken");
+  EXPECT_GT(bbs_taken, 0u);
+  EXPECT_GT(mailer_taken, 0u);
+  EXPECT_GT(Count(bbs.out, "skipped, logoff before logon"), 0u) << bbs.out;
+  EXPECT_GT(Count(mailer.out, "skipped, another day of the month"), 0u) << mailer.out;
+  EXPECT_GT(Count(mailer.out, "skipped, ends after midnight"), 0u) << mailer.out;
+  std::string todays = GetFile(demo + "txt/TODAYS.ASC");
+  std::string totals = " \x0b[0B" + std::to_string(bbs_taken + mailer_taken) +
+                       "\x0b[09 calls today (\x0b[0B" + std::to_string(bbs_taken) +
+                       "\x0b[09 on bbs)";
+  EXPECT_NE(todays.find(totals), std::string::npos) << todays;
+
+  // A second demo is a second run of the same day: nothing rolls over.
+  ProcessResult second = RunProcess(make);
+  ASSERT_EQ(second.exit_code, 0) << second.out << second.err;
+  EXPECT_EQ(GetFile(demo + "txt/TODAYS.ASC"), todays);
+  EXPECT_FALSE(PathExists(demo + "txt/YSTERDAY.ASC"));
+  EXPECT_EQ(second.err.find("YSTERDAY.ASC"), std::string::npos) << second.err;
+
+  // A demo directory too deep for a program directory of 67 bytes still runs.
+  const std::string deep = dir.Join(std::string(60, 'd') + "/demo");
+  std::vector<std::string> deep_make = make;
+  deep_make.push_back("DEMO_DIR=" + deep);
+  ProcessResult third = RunProcess(deep_make);
+  ASSERT_EQ(third.exit_code, 0) << third.out << third.err;
+  EXPECT_NE(third.out.find("longer than the 67 bytes"), std::string::npos) << third.out;
+  EXPECT_EQ(GetFile(deep + "/txt/TODAYS.ASC"), todays);
+}
+
+TEST(ToolsProgramTest, InstallHonoursPrefixAndDestdir) {
+  TempDir dir;
+  ProcessResult r = RunProcess({"env", "DESTDIR=" + dir.Join("stage"), "cmake", "--install",
+                                TALVERO_BUILD_DIR, "--prefix", "/opt/tv"});
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  const std::string root = dir.Join("stage/opt/tv/");
+  for (const char* file : {"bin/talvero", "bin/talvero-view", "bin/talvero-dump",
+                           "share/doc/talvero/examples/TALVERO.CTL"}) {
+    EXPECT_TRUE(PathExists(root + file)) << file;
+  }
+  for (const char* page : {"talvero", "talvero-view", "talvero-dump"}) {
+    std::string base = root + "share/man/man1/" + page + ".1";
+    EXPECT_TRUE(PathExists(base + ".gz") || PathExists(base)) << page;
+  }
+  EXPECT_FALSE(PathExists(root + "bin/talvero-mkdemo"))
+      << "the demo's generator stays in the build";
+  EXPECT_EQ(GetFile(root + "share/doc/talvero/examples/TALVERO.CTL"),
+            GetFile(TALVERO_SOURCE_DIR "/examples/TALVERO.CTL"));
+}
+
+TEST(ToolsProgramTest, DebianPackageInstallsAndItsTalveroRuns) {
+  if (!HaveProgram("dpkg-deb") || !HaveProgram("cpack")) {
+    GTEST_SKIP() << "dpkg-deb or cpack is not installed: the Debian package is not tried";
+  }
+  TempDir dir;
+  ProcessResult pack = RunProcess({"cpack", "-G", "DEB", "--config",
+                                   TALVERO_BUILD_DIR "/CPackConfig.cmake", "-B", dir.Join("pack")});
+  ASSERT_EQ(pack.exit_code, 0) << pack.out << pack.err;
+  std::string deb;
+  for (const auto& e : fs::directory_iterator(dir.Join("pack"))) {
+    if (e.path().extension() == ".deb") deb = e.path();
+  }
+  ASSERT_FALSE(deb.empty()) << pack.out;
+  ProcessResult fields =
+      RunProcess({"dpkg-deb", "-f", deb, "Package", "Maintainer", "Description"});
+  EXPECT_NE(fields.out.find("Package: talvero"), std::string::npos) << fields.out;
+  EXPECT_NE(fields.out.find("Maintainer: "), std::string::npos) << fields.out;
+  EXPECT_NE(fields.out.find("Description: last-callers screens"), std::string::npos) << fields.out;
+
+  const std::string root = dir.Join("root");
+  ProcessResult unpack = RunProcess({"dpkg", "-x", deb, root});
+  ASSERT_EQ(unpack.exit_code, 0) << unpack.err;
+  for (const char* file : {"usr/bin/talvero", "usr/bin/talvero-view", "usr/bin/talvero-dump",
+                           "usr/share/doc/talvero/examples/TALVERO.CTL"}) {
+    EXPECT_TRUE(PathExists(root + "/" + file)) << file;
+  }
+
+  // The installed talvero finds its control file beside itself.
+  fs::create_directories(dir.Join("txt"));
+  PutFile(dir.Join("LASTCALL.BBS"), LastCallBytes("Anna Lindqvist", "07:58", "08:21"));
+  PutFile(root + "/usr/bin/TALVERO.CTL", "BBS Package BBS\r\nTEXTPATH " + dir.Join("txt") +
+                                             "\r\nLASTCALL " + dir.Join("LASTCALL.BBS") + "\r\n");
+  ProcessResult run = RunProcess({root + "/usr/bin/talvero"}, "", dir.path());
+  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+  std::string todays = GetFile(dir.Join("txt/TODAYS.ASC"));
+  EXPECT_NE(todays.find("Calls todays at Package BBS"), std::string::npos) << todays;
+  EXPECT_NE(todays.find("Anna Lindqvist, Lund"), std::string::npos) << todays;
+  EXPECT_TRUE(PathExists(dir.Join("txt/WELCOME1.ASC")));
+
+  ProcessResult view = RunProcess({root + "/usr/bin/talvero-view", dir.Join("txt/TODAYS.ASC")});
+  EXPECT_EQ(view.exit_code, 0) << view.err;
+  EXPECT_NE(view.out.find("1 calls today (1 on bbs)"), std::string::npos) << view.out;
+  ProcessResult dump =
+      RunProcess({root + "/usr/bin/talvero-dump", "lastcall", dir.Join("LASTCALL.BBS")});
+  EXPECT_EQ(dump.exit_code, 0) << dump.err;
+  EXPECT_NE(dump.out.find("1 record: 1 taken, 0 skipped"), std::string::npos) << dump.out;
+}
+
+TEST(ToolsProgramTest, ManPagesFormatWithoutWarnings) {
+  if (!HaveProgram("groff"))
+    GTEST_SKIP() << "groff is not installed: the man pages are not checked";
+  for (const char* page : {"talvero", "talvero-view", "talvero-dump"}) {
+    std::string path = std::string(TALVERO_SOURCE_DIR) + "/man/" + page + ".1";
+    ProcessResult r = RunProcess({"groff", "-man", "-Tutf8", "-ww", "-z", path});
+    EXPECT_EQ(r.exit_code, 0) << page;
+    EXPECT_EQ(r.err, "") << page;
+  }
+}
+
+}  // namespace
+}  // namespace talvero

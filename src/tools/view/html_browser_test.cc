@@ -1,0 +1,136 @@
+// The HTML page of talvero-view in a real browser: headless chromium renders
+// a small screen, and the screenshot must show the DOS colours the colour
+// codes name and a screen that wraps after 80 columns.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#ifdef TALVERO_HAVE_PNG
+#include <png.h>
+#endif
+
+#include "testing/temp_dir.h"
+#include "tools/testing/process.h"
+
+namespace talvero {
+namespace {
+
+using testing::HaveProgram;
+using testing::ProcessResult;
+using testing::RunProcess;
+
+std::string Chromium() {
+  for (const char* name : {"chromium", "chromium-browser"}) {
+    if (HaveProgram(name)) return name;
+  }
+  return "";
+}
+
+#ifdef TALVERO_HAVE_PNG
+struct Image {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;  // 0xRRGGBB
+  uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+bool ReadPng(const std::string& path, Image* image) {
+  png_image png = {};
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&png, path.c_str())) return false;
+  png.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(png));
+  if (!png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr)) return false;
+  image->width = static_cast<int>(png.width);
+  image->height = static_cast<int>(png.height);
+  image->pixels.resize(static_cast<size_t>(image->width) * image->height);
+  for (size_t i = 0; i < image->pixels.size(); ++i) {
+    image->pixels[i] =
+        (uint32_t{rgb[3 * i]} << 16) | (uint32_t{rgb[3 * i + 1]} << 8) | rgb[3 * i + 2];
+  }
+  return true;
+}
+#endif
+
+TEST(HtmlBrowserTest, ChromiumShowsTheScreenInDosColoursAndEightyColumns) {
+  std::string chromium = Chromium();
+  if (chromium.empty()) {
+    GTEST_SKIP() << "chromium is not installed (Debian: apt-get install chromium): the browser "
+                    "check of talvero-view --html is skipped";
+  }
+  TempDir dir;
+  const std::string block8 = std::string(8, '\xdb');  // full blocks fill their cell with colour
+  std::string screen =
+      " \x0b[0BLight cyan: \x0b[0B" + block8 + "\r\n" + " \x0b[0EYellow on blue: \x0b[1E" + block8 +
+      "    \r\n" + " \x0b[06Brown: " + block8 + "\r\n" + " \x0b[0FWhite: " + block8 + "\r\n" +
+      // 81 light green blocks: the 81st wraps onto the next line of the screen.
+      "\x0b[0A" + std::string(81, '\xdb') + "\r\n" + "\r\n \x0b[0DPress [Enter]\x01\x0c";
+  PutFile(dir.Join("SCREEN.ASC"), screen);
+  ProcessResult html = RunProcess({TALVERO_VIEW_BINARY, "--html", dir.Join("SCREEN.ASC")});
+  ASSERT_EQ(html.exit_code, 0) << html.err;
+  PutFile(dir.Join("screen.html"), html.out);
+
+  std::vector<std::string> args = {"timeout",
+                                   "120",
+                                   chromium,
+                                   "--headless",
+                                   "--disable-gpu",
+                                   "--disable-quic",
+                                   "--no-first-run",
+                                   "--disable-background-networking",
+                                   "--disable-component-update",
+                                   "--disable-sync",
+                                   "--user-data-dir=" + dir.Join("profile"),
+                                   "--hide-scrollbars",
+                                   "--force-device-scale-factor=1",
+                                   "--window-size=1000,400",
+                                   "--screenshot=" + dir.Join("shot.png")};
+  if (geteuid() == 0) args.push_back("--no-sandbox");
+  args.push_back("file://" + dir.Join("screen.html"));
+  ProcessResult shot = RunProcess(args);
+  ASSERT_EQ(shot.exit_code, 0) << shot.err;
+  ASSERT_TRUE(PathExists(dir.Join("shot.png"))) << shot.err;
+
+#ifndef TALVERO_HAVE_PNG
+  GTEST_SKIP() << "libpng is not installed (Debian: apt-get install libpng-dev): the screenshot "
+                  "was taken but its pixels are not checked";
+#else
+  Image image;
+  ASSERT_TRUE(ReadPng(dir.Join("shot.png"), &image));
+  ASSERT_EQ(image.width, 1000);
+  std::map<uint32_t, int> count;
+  for (uint32_t p : image.pixels) ++count[p];
+  EXPECT_GT(count[0x55FFFF], 100) << "light cyan ^K[0B";
+  EXPECT_GT(count[0xFFFF55], 100) << "yellow ^K[1E";
+  EXPECT_GT(count[0x0000AA], 100) << "the blue background of ^K[1E";
+  EXPECT_GT(count[0xAA5500], 100) << "brown ^K[06";
+  EXPECT_GT(count[0xFFFFFF], 100) << "white ^K[0F";
+  EXPECT_EQ(count[0xFF0000] + count[0x00FF00] + count[0x0000FF], 0)
+      << "colours outside the palette";
+
+  // Rows through the light green line: 80 blocks wide, then one block on
+  // the next.
+  int widest = 0, wrapped = 0;  // pixels of light green in a row
+  for (int y = 0; y < image.height; ++y) {
+    int green = 0;
+    for (int x = 0; x < image.width; ++x) green += image.at(x, y) == 0x55FF55;
+    widest = std::max(widest, green);
+  }
+  for (int y = 0; y < image.height; ++y) {
+    int green = 0;
+    for (int x = 0; x < image.width; ++x) green += image.at(x, y) == 0x55FF55;
+    if (green > 0 && green < widest / 4) wrapped = std::max(wrapped, green);
+  }
+  ASSERT_GT(wrapped, 0) << "the 81st block did not wrap";
+  double columns = static_cast<double>(widest) / wrapped;
+  EXPECT_GT(columns, 70.0) << widest << " / " << wrapped;
+  EXPECT_LT(columns, 90.0) << widest << " / " << wrapped;
+#endif
+}
+
+}  // namespace
+}  // namespace talvero

@@ -1,0 +1,94 @@
+// Renders a screen file (TODAYS.ASC, WELCOME1.ASC, YSTERDAY.ASC) as the BBS
+// shows it to a caller, for a Linux terminal, as plain text, or as HTML.
+//
+// A screen file is code page 437 with the BBS's control codes: ^K[XX (0x0B,
+// "[", two upper-case hexadecimal digits) sets the PC text attribute XX
+// (first digit background, second foreground), ^A (0x01) waits until the
+// caller presses Enter, ^L (0x0C) clears the screen; lines end in CR LF.
+// Every other control byte, and a ^K that does not start a colour code, is
+// shown visibly in caret notation (^X); none ever reaches the output raw.
+//
+// The renderer is fed the file in pieces of any size and keeps the state of
+// a code cut between two pieces, so a file of any length streams through.
+#ifndef TALVERO_TOOLS_VIEW_SCREEN_RENDER_H_
+#define TALVERO_TOOLS_VIEW_SCREEN_RENDER_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace talvero::view {
+
+// Where the rendered screen goes.
+class ScreenSink {
+ public:
+  virtual ~ScreenSink() = default;
+  virtual void Write(const std::string& text) = 0;
+  // The screen's ^A, in the terminal style only: everything written so far
+  // must be shown, then the caller's Enter awaited.
+  virtual void Pause() = 0;
+};
+
+enum class RenderStyle {
+  kAnsi,   // ANSI SGR colours, ^L clears the screen, ^A pauses
+  kPlain,  // the text alone: no escape sequences, no pauses
+  kHtml,   // the body of one file for the HTML page (see HtmlPageStart)
+};
+
+class ScreenRenderer {
+ public:
+  ScreenRenderer(RenderStyle style, ScreenSink* sink);
+
+  void Feed(const uint8_t* bytes, size_t n);
+  // The end of the file: completes a code cut short, resets the colours and
+  // ends the last line.
+  void Finish();
+
+ private:
+  enum class State { kText, kAfterCr, kAfterK, kAfterBracket, kAfterDigit };
+
+  void Byte(uint8_t b);
+  void TextByte(uint8_t b);
+  void Visible(uint8_t control);
+  void NewLine();
+  void ClearScreen();
+  void PauseHere();
+  // The bytes held for a colour code that turned out not to be one: ^K is
+  // shown visibly, and the bytes after it are taken as text again.
+  void AbandonCode();
+  void ApplyAttribute();
+  void DropAttribute();
+  void OpenBlock();
+
+  RenderStyle style_;
+  ScreenSink* sink_;
+  State state_ = State::kText;
+  uint8_t held_[2] = {0, 0};  // "[" and the first digit of a colour code
+  int held_count_ = 0;
+  uint8_t attribute_ = 0x07;      // in force for the next text
+  bool attribute_shown_ = false;  // the output carries attribute_ now
+  bool at_line_start_ = true;
+  // HTML: a <pre> block is open; blocks so far in this file.
+  bool block_open_ = false;
+  int blocks_ = 0;
+  std::string out_;
+};
+
+// The SGR escape sequence of a PC text attribute: bits 0-3 the foreground
+// (16 colours), bits 4-6 the background (8 colours), bit 7 blink.
+std::string AnsiAttribute(uint8_t attribute);
+
+// The HTML page around the screens: a standalone page with the DOS
+// 16-colour palette, a monospace font and 80-column screens, without
+// external resources. Between HtmlPageStart and HtmlPageEnd come, for each
+// file, HtmlFileHeading and the renderer's kHtml output.
+std::string HtmlPageStart(const std::string& title);
+std::string HtmlFileHeading(const std::string& name);
+std::string HtmlPageEnd();
+
+// The DOS palette colour of a 4-bit colour number, as "#RRGGBB".
+const char* DosColour(int colour);
+
+}  // namespace talvero::view
+
+#endif  // TALVERO_TOOLS_VIEW_SCREEN_RENDER_H_

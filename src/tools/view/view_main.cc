@@ -1,0 +1,170 @@
+// talvero-view: shows screen files as the BBS shows them to a caller.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tools/common/tool_cli.h"
+#include "tools/view/screen_render.h"
+
+namespace {
+
+using talvero::tools::kExitFailure;
+using talvero::tools::kExitOk;
+using talvero::view::RenderStyle;
+using talvero::view::ScreenRenderer;
+
+constexpr const char* kName = "talvero-view";
+constexpr const char* kUsage = "talvero-view [--plain | --ansi | --html] [--no-pause] FILE...";
+
+void PrintHelp() {
+  std::printf(
+      "Usage: %s\n"
+      "Shows BBS screen files (TODAYS.ASC, WELCOME1.ASC, YSTERDAY.ASC) as a caller\n"
+      "sees them: colour codes as colours, code page 437 as UTF-8, ^L as a cleared\n"
+      "screen and ^A as a pause that waits for Enter. Other control bytes are shown\n"
+      "as ^X in reverse video.\n"
+      "\n"
+      "  --plain     the text alone, without escape sequences and without pauses;\n"
+      "              the default when standard output is not a terminal\n"
+      "  --ansi      colours and pauses even when standard output is not a terminal\n"
+      "  --html      one standalone HTML page of all the FILEs on standard output\n"
+      "  --no-pause  do not wait for Enter at the screens' pauses\n"
+      "  --help      show this text and exit\n"
+      "  --version   show the version and exit\n"
+      "\n"
+      "Exit status: 0 when every FILE was shown, 1 when one could not be read,\n"
+      "2 for bad arguments.\n",
+      kUsage);
+}
+
+class StdoutSink : public talvero::view::ScreenSink {
+ public:
+  explicit StdoutSink(bool pauses) : pauses_(pauses) {}
+  void Write(const std::string& text) override { std::fwrite(text.data(), 1, text.size(), stdout); }
+  void Pause() override {
+    std::fflush(stdout);
+    if (!pauses_) return;
+    // Waits for a line from standard input; the end of the input ends the
+    // wait as well, so a viewer without a keyboard never hangs.
+    char c;
+    while (true) {
+      ssize_t got = read(STDIN_FILENO, &c, 1);
+      if (got <= 0 || c == '\n' || c == '\r') break;
+    }
+  }
+
+ private:
+  bool pauses_;
+};
+
+// Ctrl-C during a pause or a long screen leaves the terminal in its normal
+// colours.
+void ResetTerminalAndExit(int) {
+  static const char kReset[] = "\x1b[0m\n";
+  ssize_t ignored = write(STDOUT_FILENO, kReset, sizeof kReset - 1);
+  (void)ignored;
+  _exit(130);
+}
+
+bool ShowFile(const std::string& path, RenderStyle style, talvero::view::ScreenSink* sink) {
+  std::string why;
+  std::FILE* f = talvero::tools::OpenForReading(path, &why);
+  if (f == nullptr) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: cannot read %s: %s\n", kName,
+                 talvero::tools::PrintableName(path).c_str(), why.c_str());
+    return false;
+  }
+  ScreenRenderer renderer(style, sink);
+  unsigned char buf[65536];
+  size_t got;
+  while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) renderer.Feed(buf, got);
+  bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  renderer.Finish();
+  if (failed) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: read error in %s\n", kName,
+                 talvero::tools::PrintableName(path).c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  enum class Choice { kAuto, kPlain, kAnsi, kHtml } choice = Choice::kAuto;
+  bool no_pause = false;
+  std::vector<std::string> files;
+  bool options_done = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (!options_done && arg.size() > 1 && arg[0] == '-') {
+      Choice wanted = Choice::kAuto;
+      if (arg == "--") {
+        options_done = true;
+        continue;
+      } else if (arg == "--help") {
+        PrintHelp();
+        return kExitOk;
+      } else if (arg == "--version") {
+        talvero::tools::PrintVersion(kName);
+        return kExitOk;
+      } else if (arg == "--no-pause") {
+        no_pause = true;
+        continue;
+      } else if (arg == "--plain") {
+        wanted = Choice::kPlain;
+      } else if (arg == "--ansi") {
+        wanted = Choice::kAnsi;
+      } else if (arg == "--html") {
+        wanted = Choice::kHtml;
+      } else {
+        return talvero::tools::UsageError(
+            kName, "unknown option '" + talvero::tools::PrintableName(arg) + "'", kUsage);
+      }
+      if (choice != Choice::kAuto && choice != wanted) {
+        return talvero::tools::UsageError(kName, "--plain, --ansi and --html exclude each other",
+                                          kUsage);
+      }
+      choice = wanted;
+      continue;
+    }
+    files.push_back(arg);
+  }
+  if (files.empty()) return talvero::tools::UsageError(kName, "no FILE given", kUsage);
+
+  RenderStyle style = RenderStyle::kPlain;
+  if (choice == Choice::kAnsi || (choice == Choice::kAuto && isatty(STDOUT_FILENO))) {
+    style = RenderStyle::kAnsi;
+  } else if (choice == Choice::kHtml) {
+    style = RenderStyle::kHtml;
+  }
+  if (style == RenderStyle::kAnsi) signal(SIGINT, ResetTerminalAndExit);
+
+  StdoutSink sink(!no_pause);
+  bool all_shown = true;
+  if (style == RenderStyle::kHtml) {
+    std::string title = files.size() == 1 ? files[0] : std::string("TALVERO screens");
+    sink.Write(talvero::view::HtmlPageStart(title));
+  }
+  for (const std::string& path : files) {
+    if (style == RenderStyle::kHtml) {
+      sink.Write(talvero::view::HtmlFileHeading(path));
+    } else if (files.size() > 1) {
+      sink.Write("==> " + talvero::tools::PrintableName(path) + " <==\n");
+    }
+    if (!ShowFile(path, style, &sink)) all_shown = false;
+  }
+  if (style == RenderStyle::kHtml) sink.Write(talvero::view::HtmlPageEnd());
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "%s: cannot write standard output\n", kName);
+    return kExitFailure;
+  }
+  return all_shown ? kExitOk : kExitFailure;
+}
