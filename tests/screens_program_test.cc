@@ -13,8 +13,7 @@
 #include <vector>
 
 #include "program_runner.h"
-#include "sources/last_call_record.h"
-#include "sources/mailer_history_record.h"
+#include "testing/record_fixtures.h"
 
 namespace talvero {
 namespace {
@@ -33,52 +32,6 @@ std::string Listing(const std::string& dir) {
   std::string out;
   for (const auto& n : names) out += (out.empty() ? "" : " ") + n;
   return out;
-}
-
-std::string LastCalls(const std::vector<LastCallRecord>& records) {
-  std::string bytes;
-  for (const auto& r : records) {
-    uint8_t buf[kLastCallRecordSize];
-    EncodeLastCallRecord(r, buf);
-    bytes.append(reinterpret_cast<const char*>(buf), sizeof buf);
-  }
-  return bytes;
-}
-
-std::string MailerHistory(const std::vector<MailerHistoryRecord>& records) {
-  std::string bytes;
-  for (const auto& r : records) {
-    uint8_t buf[kMailerHistoryRecordSize];
-    EncodeMailerHistoryRecord(r, buf);
-    bytes.append(reinterpret_cast<const char*>(buf), sizeof buf);
-  }
-  return bytes;
-}
-
-LastCallRecord BbsCall(uint8_t line, const char* name, const char* city, uint16_t speed,
-                       const char* logon, const char* logoff) {
-  LastCallRecord r;
-  r.LineNumber = line;
-  r.CallerName = name;
-  r.CallerCity = city;
-  r.Speed = speed;
-  r.LogonTime = logon;
-  r.LogoffTime = logoff;
-  return r;
-}
-
-MailerHistoryRecord MailerCall(int32_t speed, const char* node, const char* name1,
-                               const char* name2, const char* connect, uint16_t minutes,
-                               const char* date) {
-  MailerHistoryRecord r;
-  r.Speed = speed;
-  r.NodeText = node;
-  r.NamePart1 = name1;
-  r.NamePart2 = name2;
-  r.ConnectTime = connect;
-  r.Duration = minutes;
-  r.DateText = date;
-  return r;
 }
 
 const std::string kHeader =
@@ -132,14 +85,14 @@ class ScreensRun : public ::testing::Test {
   void SetUp() override {
     if (!HaveFaketime()) GTEST_SKIP() << "faketime is not installed; the runs need a fixed day";
     WriteControl("txt");
-    dir_.Put("lastcall.bbs",
-             LastCalls({BbsCall(1, "Anna Berg", "Oslo", 28800, "14:05", "14:20")}));
+    dir_.Put("lastcall.bbs", RecordFile(std::vector<LastCallRecord>{
+                                 LastCall(1, "Anna Berg", "Oslo", 28800, "14:05", "14:20")}));
     dir_.Put("history.dat",
-             MailerHistory({
-                 MailerCall(115200, "2:280/17.0", "Mail Point", "Bremen", "09:30", 12,
-                            "14 Dec 26"),
-                 MailerCall(33600, "2:280/18.0", "Other Day", "Bremen", "10:00", 5,
-                            "13 Dec 26"),
+             RecordFile(std::vector<MailerHistoryRecord>{
+                 MailerRecord("14 Dec 26", "09:30", 12, 115200, "2:280/17.0", "Mail Point",
+                              "Bremen"),
+                 MailerRecord("13 Dec 26", "10:00", 5, 33600, "2:280/18.0", "Other Day",
+                              "Bremen"),
              }));
     dir_.MakeDir("txt");
   }
@@ -287,8 +240,8 @@ TEST_F(ScreensRun, MissingTextDirectoryFailsAtTheCreateAndChangesNothing) {
 // The caller's name and city come from what the caller typed: display codes
 // in them (here clear screen and pause) reach the screens as "?".
 TEST_F(ScreensRun, CallersCannotPlaceDisplayCodesInTheScreens) {
-  dir_.Put("lastcall.bbs",
-           LastCalls({BbsCall(1, "Eve\x0C", "\x01" "Kiel", 28800, "14:05", "14:20")}));
+  dir_.Put("lastcall.bbs", RecordFile(std::vector<LastCallRecord>{LastCall(
+                               1, "Eve\x0C", "\x01" "Kiel", 28800, "14:05", "14:20")}));
 
   const ProgramResult r = dir_.Run(kDay);
 

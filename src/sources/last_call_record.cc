@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "sources/record_fields.h"
+
 namespace talvero {
 
 namespace {
@@ -15,20 +17,6 @@ constexpr size_t kSpeedAt = 99;
 constexpr size_t kLogonTimeAt = 105;
 constexpr size_t kLogoffTimeAt = 111;
 
-// A text field: its length byte, cut to the field's room when it claims
-// more, so that nothing past the field (or the record) is read.
-template <int N>
-BoundedString<N> DecodeText(const uint8_t* field, bool* damaged) {
-  if (field[0] > N) *damaged = true;
-  return BoundedString<N>::FromField(field, N);
-}
-
-template <int N>
-void EncodeText(const BoundedString<N>& text, uint8_t* field) {
-  field[0] = text.length();
-  std::memcpy(field + 1, text.data(), text.length());
-}
-
 }  // namespace
 
 LastCallRecord DecodeLastCallRecord(const uint8_t* bytes) {
@@ -36,7 +24,7 @@ LastCallRecord DecodeLastCallRecord(const uint8_t* bytes) {
   r.LineNumber = bytes[kLineNumberAt];
   r.CallerName = DecodeText<35>(bytes + kCallerNameAt, &r.damaged);
   r.CallerCity = DecodeText<25>(bytes + kCallerCityAt, &r.damaged);
-  r.Speed = static_cast<uint16_t>(bytes[kSpeedAt] | (bytes[kSpeedAt + 1] << 8));
+  r.Speed = DecodeFixed16(bytes + kSpeedAt);
   r.LogonTime = DecodeText<5>(bytes + kLogonTimeAt, &r.damaged);
   r.LogoffTime = DecodeText<5>(bytes + kLogoffTimeAt, &r.damaged);
   return r;
@@ -47,8 +35,7 @@ void EncodeLastCallRecord(const LastCallRecord& record, uint8_t* out) {
   out[kLineNumberAt] = record.LineNumber;
   EncodeText(record.CallerName, out + kCallerNameAt);
   EncodeText(record.CallerCity, out + kCallerCityAt);
-  out[kSpeedAt] = static_cast<uint8_t>(record.Speed & 0xFF);
-  out[kSpeedAt + 1] = static_cast<uint8_t>(record.Speed >> 8);
+  EncodeFixed16(record.Speed, out + kSpeedAt);
   EncodeText(record.LogonTime, out + kLogonTimeAt);
   EncodeText(record.LogoffTime, out + kLogoffTimeAt);
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "calls/clock_time.h"
+#include "sources/record_fields.h"
 #include "text/text_tools.h"
 
 namespace talvero {
@@ -26,45 +27,29 @@ constexpr int kNamesAndTagWidth = 52;
 
 constexpr uint8_t kSpace = 0x20;
 
-template <int N>
-BoundedString<N> DecodeText(const uint8_t* field, bool* damaged) {
-  if (field[0] > N) *damaged = true;
-  return BoundedString<N>::FromField(field, N);
-}
-
-template <int N>
-void EncodeText(const BoundedString<N>& text, uint8_t* field) {
-  field[0] = text.length();
-  std::memcpy(field + 1, text.data(), text.length());
-}
-
 }  // namespace
 
 MailerHistoryRecord DecodeMailerHistoryRecord(const uint8_t* bytes) {
   MailerHistoryRecord r;
-  const uint8_t* s = bytes + kSpeedAt;
-  uint32_t speed = static_cast<uint32_t>(s[0]) | (static_cast<uint32_t>(s[1]) << 8) |
-                   (static_cast<uint32_t>(s[2]) << 16) | (static_cast<uint32_t>(s[3]) << 24);
-  r.Speed = static_cast<int32_t>(speed);  // two's complement, as the mailer wrote it
+  // Two's complement, as the mailer wrote it.
+  r.Speed = static_cast<int32_t>(DecodeFixed32(bytes + kSpeedAt));
   r.NodeText = DecodeText<40>(bytes + kNodeTextAt, &r.damaged);
   r.NamePart1 = DecodeText<40>(bytes + kNamePart1At, &r.damaged);
   r.NamePart2 = DecodeText<40>(bytes + kNamePart2At, &r.damaged);
   r.ConnectTime = DecodeText<5>(bytes + kConnectTimeAt, &r.damaged);
-  r.Duration = static_cast<uint16_t>(bytes[kDurationAt] | (bytes[kDurationAt + 1] << 8));
+  r.Duration = DecodeFixed16(bytes + kDurationAt);
   r.DateText = DecodeText<11>(bytes + kDateTextAt, &r.damaged);
   return r;
 }
 
 void EncodeMailerHistoryRecord(const MailerHistoryRecord& record, uint8_t* out) {
   std::memset(out, 0, kMailerHistoryRecordSize);
-  uint32_t speed = static_cast<uint32_t>(record.Speed);
-  for (int i = 0; i < 4; ++i) out[kSpeedAt + i] = static_cast<uint8_t>(speed >> (8 * i));
+  EncodeFixed32(static_cast<uint32_t>(record.Speed), out + kSpeedAt);
   EncodeText(record.NodeText, out + kNodeTextAt);
   EncodeText(record.NamePart1, out + kNamePart1At);
   EncodeText(record.NamePart2, out + kNamePart2At);
   EncodeText(record.ConnectTime, out + kConnectTimeAt);
-  out[kDurationAt] = static_cast<uint8_t>(record.Duration & 0xFF);
-  out[kDurationAt + 1] = static_cast<uint8_t>(record.Duration >> 8);
+  EncodeFixed16(record.Duration, out + kDurationAt);
   EncodeText(record.DateText, out + kDateTextAt);
 }
 
