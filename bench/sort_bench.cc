@@ -1,0 +1,52 @@
+// The ordering at its worst: 800 entries given in descending order of
+// start time, which the exchange passes must move end to end.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+#include "calls/call_table.h"
+#include "platform/linux_platform.h"
+#include "platform/platform_wrapper.h"
+
+namespace talvero {
+namespace {
+
+// The real platform with the console line of the ordering dropped.
+class QuietPlatform : public PlatformWrapper {
+ public:
+  QuietPlatform() : PlatformWrapper(&real_) { SetPlatform(this); }
+  ~QuietPlatform() override { SetPlatform(nullptr); }
+  int ConsoleLine(const uint8_t*, size_t) override { return 0; }
+
+ private:
+  LinuxPlatform real_;
+};
+
+void BM_SortCallsDescending800(benchmark::State& state) {
+  QuietPlatform quiet;
+  static CallEntry descending[kCallTableSize];
+  for (int i = 0; i < kCallTableSize; ++i) {
+    int minute = 1439 - i;  // 23:59 down to 10:40
+    char at[16];
+    std::snprintf(at, sizeof at, "%02d:%02d", minute / 60, minute % 60);
+    descending[i].StartTime = at;
+    descending[i].EndTime = at;
+    descending[i].Caller = "A Caller, Somewhere";
+    descending[i].Baud = 28800;
+    descending[i].Line = 1;
+  }
+  for (auto _ : state) {
+    for (int i = 0; i < kCallTableSize; ++i) CallTable[i] = descending[i];
+    CallCount = kCallTableSize;
+    SortCalls();
+    benchmark::DoNotOptimize(CallTable);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_SortCallsDescending800)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace talvero
+
+BENCHMARK_MAIN();

@@ -1,0 +1,112 @@
+// The platform the fuzz targets run on: files live in memory under exact
+// names, console lines and standard output are captured, and the exit is an
+// exception, so one process runs millions of inputs without touching the
+// disk. Every console line is checked to hold at most 255 bytes.
+#ifndef TALVERO_FUZZ_FUZZ_PLATFORM_H_
+#define TALVERO_FUZZ_FUZZ_PLATFORM_H_
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "text/short_string.h"
+
+namespace talvero {
+
+// Thrown by FuzzPlatform::Exit.
+struct FuzzExit {
+  int code;
+};
+
+// Reports a broken property with the input's context and aborts, so that
+// libFuzzer keeps the input as a crash.
+[[noreturn]] inline void PropertyFailed(const char* what, const std::string& detail = "") {
+  std::fprintf(stderr, "property broken: %s\n", what);
+  if (!detail.empty()) {
+    std::fprintf(stderr, "  detail:");
+    for (unsigned char c : detail) {
+      if (c >= 0x20 && c < 0x7F) {
+        std::fputc(c, stderr);
+      } else {
+        std::fprintf(stderr, "\\x%02X", c);
+      }
+    }
+    std::fputc('\n', stderr);
+  }
+  std::abort();
+}
+
+#define FUZZ_CHECK(cond, detail)                             \
+  do {                                                       \
+    if (!(cond)) ::talvero::PropertyFailed(#cond, (detail)); \
+  } while (0)
+
+inline std::string Str(const ShortString& s) { return std::string(s.view()); }
+
+class FuzzPlatform : public Platform {
+ public:
+  // Installs itself as Sys() and clears the run's process-wide values.
+  FuzzPlatform();
+  ~FuzzPlatform() override;
+  FuzzPlatform(const FuzzPlatform&) = delete;
+  FuzzPlatform& operator=(const FuzzPlatform&) = delete;
+
+  void PutFile(const std::string& name, std::string bytes) { files_[name] = std::move(bytes); }
+  // The file's bytes; nullptr when there is none.
+  const std::string* GetFile(const std::string& name) const;
+  // When false, every OpenExisting fails with 2 (no record file exists).
+  void set_records_openable(bool yes) { records_openable_ = yes; }
+  void set_day(int day) { day_ = day; }
+
+  const std::vector<std::string>& lines() const { return lines_; }
+  const std::string& standard_output() const { return out_; }
+
+  int OpenExisting(const ShortString& name, uint8_t open_mode, FileHandle* out) override;
+  int OpenText(const ShortString& name, FileHandle* out) override;
+  int Create(const ShortString& name, FileHandle* out) override;
+  int Read(FileHandle f, void* buf, size_t n, size_t* got) override;
+  int Write(FileHandle f, const void* buf, size_t n, size_t* put) override;
+  int Close(FileHandle f) override;
+  int FindEntry(const ShortString& name, int32_t* size) override;
+  int ClearAttributes(const ShortString& name) override;
+  int Erase(const ShortString& name) override;
+  int Rename(const ShortString& from, const ShortString& to) override;
+
+  void StartConsole() override {}
+  int ConsoleLine(const uint8_t* bytes, size_t n) override;
+  void ConsoleColor(uint8_t) override {}
+  bool TakeInterrupt() override { return false; }
+  void DiscardTypeAhead() override {}
+  void StandardOutput(const char* bytes, size_t n) override { out_.append(bytes, n); }
+
+  int DayOfMonth() override { return day_; }
+  size_t ProgramPath(char* buf, size_t cap) override;
+  [[noreturn]] void Exit(int code) override;
+
+ private:
+  struct Open {
+    std::string name;
+    size_t pos = 0;
+    bool writing = false;
+  };
+  int OpenFile(const std::string& name, bool writing, FileHandle* out);
+
+  std::map<std::string, std::string> files_;
+  std::map<FileHandle, Open> open_;
+  FileHandle next_ = 3;
+  bool records_openable_ = true;
+  int day_ = 1;
+  std::vector<std::string> lines_;
+  std::string out_;
+};
+
+// The program's directory as FuzzPlatform tells it.
+constexpr char kFuzzDir[] = "/fuzz/";
+
+}  // namespace talvero
+
+#endif  // TALVERO_FUZZ_FUZZ_PLATFORM_H_
