@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testing/test_platform.h"
@@ -89,6 +92,52 @@ TEST(SortCallsTest, EntriesMoveWholeAndEqualStartsKeepTheirOrder) {
   EXPECT_EQ(CallAt(2).Baud, 33600);
   EXPECT_EQ(CallAt(2).Line, 1);
   EXPECT_EQ(std::string(CallAt(3).Caller.view()), "mailer caller");
+}
+
+// Whatever the table holds, the order is the stable order by start time as
+// bytes: tied start times (few distinct values here) keep the order of
+// addition, shown by each entry's caller tag.
+TEST(SortCallsTest, GivesTheStableOrderOfAnyTable) {
+  static const char* kStarts[] = {"", "0", "00:00", "09:59", "10:00", "10:0", "9:05", "23:59"};
+  std::mt19937 random(20261223);
+  for (int round = 0; round < 50; ++round) {
+    TestPlatform sys;
+    int n = static_cast<int>(random() % (kCallTableSize + 1));
+    std::vector<std::pair<std::string, std::string>> want;
+    for (int i = 0; i < n; ++i) {
+      const char* start = kStarts[random() % (sizeof kStarts / sizeof kStarts[0])];
+      std::string tag = std::to_string(i);
+      Add(start, tag.c_str());
+      want.emplace_back(start, tag);
+    }
+    std::stable_sort(want.begin(), want.end(), [](const auto& a, const auto& b) {
+      return Compare(ShortString(a.first.c_str()), ShortString(b.first.c_str())) < 0;
+    });
+    std::vector<std::pair<std::string, std::string>> got;
+    SortCalls();
+    for (int i = 1; i <= CallCount; ++i) {
+      got.emplace_back(CallAt(i).StartTime.view(), CallAt(i).Caller.view());
+    }
+    ASSERT_EQ(got, want) << "round " << round << ", " << n << " entries";
+  }
+}
+
+// Start times are ordered as bytes, zero bytes and beginnings included.
+TEST(SortCallsTest, OrdersZeroBytesAndBeginningsAsText) {
+  TestPlatform sys;
+  static const struct {
+    const char* bytes;
+    size_t n;
+  } kIn[] = {{"ab\0", 3}, {"ab", 2}, {"a\xFF", 2}, {"\0", 1}, {"", 0}, {"ab\0\0", 4}, {"b", 1}};
+  for (const auto& c : kIn) AddCall()->StartTime = BoundedString<5>::FromBytes(c.bytes, c.n);
+  SortCalls();
+  std::vector<std::string> got;
+  for (int i = 1; i <= CallCount; ++i) got.emplace_back(CallAt(i).StartTime.view());
+  const std::vector<std::string> want = {std::string(""),         std::string("\0", 1),
+                                         std::string("ab"),       std::string("ab\0", 3),
+                                         std::string("ab\0\0", 4), std::string("a\xFF"),
+                                         std::string("b")};
+  EXPECT_EQ(got, want);
 }
 
 TEST(SortCallsTest, WorstCaseOfAFullTableInDescendingOrder) {

@@ -20,8 +20,7 @@ void BufferedReader::Refill(Location at) {
   end_ += got;
 }
 
-bool BufferedReader::AtEnd(Location at) {
-  if (pos_ < end_) return false;
+bool BufferedReader::AtEndOfBuffer(Location at) {
   Refill(at);
   return pos_ == end_;
 }
@@ -31,7 +30,7 @@ uint8_t BufferedReader::NextByte(Location at) {
   return buf_[pos_++];
 }
 
-const uint8_t* BufferedReader::NextRecord(size_t size, Location at) {
+const uint8_t* BufferedReader::NextRecordAcrossRefill(size_t size, Location at) {
   while (end_ - pos_ < size && !eof_) Refill(at);
   if (end_ - pos_ < size) Fail(kErrReadPastEnd, at);
   const uint8_t* record = buf_ + pos_;

@@ -101,7 +101,7 @@ TEST_F(BufferedReaderTest, PartialRecordAfterWholeOnesIsError100) {
 }
 
 TEST_F(BufferedReaderTest, ReadFailureEndsTheRun) {
-  BufferedReader reader(Open(Records(1200, kRecord)));
+  BufferedReader reader(Open(Records(2 * BufferedReader::kBufferSize / kRecord, kRecord)));
   // Operation 1 was the open, 2 the first read; the second read fails.
   sys_.FailOperation(3, kErrGeneralFailure);
   size_t read = 0;

@@ -1,6 +1,7 @@
 #include "app/console.h"
 #include "calls/call_table.h"
 #include "calls/clock_time.h"
+#include "platform/buffered_writer.h"
 #include "platform/files.h"
 #include "screens/screen_lines.h"
 #include "screens/screens.h"
@@ -17,15 +18,15 @@ constexpr uint16_t kUnitId = 0x0602;
 // file the BBS will show.
 void WriteTodaysScreen() {
   ConsoleLine("writing " + TextPath + "TODAYS.ASC");
-  FileHandle f = CreateOrDie(TextPath + "TODAYS.BAK", TALVERO_HERE);
+  BufferedWriter out(CreateOrDie(TextPath + "TODAYS.BAK", TALVERO_HERE));
 
-  WriteLineOrDie(f, "", TALVERO_HERE);
-  WriteLineOrDie(f, " \x0B[0BCalls todays at " + BbsName, TALVERO_HERE);
-  WriteLineOrDie(f, "", TALVERO_HERE);
-  WriteLineOrDie(f, ColumnHeaderLine(), TALVERO_HERE);
-  WriteLineOrDie(f, RuleLine(), TALVERO_HERE);
-  for (int i = 1; i <= CallCount; ++i) WriteLineOrDie(f, CallRowText(i), TALVERO_HERE);
-  WriteLineOrDie(f, "", TALVERO_HERE);
+  out.Line("", TALVERO_HERE);
+  out.Line(" \x0B[0BCalls todays at " + BbsName, TALVERO_HERE);
+  out.Line("", TALVERO_HERE);
+  out.Line(ColumnHeaderLine(), TALVERO_HERE);
+  out.Line(RuleLine(), TALVERO_HERE);
+  for (int i = 1; i <= CallCount; ++i) out.Line(CallRowText(i), TALVERO_HERE);
+  out.Line("", TALVERO_HERE);
 
   ShortString totals = " \x0B[0B" + NumToText(CallCount);
   totals.Append("\x0B[09 calls today (\x0B[0B");
@@ -33,10 +34,10 @@ void WriteTodaysScreen() {
   totals.Append("\x0B[09 on bbs), total online time ");
   totals.Append(TotalOnlineText());
   totals.Append(".");
-  WriteLineOrDie(f, totals, TALVERO_HERE);
-  WriteLineOrDie(f, "", TALVERO_HERE);
-  WriteTextOrDie(f, kClosingPrompt, TALVERO_HERE);
-  CloseOrDie(f, TALVERO_HERE);
+  out.Line(totals, TALVERO_HERE);
+  out.Line("", TALVERO_HERE);
+  out.Text(kClosingPrompt, TALVERO_HERE);
+  out.Close(TALVERO_HERE);
 
   RollOverDay();
 }

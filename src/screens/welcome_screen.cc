@@ -1,6 +1,7 @@
 #include "app/console.h"
 #include "calls/call_table.h"
 #include "calls/clock_time.h"
+#include "platform/buffered_writer.h"
 #include "platform/files.h"
 #include "screens/screen_lines.h"
 #include "screens/screens.h"
@@ -18,23 +19,23 @@ constexpr int kWelcomeRows = 12;
 // start-time order) and the three totals.
 void WriteWelcomeScreen() {
   ConsoleLine("writing " + TextPath + "WELCOME1.ASC");
-  FileHandle f = CreateOrDie(TextPath + "WELCOME1.ASC", TALVERO_HERE);
+  BufferedWriter out(CreateOrDie(TextPath + "WELCOME1.ASC", TALVERO_HERE));
 
-  WriteLineOrDie(f, "\x0C", TALVERO_HERE);
-  WriteLineOrDie(f, " \x0B[0BLast 12 calls to " + BbsName, TALVERO_HERE);
-  WriteLineOrDie(f, "", TALVERO_HERE);
-  WriteLineOrDie(f, ColumnHeaderLine(), TALVERO_HERE);
-  WriteLineOrDie(f, RuleLine(), TALVERO_HERE);
+  out.Line("\x0C", TALVERO_HERE);
+  out.Line(" \x0B[0BLast 12 calls to " + BbsName, TALVERO_HERE);
+  out.Line("", TALVERO_HERE);
+  out.Line(ColumnHeaderLine(), TALVERO_HERE);
+  out.Line(RuleLine(), TALVERO_HERE);
   const int first = CallCount > kWelcomeRows - 1 ? CallCount - (kWelcomeRows - 1) : 1;
-  for (int i = first; i <= CallCount; ++i) WriteLineOrDie(f, CallRowText(i), TALVERO_HERE);
-  WriteLineOrDie(f, "", TALVERO_HERE);
-  WriteLineOrDie(f, " \x0B[09Total Minutes Online : \x0B[0B" + TotalOnlineText(), TALVERO_HERE);
-  WriteLineOrDie(f, " \x0B[09Total Callers Today  : \x0B[0B" + NumToText(CallCount), TALVERO_HERE);
-  WriteLineOrDie(f, " \x0B[09Bbs Callers Today    : \x0B[0B" + NumToText(BbsCallCount),
+  for (int i = first; i <= CallCount; ++i) out.Line(CallRowText(i), TALVERO_HERE);
+  out.Line("", TALVERO_HERE);
+  out.Line(" \x0B[09Total Minutes Online : \x0B[0B" + TotalOnlineText(), TALVERO_HERE);
+  out.Line(" \x0B[09Total Callers Today  : \x0B[0B" + NumToText(CallCount), TALVERO_HERE);
+  out.Line(" \x0B[09Bbs Callers Today    : \x0B[0B" + NumToText(BbsCallCount),
                  TALVERO_HERE);
-  WriteLineOrDie(f, "", TALVERO_HERE);
-  WriteTextOrDie(f, kClosingPrompt, TALVERO_HERE);
-  CloseOrDie(f, TALVERO_HERE);
+  out.Line("", TALVERO_HERE);
+  out.Text(kClosingPrompt, TALVERO_HERE);
+  out.Close(TALVERO_HERE);
 }
 
 }  // namespace talvero

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "calls/call_table.h"
+#include "platform/buffered_reader.h"
 #include "platform/dos_error.h"
 #include "platform/files.h"
 #include "testing/record_fixtures.h"
@@ -230,7 +231,7 @@ TEST_F(CallSourcesTest, AHistoryIsReadInBufferSizedPieces) {
   int reads = 0;
   for (const std::string& op : platform_.operations()) reads += op.rfind("Read ", 0) == 0;
   // One read per buffer, and the one that finds the end.
-  EXPECT_LE(reads, static_cast<int>(bytes.size() / (64 * 1024)) + 2);
+  EXPECT_LE(reads, static_cast<int>(bytes.size() / BufferedReader::kBufferSize) + 2);
 }
 
 std::string ManyLastCalls(int n) {

@@ -61,6 +61,10 @@ bool MailerRecordIsToday(const uint8_t* bytes, const BoundedString<2>& today) {
   const uint8_t* field = bytes + kDateTextAt;
   int len = field[0] > kDateTextRoom ? kDateTextRoom : field[0];
   const uint8_t* text = field + 1;
+  // Most records of a long history are of other days, and most of those
+  // differ from today already in the first byte of a date that begins with
+  // its day: they are turned away at once.
+  if (len > 0 && text[0] != kSpace && (today.empty() || text[0] != today.at(1))) return false;
   int begin = 0;
   while (begin < len && text[begin] == kSpace) ++begin;
   if (begin == len) return today.empty();

@@ -2,16 +2,6 @@
 
 namespace talvero {
 
-int CompareText(const uint8_t* a, int alen, const uint8_t* b, int blen) {
-  int common = alen < blen ? alen : blen;
-  for (int i = 0; i < common; ++i) {
-    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
-  }
-  // One is a beginning of the other: the shorter is the smaller.
-  if (alen == blen) return 0;
-  return alen < blen ? -1 : 1;
-}
-
 ShortString Substring(const ShortString& s, int index, int count) {
   if (index < 1) index = 1;
   int len = s.length();

@@ -111,8 +111,17 @@ ShortString operator+(const char* a, const BoundedString<B>& b) {
   return r;
 }
 
-// Byte-wise comparison on unsigned values: <0, 0 or >0.
-int CompareText(const uint8_t* a, int alen, const uint8_t* b, int blen);
+// Byte-wise comparison on unsigned values: <0, 0 or >0. When one text is a
+// beginning of the other, the shorter is the smaller. Inline: the ordering
+// of the call table compares start times hundreds of thousands of times.
+inline int CompareText(const uint8_t* a, int alen, const uint8_t* b, int blen) {
+  int common = alen < blen ? alen : blen;
+  for (int i = 0; i < common; ++i) {
+    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+  }
+  if (alen == blen) return 0;
+  return alen < blen ? -1 : 1;
+}
 
 template <int A, int B>
 int Compare(const BoundedString<A>& a, const BoundedString<B>& b) {

@@ -1,0 +1,43 @@
+// Writing a file of lines through one buffer: a screen of 800 rows goes out
+// in a few system calls instead of one per line. Every failure ends the run,
+// at the call that found it: a full disk while the buffer is written out is
+// error 101, as for any write.
+#ifndef TALVERO_PLATFORM_BUFFERED_WRITER_H_
+#define TALVERO_PLATFORM_BUFFERED_WRITER_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/fatal.h"
+#include "platform/platform.h"
+#include "text/short_string.h"
+
+namespace talvero {
+
+class BufferedWriter {
+ public:
+  static constexpr size_t kBufferSize = 32 * 1024;
+
+  explicit BufferedWriter(FileHandle f) : file_(f) {}
+  BufferedWriter(const BufferedWriter&) = delete;
+  BufferedWriter& operator=(const BufferedWriter&) = delete;
+
+  // The line's bytes and CR LF.
+  void Line(const ShortString& line, Location at);
+  // The text's bytes alone.
+  void Text(const ShortString& text, Location at);
+  // Writes out what is held, then closes the file.
+  void Close(Location at);
+
+ private:
+  void Put(const uint8_t* bytes, size_t n, Location at);
+  void Flush(Location at);
+
+  FileHandle file_;
+  size_t used_ = 0;
+  uint8_t buf_[kBufferSize];
+};
+
+}  // namespace talvero
+
+#endif  // TALVERO_PLATFORM_BUFFERED_WRITER_H_

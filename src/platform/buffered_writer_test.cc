@@ -1,0 +1,94 @@
+#include "platform/buffered_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/dos_error.h"
+#include "testing/temp_dir.h"
+#include "testing/test_platform.h"
+
+namespace talvero {
+namespace {
+
+constexpr Location kAt{0x0806, 0x0011};
+
+class BufferedWriterTest : public ::testing::Test {
+ protected:
+  FileHandle Create() {
+    FileHandle f = kNoFile;
+    EXPECT_EQ(0, sys_.Create(ShortString(path().c_str()), &f));
+    return f;
+  }
+  std::string path() const { return dir_.Join("out"); }
+  int Writes() const {
+    int n = 0;
+    for (const auto& op : sys_.operations()) n += op.rfind("Write ", 0) == 0;
+    return n;
+  }
+
+  TempDir dir_;
+  TestPlatform sys_;
+};
+
+// Lines of every length up to 255, enough of them to fill the buffer
+// several times: the file holds exactly the lines with their CR LF, and the
+// text without one, written a buffer at a time.
+TEST_F(BufferedWriterTest, EveryByteReachesTheFileInWholeBuffers) {
+  BufferedWriter out(Create());
+  std::string want;
+  for (int i = 0; i < 1000; ++i) {
+    std::string line(static_cast<size_t>(i % 256), static_cast<char>('a' + i % 26));
+    out.Line(ShortString(line.c_str()), kAt);
+    want += line + "\r\n";
+  }
+  out.Text("end", kAt);
+  want += "end";
+  out.Close(kAt);
+  EXPECT_EQ(want, GetFile(path()));
+  EXPECT_EQ(static_cast<int>(want.size() / BufferedWriter::kBufferSize) + 1, Writes());
+}
+
+TEST_F(BufferedWriterTest, NothingWrittenGivesAnEmptyFileAndNoWrite) {
+  BufferedWriter out(Create());
+  out.Close(kAt);
+  EXPECT_EQ("", GetFile(path()));
+  EXPECT_EQ(0, Writes());
+}
+
+// A full disk while the buffer goes out ends the run with 101 at the call
+// that wrote it out; other failures keep their number.
+TEST(BufferedWriterFailureTest, FailuresEndTheRunWithTheirNumber) {
+  static const struct {
+    const char* kind;
+    int error;
+    int code;
+  } cases[] = {
+      {"Write", kErrDiskFull, 101},
+      {"Write", kErrGeneralFailure, 162},
+      {"Close", kErrGeneralFailure, 162},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    TestPlatform sys;
+    FileHandle f = kNoFile;
+    ASSERT_EQ(0, sys.Create(ShortString(dir.Join("out").c_str()), &f));
+    sys.FailKind(c.kind, "", c.error);
+    BufferedWriter out(f);
+    int code = -1;
+    try {
+      out.Line("a line", kAt);
+      out.Close(kAt);
+    } catch (const ExitCalled& e) {
+      code = e.code;
+    }
+    EXPECT_EQ(c.code, code) << c.kind << " " << c.error;
+    char want[32];
+    std::snprintf(want, sizeof want, "Error %03d at 0806:0011.\r\n", c.code);
+    EXPECT_EQ(want, sys.standard_output()) << c.kind << " " << c.error;
+  }
+}
+
+}  // namespace
+}  // namespace talvero
