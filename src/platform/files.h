@@ -27,12 +27,6 @@ extern uint8_t FileMode;
 FileHandle CreateOrDie(const ShortString& name, Location at);
 // A write that stores fewer bytes than asked ends the run with 101.
 void WriteOrDie(FileHandle f, const void* bytes, size_t n, Location at);
-// Writes the line's bytes and CR LF.
-void WriteLineOrDie(FileHandle f, const ShortString& line, Location at);
-// Writes the text's bytes alone.
-void WriteTextOrDie(FileHandle f, const ShortString& text, Location at);
-// Bytes read, fewer than n only at the end of the file.
-size_t ReadOrDie(FileHandle f, void* buf, size_t n, Location at);
 void CloseOrDie(FileHandle f, Location at);
 void RenameOrDie(const ShortString& from, const ShortString& to, Location at);
 

@@ -27,20 +27,6 @@ int ExitOf(F f) {
   return -1;
 }
 
-TEST(WriteLineOrDie, WritesLineAndEndInOneWrite) {
-  TempDir dir;
-  TestPlatform sys;
-  FileHandle f = CreateOrDie(Name(dir.Join("x.asc")), kAt);
-  WriteLineOrDie(f, "line", kAt);
-  WriteTextOrDie(f, "text", kAt);
-  WriteLineOrDie(f, "", kAt);
-  CloseOrDie(f, kAt);
-  EXPECT_EQ("line\r\ntext\r\n", GetFile(dir.Join("x.asc")));
-  int writes = 0;
-  for (const auto& op : sys.operations()) writes += op.rfind("Write ", 0) == 0;
-  EXPECT_EQ(3, writes);
-}
-
 TEST(WriteOrDie, FailuresEndTheRunWithTheirNumber) {
   static const struct {
     int injected;
@@ -55,7 +41,7 @@ TEST(WriteOrDie, FailuresEndTheRunWithTheirNumber) {
     TestPlatform sys;
     FileHandle f = CreateOrDie(Name(dir.Join("x.asc")), kAt);
     sys.FailKind("Write", "", c.injected);
-    EXPECT_EQ(c.exit_code, ExitOf([&] { WriteLineOrDie(f, "some line", kAt); })) << c.injected;
+    EXPECT_EQ(c.exit_code, ExitOf([&] { WriteOrDie(f, "some line", 9, kAt); })) << c.injected;
     char line[32];
     std::snprintf(line, sizeof line, "Error %03d at 0899:0010.\r\n", c.exit_code);
     EXPECT_EQ(line, sys.standard_output());
