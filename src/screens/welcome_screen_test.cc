@@ -7,35 +7,12 @@
 #include "calls/call_table.h"
 #include "platform/dos_error.h"
 #include "screens/screens.h"
+#include "testing/screen_fixtures.h"
 #include "testing/temp_dir.h"
 #include "testing/test_platform.h"
 
 namespace talvero {
 namespace {
-
-const std::string kRule = " \x0B[01" + std::string(77, '\xC4');
-
-void PutEntry(const char* start, const char* end, const char* caller, uint8_t line,
-              int32_t baud) {
-  CallEntry* e = AddCall();
-  ASSERT_NE(e, nullptr);
-  e->StartTime = start;
-  e->EndTime = end;
-  e->Caller = caller;
-  e->Line = line;
-  e->Baud = baud;
-}
-
-// Two BBS calls (one of them on line 120) and two mailer calls with their
-// node tags, one at a six-digit speed: 25 + 12 + 5 + 45 minutes.
-void PutSmallTable() {
-  PutEntry("08:15", "08:40", "Anna Berg, Oslo", 1, 28800);
-  PutEntry("09:30", "09:42", "Mail Point, Bremen                           [2:280/17]", 2, 9600);
-  PutEntry("11:00", "11:05", "Carl Dahl, Umea", 120, 2400);
-  PutEntry("13:45", "14:30", "Dora Eck, Graz                                [2:240/5]", 3, 115200);
-  BbsCallCount = 2;
-  BbsName = "Nordlys BBS";
-}
 
 const std::string kSmallTableWelcome = std::string() +
     "\x0C" "\r\n" +
@@ -43,14 +20,7 @@ const std::string kSmallTableWelcome = std::string() +
     "\r\n" +
     " \x0B[09" "Call        Name                                         Node      Line  Baud " "\r\n" +
     kRule + "\r\n" +
-    " \x0B[09" "08:15-08:40 \x0B[0B" "Anna Berg, Oslo                                        "
-        "  \x0B[09" "1" "  \x0B[0B" "28800" "\r\n" +
-    " \x0B[09" "09:30-09:42 \x0B[0B" "Mail Point, Bremen                           [2:280/17]"
-        "  \x0B[09" "2" "  \x0B[0B" " 9600" "\r\n" +
-    " \x0B[09" "11:00-11:05 \x0B[0B" "Carl Dahl, Umea                                        "
-        "  \x0B[09" "120" "  \x0B[0B" " 2400" "\r\n" +
-    " \x0B[09" "13:45-14:30 \x0B[0B" "Dora Eck, Graz                                [2:240/5]"
-        "  \x0B[09" "3" "  \x0B[0B" "115200" "\r\n" +
+    kSmallTableRows +
     "\r\n" +
     " \x0B[09" "Total Minutes Online : " "\x0B[0B" "1 hrs 27 mins" "\r\n" +
     " \x0B[09" "Total Callers Today  : " "\x0B[0B" "4" "\r\n" +
@@ -71,24 +41,8 @@ const std::string kEmptyTableWelcome = std::string() +
     "\r\n" +
     " \x0B[0D" "Press [Enter]" "\x01" "\x0C";
 
-int RunWelcomeScreen() {
-  try {
-    WriteWelcomeScreen();
-  } catch (const ExitCalled& e) {
-    return e.code;
-  }
-  return -1;
-}
+int RunWelcomeScreen() { return ExitCodeOf(WriteWelcomeScreen); }
 
-std::vector<std::string> ScreenLines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    lines.push_back(bytes.substr(start, end - start));
-  }
-  lines.push_back(bytes.substr(start));
-  return lines;
-}
 
 TEST(WriteWelcomeScreenTest, WritesTheLastCallsAndThreeTotalsByteForByte) {
   TestPlatform sys;

@@ -1,0 +1,81 @@
+// What the screen tests share: a small call table to print, the pieces of
+// the screens that do not depend on it, and a way to take a written screen
+// apart into its lines.
+#ifndef TALVERO_TESTING_SCREEN_FIXTURES_H_
+#define TALVERO_TESTING_SCREEN_FIXTURES_H_
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "calls/call_table.h"
+#include "testing/test_platform.h"
+
+namespace talvero {
+
+inline const std::string kRule = " \x0B[01" + std::string(77, '\xC4');
+inline const std::string kHeader =
+    " \x0B[09" "Call        Name                                         Node      Line  Baud ";
+inline const std::string kPrompt = " \x0B[0D" "Press [Enter]" "\x01" "\x0C";
+
+inline void PutEntry(const char* start, const char* end, const char* caller, uint8_t line,
+                     int32_t baud) {
+  CallEntry* e = AddCall();
+  ASSERT_NE(e, nullptr);
+  e->StartTime = start;
+  e->EndTime = end;
+  e->Caller = caller;
+  e->Line = line;
+  e->Baud = baud;
+}
+
+// Two BBS calls (one of them on line 120) and two mailer calls with their
+// node tags, one at a six-digit speed: 25 + 12 + 5 + 45 minutes.
+inline void PutSmallTable() {
+  PutEntry("08:15", "08:40", "Anna Berg, Oslo", 1, 28800);
+  PutEntry("09:30", "09:42", "Mail Point, Bremen                           [2:280/17]", 2, 9600);
+  PutEntry("11:00", "11:05", "Carl Dahl, Umea", 120, 2400);
+  PutEntry("13:45", "14:30", "Dora Eck, Graz                                [2:240/5]", 3, 115200);
+  BbsCallCount = 2;
+  BbsName = "Nordlys BBS";
+}
+
+// The rows of PutSmallTable, each with its CR LF.
+inline const std::string kSmallTableRows = std::string() +
+    " \x0B[09" "08:15-08:40 \x0B[0B" "Anna Berg, Oslo                                        "
+        "  \x0B[09" "1" "  \x0B[0B" "28800" "\r\n" +
+    " \x0B[09" "09:30-09:42 \x0B[0B" "Mail Point, Bremen                           [2:280/17]"
+        "  \x0B[09" "2" "  \x0B[0B" " 9600" "\r\n" +
+    " \x0B[09" "11:00-11:05 \x0B[0B" "Carl Dahl, Umea                                        "
+        "  \x0B[09" "120" "  \x0B[0B" " 2400" "\r\n" +
+    " \x0B[09" "13:45-14:30 \x0B[0B" "Dora Eck, Graz                                [2:240/5]"
+        "  \x0B[09" "3" "  \x0B[0B" "115200" "\r\n";
+
+// Runs a part of the program; the exit code when the run ended there, -1
+// when it returned.
+template <typename Fn>
+int ExitCodeOf(Fn fn) {
+  try {
+    fn();
+  } catch (const ExitCalled& e) {
+    return e.code;
+  }
+  return -1;
+}
+
+// The lines of a screen file, split at CR LF; the closing prompt is last.
+inline std::vector<std::string> ScreenLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(bytes.substr(start, end - start));
+  }
+  lines.push_back(bytes.substr(start));
+  return lines;
+}
+
+}  // namespace talvero
+
+#endif  // TALVERO_TESTING_SCREEN_FIXTURES_H_
