@@ -29,7 +29,7 @@ build:
 test:
 	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTALVERO_SANITIZE=ON -DTALVERO_WERROR=ON
 	cmake --build $(TEST_BUILD) -j $(JOBS)
-	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(TEST_BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 	@if [ -f fuzz/smoke ]; then bash fuzz/smoke $(FUZZ_BUILD); fi
 
 fuzz:

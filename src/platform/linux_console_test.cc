@@ -97,6 +97,43 @@ TEST(LinuxConsole, ColoursOnATerminalAndResetAtExit) {
   EXPECT_EQ(expected, shown);
 }
 
+// Standard output on the same terminal as the console: the failure line
+// shows without the console's colour, which is reset once, before it.
+TEST(LinuxConsole, FailureLineOnTheTerminalIsNotInConsoleColour) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(0, grantpt(master));
+  ASSERT_EQ(0, unlockpt(master));
+  int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  struct termios raw;
+  ASSERT_EQ(0, tcgetattr(slave, &raw));
+  cfmakeraw(&raw);
+  ASSERT_EQ(0, tcsetattr(slave, TCSANOW, &raw));
+
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (dup2(slave, 1) < 0 || dup2(slave, 2) < 0) _exit(98);
+    LinuxPlatform p;
+    p.StartConsole();
+    p.ConsoleColor(7);
+    Line(&p, "x");
+    p.StandardOutput("Error 003 at 0102:001F.\r\n", 25);
+    p.Exit(3);
+  }
+  EXPECT_EQ(3, WaitForChild(pid));
+
+  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+  std::string shown;
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(master, buf, sizeof buf)) > 0) shown.append(buf, static_cast<size_t>(n));
+  close(slave);
+  close(master);
+  EXPECT_EQ("\x1b[0;37mx\r\n\x1b[0mError 003 at 0102:001F.\r\n", shown);
+}
+
 TEST(LinuxConsole, InterruptOnlyRaisesAFlag) {
   struct sigaction old;
   ASSERT_EQ(0, sigaction(SIGINT, nullptr, &old));

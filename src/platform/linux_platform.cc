@@ -268,7 +268,17 @@ void LinuxPlatform::DiscardTypeAhead() {
   if (isatty(0) == 1) tcflush(0, TCIFLUSH);
 }
 
-void LinuxPlatform::StandardOutput(const char* bytes, size_t n) { WriteAll(kOutputFd, bytes, n); }
+void LinuxPlatform::StandardOutput(const char* bytes, size_t n) {
+  // The failure line is plain text: where standard output shares the
+  // terminal with the console, the console's colour must not carry over.
+  ResetConsoleColour();
+  WriteAll(kOutputFd, bytes, n);
+}
+
+void LinuxPlatform::ResetConsoleColour() {
+  if (console_is_terminal_ && colour_written_) WriteAll(kConsoleFd, "\x1b[0m", 4);
+  colour_written_ = false;
+}
 
 int LinuxPlatform::DayOfMonth() {
   time_t now = time(nullptr);
@@ -284,7 +294,7 @@ size_t LinuxPlatform::ProgramPath(char* buf, size_t cap) {
 }
 
 void LinuxPlatform::Exit(int code) {
-  if (console_is_terminal_ && colour_written_) WriteAll(kConsoleFd, "\x1b[0m", 4);
+  ResetConsoleColour();
   _exit(code);
 }
 

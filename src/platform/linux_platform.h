@@ -34,6 +34,9 @@ class LinuxPlatform : public Platform {
   [[noreturn]] void Exit(int code) override;
 
  private:
+  // Puts the terminal's own attributes back when a colour was written.
+  void ResetConsoleColour();
+
   bool console_is_terminal_ = false;
   bool colour_written_ = false;
 };
