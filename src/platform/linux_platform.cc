@@ -164,8 +164,10 @@ int LinuxPlatform::FindEntry(const ShortString& name, int32_t* size) {
   struct stat st;
   if (stat(n.path, &st) != 0) {
     int err = errno;
-    // A link whose target is gone is still an entry of the directory.
-    if (err != ENOENT || lstat(n.path, &st) != 0) return NameError(err, n);
+    // A link whose target cannot be reached (gone, a loop, no access on
+    // the way) is still an entry of the directory, so that it can be erased
+    // before the rename that would otherwise fail on it run after run.
+    if (lstat(n.path, &st) != 0) return NameError(err, n);
   }
   if (S_ISREG(st.st_mode)) {
     *size = st.st_size > kLargestSize ? kLargestSize : static_cast<int32_t>(st.st_size);
@@ -177,7 +179,10 @@ int LinuxPlatform::ClearAttributes(const ShortString& name) {
   LinuxName n;
   if (int e = ResolveDosName(name, &n)) return e;
   struct stat st;
-  if (stat(n.path, &st) != 0) return NameError(errno, n);
+  if (lstat(n.path, &st) != 0) return NameError(errno, n);
+  // A link has no attributes of its own and is erased as it is: following
+  // it would change the permissions of a file elsewhere that stays.
+  if (S_ISLNK(st.st_mode)) return 0;
   // A directory is never erased, so its permissions are left alone.
   if (S_ISDIR(st.st_mode)) return kErrAccessDenied;
   mode_t wanted = (st.st_mode & 07777) | S_IRUSR | S_IWUSR;

@@ -175,6 +175,8 @@ TEST_F(LinuxPlatformTest, WriteOnClosedHandleIsGeneralFailure) {
 TEST_F(LinuxPlatformTest, FindEntryAcceptsEveryKind) {
   PutFile(dir_.Join("Empty.Txt"), "");
   ASSERT_EQ(0, symlink("gone", dir_.Join("Dangling").c_str()));
+  ASSERT_EQ(0, symlink("Loop", dir_.Join("Loop").c_str()));
+  ASSERT_EQ(0, symlink("Sub/File.Txt/x", dir_.Join("Through").c_str()));
   static const struct {
     const char* name;
     int error;
@@ -185,6 +187,8 @@ TEST_F(LinuxPlatformTest, FindEntryAcceptsEveryKind) {
       {"SUB", 0, 0},
       {"SUB\\", 0, 0},
       {"dangling", 0, 0},
+      {"loop", 0, 0},     // a link to itself
+      {"through", 0, 0},  // a link through a plain file
       {"Sub/Nope", kErrFileNotFound, 0},
       {"Nope/File.Txt", kErrPathNotFound, 0},
   };
@@ -218,6 +222,17 @@ TEST_F(LinuxPlatformTest, ClearAttributesGivesOwnerReadAndWrite) {
   EXPECT_EQ(kErrAccessDenied, sys_.ClearAttributes(At("sub")));
   EXPECT_EQ(0555u, ModeOf(dir_.Join("Sub")));
   EXPECT_EQ(kErrFileNotFound, sys_.ClearAttributes(At("nope")));
+}
+
+// A link is erased as it is; the file it points to keeps its permissions.
+TEST_F(LinuxPlatformTest, ClearAttributesLeavesTheTargetOfALinkAlone) {
+  ASSERT_EQ(0, chmod(dir_.Join("Sub/File.Txt").c_str(), 0444));
+  ASSERT_EQ(0, symlink("Sub/File.Txt", dir_.Join("Link").c_str()));
+  EXPECT_EQ(0, sys_.ClearAttributes(At("LINK")));
+  EXPECT_EQ(0444u, ModeOf(dir_.Join("Sub/File.Txt")));
+  EXPECT_EQ(0, sys_.Erase(At("LINK")));
+  EXPECT_FALSE(PathExists(dir_.Join("Link")));
+  EXPECT_TRUE(PathExists(dir_.Join("Sub/File.Txt")));
 }
 
 TEST_F(LinuxPlatformTest, EraseRemovesFilesNeverDirectories) {

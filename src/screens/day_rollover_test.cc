@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,22 @@ TEST(RollOverDayTest, TodaysAscThatCannotBeDeletedMakesTheRenameFail) {
   EXPECT_EQ(Content(dir.Join("TODAYS.ASC")), kDirectory);
   EXPECT_EQ(ListDir(dir.path()), "TODAYS.ASC TODAYS.BAK");
   EXPECT_TRUE(sys.lines().empty());
+}
+
+// A TODAYS.ASC that is a link whose target cannot be reached (here a link
+// to itself) is an entry all the same: it is erased and replaced, and the
+// next run does not meet it again.
+TEST(RollOverDayTest, UnreachableLinkAsTodaysAscIsReplaced) {
+  TestPlatform sys;
+  TempDir dir;
+  TextPath = (dir.path() + "/").c_str();
+  Lay(dir, {{"TODAYS.BAK", "new screen"}});
+  ASSERT_EQ(symlink("TODAYS.ASC", dir.Join("TODAYS.ASC").c_str()), 0);
+
+  EXPECT_EQ(RunRollOver(), -1);
+
+  EXPECT_EQ(Content(dir.Join("TODAYS.ASC")), "new screen");
+  EXPECT_EQ(ListDir(dir.path()), "TODAYS.ASC");
 }
 
 // Sizes are taken of TODAYS.ASC first; the copy is made and closed before
