@@ -107,6 +107,27 @@ class FuzzPlatform : public Platform {
 // The program's directory as FuzzPlatform tells it.
 constexpr char kFuzzDir[] = "/fuzz/";
 
+// How a call-source reader ends, whichever file it read: a partial last
+// record with error 100 from the sources unit; otherwise a return, and the
+// table-full line when calls were left out. The console shows nothing else
+// but the "Reading" line.
+inline void CheckEndOfReading(const FuzzPlatform& sys, const std::string& path, int code,
+                              bool partial, long left_out) {
+  std::vector<std::string> expected = {"Reading " + path};
+  if (partial) {
+    FUZZ_CHECK(code == 100, "exit " + std::to_string(code));
+    const std::string& out = sys.standard_output();
+    FUZZ_CHECK(out.size() == 25 && out.compare(0, 15, "Error 100 at 05") == 0, out);
+  } else {
+    FUZZ_CHECK(code == -1, "exit " + std::to_string(code) + " " + sys.standard_output());
+    if (left_out != 0) {
+      expected.push_back("\xFE ERROR call table full, " + std::to_string(left_out) +
+                         " calls skipped in " + path);
+    }
+  }
+  FUZZ_CHECK(sys.lines() == expected, sys.lines().empty() ? "" : sys.lines().back());
+}
+
 }  // namespace talvero
 
 #endif  // TALVERO_FUZZ_FUZZ_PLATFORM_H_

@@ -74,18 +74,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(BbsCallCount == CallCount, "BbsCallCount");
   FUZZ_CHECK(CallCount <= kCallTableSize, "table overrun");
 
-  std::vector<std::string> expected = {"Reading " + path};
-  if (partial) {
-    FUZZ_CHECK(code == 100, "exit " + std::to_string(code));
-    const std::string& out = sys.standard_output();
-    FUZZ_CHECK(out.size() == 25 && out.compare(0, 15, "Error 100 at 05") == 0, out);
-  } else {
-    FUZZ_CHECK(code == -1, "exit " + std::to_string(code) + " " + sys.standard_output());
-    if (taken != stored) {
-      expected.push_back("\xFE ERROR call table full, " + std::to_string(taken - stored) +
-                         " calls skipped in " + path);
-    }
-  }
-  FUZZ_CHECK(sys.lines() == expected, sys.lines().empty() ? "" : sys.lines().back());
+  CheckEndOfReading(sys, path, code, partial, taken - stored);
   return 0;
 }

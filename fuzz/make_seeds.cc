@@ -9,8 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "sources/last_call_record.h"
-#include "sources/mailer_history_record.h"
+#include "testing/record_fixtures.h"
 
 namespace talvero {
 namespace {
@@ -30,33 +29,14 @@ void Write(const std::string& dir, const std::string& target, const std::string&
   std::fclose(f);
 }
 
-std::string LastCall(uint8_t line, const char* name, const char* city, uint16_t speed,
-                     const char* on, const char* off) {
-  LastCallRecord r;
-  r.LineNumber = line;
-  r.CallerName = name;
-  r.CallerCity = city;
-  r.Speed = speed;
-  r.LogonTime = on;
-  r.LogoffTime = off;
-  uint8_t b[kLastCallRecordSize];
-  EncodeLastCallRecord(r, b);
-  return std::string(reinterpret_cast<const char*>(b), sizeof b);
+std::string LastCallBytes(uint8_t line, const char* name, const char* city, uint16_t speed,
+                          const char* on, const char* off) {
+  return RecordBytes(LastCall(line, name, city, speed, on, off));
 }
 
 std::string Mailer(const char* node, const char* n1, const char* n2, int32_t speed, const char* at,
                    uint16_t minutes, const char* date) {
-  MailerHistoryRecord r;
-  r.NodeText = node;
-  r.NamePart1 = n1;
-  r.NamePart2 = n2;
-  r.Speed = speed;
-  r.ConnectTime = at;
-  r.Duration = minutes;
-  r.DateText = date;
-  uint8_t b[kMailerHistoryRecordSize];
-  EncodeMailerHistoryRecord(r, b);
-  return std::string(reinterpret_cast<const char*>(b), sizeof b);
+  return RecordBytes(MailerRecord(date, at, minutes, speed, node, n1, n2));
 }
 
 }  // namespace
@@ -70,10 +50,10 @@ int main(int argc, char** argv) {
   }
   const std::string dir = argv[1];
 
-  const std::string calls = LastCall(1, "Anna Berg", "Oslo", 28800, "14:05", "14:20") +
-                            LastCall(2, "Bert Kalm", "Turku", 65535, "09:59", "10:00") +
-                            LastCall(3, "Cora Lind", "Umea", 2400, "23:58", "00:03");
-  std::string damaged = LastCall(4, "Dag Ek", "Lund", 9600, "12:00", "12:00");
+  const std::string calls = LastCallBytes(1, "Anna Berg", "Oslo", 28800, "14:05", "14:20") +
+                            LastCallBytes(2, "Bert Kalm", "Turku", 65535, "09:59", "10:00") +
+                            LastCallBytes(3, "Cora Lind", "Umea", 2400, "23:58", "00:03");
+  std::string damaged = LastCallBytes(4, "Dag Ek", "Lund", 9600, "12:00", "12:00");
   damaged[1] = static_cast<char>(200);  // a name length above its room
   Write(dir, "last_calls", "three", std::string(1, '\0') + calls);
   Write(dir, "last_calls", "damaged", std::string(1, '\0') + damaged);

@@ -17,8 +17,7 @@
 
 #include "app/run.h"
 #include "platform/dos_error.h"
-#include "sources/last_call_record.h"
-#include "sources/mailer_history_record.h"
+#include "testing/record_fixtures.h"
 #include "testing/temp_dir.h"
 #include "testing/test_platform.h"
 
@@ -29,65 +28,19 @@ constexpr int kToday = 7;
 const char kMissing[] = "<missing>";
 
 std::string LastCalls() {
-  struct Row {
-    uint8_t line;
-    const char* name;
-    const char* city;
-    uint16_t speed;
-    const char* on;
-    const char* off;
-  };
-  static const Row rows[] = {
-      {1, "Anna Berg", "Oslo", 28800, "14:05", "14:20"},
-      {2, "Bert Kalm", "Turku", 14400, "09:10", "09:40"},
-      {1, "Cora Lind", "Umea", 2400, "23:58", "00:03"},  // past midnight: left out
-  };
-  std::string out;
-  for (const Row& r : rows) {
-    LastCallRecord rec;
-    rec.LineNumber = r.line;
-    rec.CallerName = r.name;
-    rec.CallerCity = r.city;
-    rec.Speed = r.speed;
-    rec.LogonTime = r.on;
-    rec.LogoffTime = r.off;
-    uint8_t bytes[kLastCallRecordSize];
-    EncodeLastCallRecord(rec, bytes);
-    out.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
-  }
-  return out;
+  return RecordFile(std::vector<LastCallRecord>{
+      LastCall(1, "Anna Berg", "Oslo", 28800, "14:05", "14:20"),
+      LastCall(2, "Bert Kalm", "Turku", 14400, "09:10", "09:40"),
+      LastCall(1, "Cora Lind", "Umea", 2400, "23:58", "00:03"),  // past midnight: left out
+  });
 }
 
 std::string MailerHistory() {
-  struct Row {
-    const char* node;
-    const char* name1;
-    const char* name2;
-    int32_t speed;
-    const char* at;
-    uint16_t minutes;
-    const char* date;
-  };
-  static const Row rows[] = {
-      {"2:203/411.0", "Point", "Gate", 33600, "03:12", 4, "07 12 2026"},
-      {"2:203/0", "Hub", "Nord", 9600, "11:30", 12, "07 11 2026"},
-      {"1:1/1", "Zone", "Mail", 19200, "12:00", 5, "06 12 2026"},  // another day
-  };
-  std::string out;
-  for (const Row& r : rows) {
-    MailerHistoryRecord rec;
-    rec.Speed = r.speed;
-    rec.NodeText = r.node;
-    rec.NamePart1 = r.name1;
-    rec.NamePart2 = r.name2;
-    rec.ConnectTime = r.at;
-    rec.Duration = r.minutes;
-    rec.DateText = r.date;
-    uint8_t bytes[kMailerHistoryRecordSize];
-    EncodeMailerHistoryRecord(rec, bytes);
-    out.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
-  }
-  return out;
+  return RecordFile(std::vector<MailerHistoryRecord>{
+      MailerRecord("07 12 2026", "03:12", 4, 33600, "2:203/411.0", "Point", "Gate"),
+      MailerRecord("07 11 2026", "11:30", 12, 9600, "2:203/0", "Hub", "Nord"),
+      MailerRecord("06 12 2026", "12:00", 5, 19200, "1:1/1", "Zone", "Mail"),  // another day
+  });
 }
 
 // The screen of the previous run: far larger than the new one, and three

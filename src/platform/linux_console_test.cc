@@ -48,6 +48,41 @@ std::string Repeat(const std::string& s, int n) {
 const std::string kLines = std::string("\r\n") + "A\r\n" + "B\r\n" +
                            "\u25A0 ERROR opening \u00C7t\u0398\r\n" + Repeat("\u2591", 400) + "\r\n";
 
+// A pseudo-terminal in raw mode, which passes the bytes as written (no LF
+// to CR LF): the program writes to `slave`, the test reads what it showed.
+struct Terminal {
+  int master = -1;
+  int slave = -1;
+
+  bool Open() {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return false;
+    slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    struct termios raw;
+    if (slave < 0 || tcgetattr(slave, &raw) != 0) return false;
+    cfmakeraw(&raw);
+    return tcsetattr(slave, TCSANOW, &raw) == 0;
+  }
+
+  // Everything shown so far; closes the terminal.
+  std::string Drain() {
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    std::string shown;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(master, buf, sizeof buf)) > 0) shown.append(buf, static_cast<size_t>(n));
+    close(slave);
+    close(master);
+    slave = master = -1;
+    return shown;
+  }
+
+  ~Terminal() {
+    if (slave >= 0) close(slave);
+    if (master >= 0) close(master);
+  }
+};
+
 int WaitForChild(pid_t pid) {
   int status = 0;
   if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
@@ -67,30 +102,15 @@ TEST(LinuxConsole, NoEscapeSequenceWhenNotATerminal) {
 }
 
 TEST(LinuxConsole, ColoursOnATerminalAndResetAtExit) {
-  int master = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(0, grantpt(master));
-  ASSERT_EQ(0, unlockpt(master));
-  int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-  ASSERT_GE(slave, 0);
-  // Raw mode: the terminal passes the bytes as written (no LF to CR LF).
-  struct termios raw;
-  ASSERT_EQ(0, tcgetattr(slave, &raw));
-  cfmakeraw(&raw);
-  ASSERT_EQ(0, tcsetattr(slave, TCSANOW, &raw));
+  Terminal term;
+  ASSERT_TRUE(term.Open());
 
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
-  if (pid == 0) RunConsoleInChild(slave);
+  if (pid == 0) RunConsoleInChild(term.slave);
   EXPECT_EQ(7, WaitForChild(pid));
 
-  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-  std::string shown;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(master, buf, sizeof buf)) > 0) shown.append(buf, static_cast<size_t>(n));
-  close(slave);
-  close(master);
+  const std::string shown = term.Drain();
 
   const std::string expected = std::string("\r\n") + "\x1b[0;93mA\r\n" + "\x1b[0;96mB\r\n" +
                                "\x1b[0;37m" + kLines.substr(8) + "\x1b[0m";
@@ -100,21 +120,13 @@ TEST(LinuxConsole, ColoursOnATerminalAndResetAtExit) {
 // Standard output on the same terminal as the console: the failure line
 // shows without the console's colour, which is reset once, before it.
 TEST(LinuxConsole, FailureLineOnTheTerminalIsNotInConsoleColour) {
-  int master = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(0, grantpt(master));
-  ASSERT_EQ(0, unlockpt(master));
-  int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-  ASSERT_GE(slave, 0);
-  struct termios raw;
-  ASSERT_EQ(0, tcgetattr(slave, &raw));
-  cfmakeraw(&raw);
-  ASSERT_EQ(0, tcsetattr(slave, TCSANOW, &raw));
+  Terminal term;
+  ASSERT_TRUE(term.Open());
 
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    if (dup2(slave, 1) < 0 || dup2(slave, 2) < 0) _exit(98);
+    if (dup2(term.slave, 1) < 0 || dup2(term.slave, 2) < 0) _exit(98);
     LinuxPlatform p;
     p.StartConsole();
     p.ConsoleColor(7);
@@ -124,13 +136,7 @@ TEST(LinuxConsole, FailureLineOnTheTerminalIsNotInConsoleColour) {
   }
   EXPECT_EQ(3, WaitForChild(pid));
 
-  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-  std::string shown;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(master, buf, sizeof buf)) > 0) shown.append(buf, static_cast<size_t>(n));
-  close(slave);
-  close(master);
+  const std::string shown = term.Drain();
   EXPECT_EQ("\x1b[0;37mx\r\n\x1b[0mError 003 at 0102:001F.\r\n", shown);
 }
 

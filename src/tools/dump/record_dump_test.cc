@@ -7,11 +7,12 @@
 
 #include "sources/last_call_record.h"
 #include "sources/mailer_history_record.h"
+#include "testing/record_fixtures.h"
 
 namespace talvero::dump {
 namespace {
 
-LastCallRecord LastCall(uint8_t line, const char* logon, const char* logoff, uint16_t speed,
+LastCallRecord BbsRecord(uint8_t line, const char* logon, const char* logoff, uint16_t speed,
                         const char* name, const char* city) {
   LastCallRecord r;
   r.LineNumber = line;
@@ -21,12 +22,6 @@ LastCallRecord LastCall(uint8_t line, const char* logon, const char* logoff, uin
   r.CallerName = name;
   r.CallerCity = city;
   return r;
-}
-
-std::string Encoded(const LastCallRecord& r) {
-  uint8_t bytes[kLastCallRecordSize];
-  EncodeLastCallRecord(r, bytes);
-  return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 
 MailerHistoryRecord Mailer(const char* connect, uint16_t minutes, const char* date) {
@@ -39,12 +34,6 @@ MailerHistoryRecord Mailer(const char* connect, uint16_t minutes, const char* da
   r.Duration = minutes;
   r.DateText = date;
   return r;
-}
-
-std::string Encoded(const MailerHistoryRecord& r) {
-  uint8_t bytes[kMailerHistoryRecordSize];
-  EncodeMailerHistoryRecord(r, bytes);
-  return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 
 // What follows the fields: the verdict.
@@ -72,7 +61,7 @@ std::string Dump(RecordKind kind, const std::string& file, DumpSummary* summary 
 TEST(RecordDumpTest, LastCallRecordLine) {
   bool taken = false;
   std::string bytes =
-      Encoded(LastCall(2, "09:03", "09:17", 33600, "J\x94rg \"JJ\" M\x81ller", "D\x81sseldorf"));
+      RecordBytes(BbsRecord(2, "09:03", "09:17", 33600, "J\x94rg \"JJ\" M\x81ller", "D\x81sseldorf"));
   EXPECT_EQ(DescribeLastCallRecord(7, reinterpret_cast<const uint8_t*>(bytes.data()), 0, &taken),
             "record 7: line 2, logon 09:03, logoff 09:17, speed 33600, name \"Jörg \\\"JJ\\\" "
             "Müller\", city \"Düsseldorf\": taken");
@@ -81,7 +70,7 @@ TEST(RecordDumpTest, LastCallRecordLine) {
 
 TEST(RecordDumpTest, MailerRecordLine) {
   bool taken = false;
-  std::string bytes = Encoded(Mailer("10:05", 6, "24 Dec 26"));
+  std::string bytes = RecordBytes(Mailer("10:05", 6, "24 Dec 26"));
   EXPECT_EQ(
       DescribeMailerRecord(1, reinterpret_cast<const uint8_t*>(bytes.data()), "24", 0, &taken),
       "record 1: connect 10:05, 6 min (to 10:11), speed 28800, node \"2:201/329.0\", names "
@@ -90,8 +79,8 @@ TEST(RecordDumpTest, MailerRecordLine) {
 }
 
 TEST(RecordDumpTest, ReasonsForEachKindOfLastCallRecord) {
-  LastCallRecord damaged = LastCall(1, "08:00", "08:10", 2400, "Anna", "Lund");
-  std::string damaged_bytes = Encoded(damaged);
+  LastCallRecord damaged = BbsRecord(1, "08:00", "08:10", 2400, "Anna", "Lund");
+  std::string damaged_bytes = RecordBytes(damaged);
   damaged_bytes[1] = static_cast<char>(200);  // the name's length byte, above its 35 bytes
   const struct {
     const char* name;
@@ -99,10 +88,10 @@ TEST(RecordDumpTest, ReasonsForEachKindOfLastCallRecord) {
     bool taken;
     std::string verdict;
   } cases[] = {
-      {"plain call", Encoded(LastCall(1, "08:00", "08:10", 2400, "Anna", "Lund")), true, "taken"},
-      {"logoff equal to logon", Encoded(LastCall(1, "08:00", "08:00", 2400, "Anna", "Lund")), true,
+      {"plain call", RecordBytes(BbsRecord(1, "08:00", "08:10", 2400, "Anna", "Lund")), true, "taken"},
+      {"logoff equal to logon", RecordBytes(BbsRecord(1, "08:00", "08:00", 2400, "Anna", "Lund")), true,
        "taken"},
-      {"call past midnight", Encoded(LastCall(1, "23:58", "00:03", 2400, "Anna", "Lund")), false,
+      {"call past midnight", RecordBytes(BbsRecord(1, "23:58", "00:03", 2400, "Anna", "Lund")), false,
        "skipped, logoff before logon"},
       {"damaged length byte", damaged_bytes, true,
        "taken, with a damaged length byte cut to its field's room"},
@@ -117,7 +106,7 @@ TEST(RecordDumpTest, ReasonsForEachKindOfLastCallRecord) {
 }
 
 TEST(RecordDumpTest, ReasonsForEachKindOfMailerRecord) {
-  std::string damaged = Encoded(Mailer("10:00", 5, "24 Dec 26"));
+  std::string damaged = RecordBytes(Mailer("10:00", 5, "24 Dec 26"));
   damaged[55] = static_cast<char>(41);  // NodeText's length byte, above its 40 bytes
   const struct {
     const char* name;
@@ -125,13 +114,13 @@ TEST(RecordDumpTest, ReasonsForEachKindOfMailerRecord) {
     bool taken;
     std::string verdict;
   } cases[] = {
-      {"today", Encoded(Mailer("10:00", 5, "24 Dec 26")), true, "taken"},
-      {"today in another month", Encoded(Mailer("10:00", 5, "24 Jan 19")), true, "taken"},
-      {"another day", Encoded(Mailer("10:00", 5, "23 Dec 26")), false,
+      {"today", RecordBytes(Mailer("10:00", 5, "24 Dec 26")), true, "taken"},
+      {"today in another month", RecordBytes(Mailer("10:00", 5, "24 Jan 19")), true, "taken"},
+      {"another day", RecordBytes(Mailer("10:00", 5, "23 Dec 26")), false,
        "skipped, another day of the month (\"23\", today is 24)"},
-      {"ends after midnight", Encoded(Mailer("23:50", 20, "24 Dec 26")), false,
+      {"ends after midnight", RecordBytes(Mailer("23:50", 20, "24 Dec 26")), false,
        "skipped, ends after midnight"},
-      {"ends at 23:59", Encoded(Mailer("23:50", 9, "24 Dec 26")), true, "taken"},
+      {"ends at 23:59", RecordBytes(Mailer("23:50", 9, "24 Dec 26")), true, "taken"},
       {"damaged length byte", damaged, true,
        "taken, with a damaged length byte cut to its field's room"},
   };
@@ -144,7 +133,7 @@ TEST(RecordDumpTest, ReasonsForEachKindOfMailerRecord) {
   }
   // The day is compared by its exact bytes: 7 is not 07.
   bool taken = true;
-  std::string seven = Encoded(Mailer("10:00", 5, "7 Dec 26"));
+  std::string seven = RecordBytes(Mailer("10:00", 5, "7 Dec 26"));
   EXPECT_EQ(Verdict(DescribeMailerRecord(1, reinterpret_cast<const uint8_t*>(seven.data()), "07", 0,
                                          &taken)),
             "skipped, another day of the month (\"7\", today is 07)");
@@ -153,7 +142,7 @@ TEST(RecordDumpTest, ReasonsForEachKindOfMailerRecord) {
 
 TEST(RecordDumpTest, ControlBytesInFieldsAreShownEscaped) {
   bool taken = false;
-  std::string bytes = Encoded(LastCall(1,
+  std::string bytes = RecordBytes(BbsRecord(1,
                                        "08:\x01"
                                        "0",
                                        "08:10", 2400, "A\x0b[0C\x1b", "\\"));
@@ -165,8 +154,8 @@ TEST(RecordDumpTest, ControlBytesInFieldsAreShownEscaped) {
 }
 
 TEST(RecordDumpTest, WholeFileWithPartialRecordAtTheEnd) {
-  std::string file = Encoded(LastCall(1, "08:00", "08:10", 2400, "Anna", "Lund")) +
-                     Encoded(LastCall(2, "23:58", "00:03", 9600, "Per", "Ek")) +
+  std::string file = RecordBytes(BbsRecord(1, "08:00", "08:10", 2400, "Anna", "Lund")) +
+                     RecordBytes(BbsRecord(2, "23:58", "00:03", 9600, "Per", "Ek")) +
                      std::string(50, 'x');
   DumpSummary summary;
   std::string text = Dump(RecordKind::kLastCall, file, &summary);
@@ -183,10 +172,10 @@ TEST(RecordDumpTest, WholeFileWithPartialRecordAtTheEnd) {
 
 TEST(RecordDumpTest, HistoryFileAndEmptyFile) {
   std::string file =
-      Encoded(Mailer("10:00", 5, "24 Dec 26")) + Encoded(Mailer("10:00", 5, "02 Dec 26"));
+      RecordBytes(Mailer("10:00", 5, "24 Dec 26")) + RecordBytes(Mailer("10:00", 5, "02 Dec 26"));
   std::string text = Dump(RecordKind::kHistory, file);
   EXPECT_EQ(text.substr(text.rfind("2 records")), "2 records: 1 taken, 1 skipped\n");
-  EXPECT_EQ(Dump(RecordKind::kHistory, Encoded(Mailer("10:00", 5, "24")).substr(0, 201)),
+  EXPECT_EQ(Dump(RecordKind::kHistory, RecordBytes(Mailer("10:00", 5, "24")).substr(0, 201)),
             "record 1: partial, 201 of 202 bytes: a run stops here with error 100\n"
             "0 records: 0 taken, 0 skipped, then a partial record\n");
   EXPECT_EQ(Dump(RecordKind::kLastCall, ""), "0 records: 0 taken, 0 skipped\n");
@@ -195,8 +184,8 @@ TEST(RecordDumpTest, HistoryFileAndEmptyFile) {
 TEST(RecordDumpTest, CallsBeyondTheTableAreLeftOutAsARunLeavesThem) {
   std::string file;
   for (int i = 0; i < 801; ++i)
-    file += Encoded(LastCall(1, "08:00", "08:10", 2400, "Anna", "Lund"));
-  file += Encoded(LastCall(1, "23:58", "00:03", 2400, "Per", "Ek"));
+    file += RecordBytes(BbsRecord(1, "08:00", "08:10", 2400, "Anna", "Lund"));
+  file += RecordBytes(BbsRecord(1, "23:58", "00:03", 2400, "Per", "Ek"));
   DumpSummary summary;
   std::string text = Dump(RecordKind::kLastCall, file, &summary);
   EXPECT_EQ(summary.taken, 800u);
