@@ -93,6 +93,35 @@ int FuzzPlatform::Rename(const ShortString& from, const ShortString& to) {
   return 0;
 }
 
+int FuzzPlatform::CreateNew(const ShortString& name, FileHandle* out) {
+  if (name.empty()) return kErrFileNotFound;
+  if (files_.count(Str(name)) != 0) return kErrAccessDenied;
+  return OpenFile(Str(name), true, out);
+}
+
+int FuzzPlatform::Inspect(const ShortString& name, EntryInfo* info) {
+  *info = EntryInfo();
+  auto it = files_.find(Str(name));
+  if (it == files_.end()) return kErrFileNotFound;
+  info->kind = EntryKind::kFile;
+  info->size = static_cast<int32_t>(it->second.size());
+  info->modified = LocalDate{1980, 1, 1};
+  return 0;
+}
+
+int FuzzPlatform::Replace(const ShortString& from, const ShortString& to) {
+  auto it = files_.find(Str(from));
+  if (it == files_.end()) return kErrFileNotFound;
+  std::string bytes = std::move(it->second);
+  files_.erase(it);
+  files_[Str(to)] = std::move(bytes);
+  return 0;
+}
+
+int FuzzPlatform::MarkWritten(const ShortString& name) {
+  return files_.count(Str(name)) != 0 ? 0 : kErrFileNotFound;
+}
+
 int FuzzPlatform::ConsoleLine(const uint8_t* bytes, size_t n) {
   std::string line(reinterpret_cast<const char*>(bytes), n);
   FUZZ_CHECK(n <= 255, line);

@@ -75,6 +75,13 @@ class FuzzPlatform : public Platform {
   int ClearAttributes(const ShortString& name) override;
   int Erase(const ShortString& name) override;
   int Rename(const ShortString& from, const ShortString& to) override;
+  int CreateNew(const ShortString& name, FileHandle* out) override;
+  int Inspect(const ShortString& name, EntryInfo* info) override;
+  int LinkTarget(const ShortString&, ShortString*) override { return kLinkUnsupported; }
+  int Replace(const ShortString& from, const ShortString& to) override;
+  int HardLink(const ShortString&, const ShortString&) override { return kLinkUnsupported; }
+  int MarkWritten(const ShortString& name) override;
+  LockResult TryLockDirectory(const ShortString&) override { return LockResult::kTaken; }
 
   void StartConsole() override {}
   int ConsoleLine(const uint8_t* bytes, size_t n) override;
@@ -83,7 +90,9 @@ class FuzzPlatform : public Platform {
   void DiscardTypeAhead() override {}
   void StandardOutput(const char* bytes, size_t n) override { out_.append(bytes, n); }
 
-  int DayOfMonth() override { return day_; }
+  LocalDate Today() override { return LocalDate{2026, 12, day_}; }
+  int64_t Milliseconds() override { return 0; }
+  void Sleep(int) override {}
   size_t ProgramPath(char* buf, size_t cap) override;
   [[noreturn]] void Exit(int code) override;
 
@@ -94,6 +103,9 @@ class FuzzPlatform : public Platform {
     bool writing = false;
   };
   int OpenFile(const std::string& name, bool writing, FileHandle* out);
+  // The in-memory files have no links: access denied, as on a file system
+  // without them.
+  static constexpr int kLinkUnsupported = 5;
 
   std::map<std::string, std::string> files_;
   std::map<FileHandle, Open> open_;

@@ -12,6 +12,10 @@ constexpr uint16_t kUnitId = 0x0101;
 void ConsoleLine(const ShortString& text) {
   Check(Sys().ConsoleLine(text.data(), text.length()), TALVERO_HERE);
   // The user interrupt takes effect after the line that was being written.
+  EndRunIfInterrupted();
+}
+
+void EndRunIfInterrupted() {
   if (Sys().TakeInterrupt()) {
     Sys().DiscardTypeAhead();
     const ShortString caret = "^C";

@@ -19,6 +19,9 @@ constexpr uint8_t kColorLightGrey = 7;
 constexpr char kErrorMark[] = "\xFE";
 
 void ConsoleLine(const ShortString& text);
+// Ends the run as an interrupt does ("^C", exit code 255) when one has
+// arrived; otherwise returns.
+void EndRunIfInterrupted();
 void SetConsoleColor(uint8_t attr);
 
 }  // namespace talvero

@@ -3,7 +3,9 @@
 #include <cstdlib>
 
 #include "app/console.h"
+#include "app/run_lock.h"
 #include "calls/call_table.h"
+#include "calls/today.h"
 #include "config/control_file.h"
 #include "platform/platform.h"
 #include "screens/screens.h"
@@ -22,13 +24,17 @@ void StartUp() {
 
   ClearCallTable();
 
-  int day = Sys().DayOfMonth();
+  TodayDate = Sys().Today();
+  const int day = TodayDate.day;
   TodayDay = day <= 9 ? "0" + NumToText(day) : NumToText(day);
 }
 
 void RunProgram() {
   Sys().StartConsole();
   StartUp();
+  // One run at a time per installation: a run that had to wait reads the
+  // call files only after the run before it has finished with them.
+  TakeRunLock(ProgramDirectory());
   ReadControlFile();
   SortCalls();
   WriteTodaysScreen();

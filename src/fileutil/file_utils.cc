@@ -69,4 +69,30 @@ uint8_t DuplicateFile(const ShortString& source, const ShortString& dest) {
   return last_write_whole ? kCopied : kShortCopy;
 }
 
+int CopyToNewFile(const ShortString& source, const ShortString& dest) {
+  FileHandle from = kNoFile;
+  if (int e = Sys().OpenExisting(source, kOpenReadOnly, &from)) return e;
+  FileHandle to = kNoFile;
+  if (int e = Sys().CreateNew(dest, &to)) {
+    Sys().Close(from);
+    return e;
+  }
+  uint8_t buffer[kCopyBufferSize];
+  int error = 0;
+  for (;;) {
+    size_t got = 0;
+    error = Sys().Read(from, buffer, sizeof buffer, &got);
+    if (error != 0 || got == 0) break;
+    size_t put = 0;
+    error = Sys().Write(to, buffer, got, &put);
+    if (error == 0 && put < got) error = kErrDiskFull;
+    if (error != 0) break;
+  }
+  // A close that fails can lose what was written: it fails the copy too.
+  const int close_from = Sys().Close(from);
+  const int close_to = Sys().Close(to);
+  if (error == 0) error = close_to != 0 ? close_to : close_from;
+  return error;
+}
+
 }  // namespace talvero

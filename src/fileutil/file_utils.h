@@ -29,6 +29,12 @@ enum DuplicateResult : uint8_t {
 // buffer, opening the source with the open mode then in force.
 uint8_t DuplicateFile(const ShortString& source, const ShortString& dest);
 
+// Copies source, opened read-only, to a new file dest (which must not
+// exist) through one 8192-byte buffer. 0 when every byte was written;
+// otherwise the error number, kErrDiskFull for a write that took fewer
+// bytes, and a partial dest may remain. Never ends the run.
+int CopyToNewFile(const ShortString& source, const ShortString& dest);
+
 }  // namespace talvero
 
 #endif  // TALVERO_FILEUTIL_FILE_UTILS_H_

@@ -38,3 +38,32 @@ int DosErrorFromErrno(int err, bool last_component_missing) {
 }
 
 }  // namespace talvero
+
+namespace talvero {
+
+const char* DosErrorText(int error) {
+  switch (error) {
+    case kErrFileNotFound:
+      return "file not found";
+    case kErrPathNotFound:
+      return "path not found";
+    case kErrTooManyOpenFiles:
+      return "too many open files";
+    case kErrAccessDenied:
+      return "access denied";
+    case kErrReadPastEnd:
+      return "file ends inside a record";
+    case kErrDiskFull:
+      return "disk full";
+    case kErrWriteProtected:
+      return "write-protected";
+    case kErrDriveNotReady:
+      return "drive not ready";
+    case kErrGeneralFailure:
+      return "general failure";
+    default:
+      return "error";
+  }
+}
+
+}  // namespace talvero

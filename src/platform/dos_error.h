@@ -26,6 +26,10 @@ enum DosError : int {
 // component of the name is the one missing, 3 when a directory on the way is.
 int DosErrorFromErrno(int err, bool last_component_missing);
 
+// The error number in words, as "disk full"; "error NNN" for a number
+// without words of its own.
+const char* DosErrorText(int error);
+
 }  // namespace talvero
 
 #endif  // TALVERO_PLATFORM_DOS_ERROR_H_

@@ -12,6 +12,12 @@ FileHandle CreateOrDie(const ShortString& name, Location at) {
   return f;
 }
 
+FileHandle CreateNewOrDie(const ShortString& name, Location at) {
+  FileHandle f = kNoFile;
+  Check(Sys().CreateNew(name, &f), at);
+  return f;
+}
+
 void WriteOrDie(FileHandle f, const void* bytes, size_t n, Location at) {
   size_t put = 0;
   int e = Sys().Write(f, bytes, n, &put);
@@ -23,6 +29,14 @@ void CloseOrDie(FileHandle f, Location at) { Check(Sys().Close(f), at); }
 
 void RenameOrDie(const ShortString& from, const ShortString& to, Location at) {
   Check(Sys().Rename(from, to), at);
+}
+
+}  // namespace talvero
+
+namespace talvero {
+
+void ReplaceOrDie(const ShortString& from, const ShortString& to, Location at) {
+  Check(Sys().Replace(from, to), at);
 }
 
 }  // namespace talvero

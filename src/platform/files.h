@@ -25,10 +25,14 @@ constexpr uint8_t kOpenReadOnly = 0x40;
 extern uint8_t FileMode;
 
 FileHandle CreateOrDie(const ShortString& name, Location at);
+// A new file; an entry of the name is access denied (error 5).
+FileHandle CreateNewOrDie(const ShortString& name, Location at);
 // A write that stores fewer bytes than asked ends the run with 101.
 void WriteOrDie(FileHandle f, const void* bytes, size_t n, Location at);
 void CloseOrDie(FileHandle f, Location at);
 void RenameOrDie(const ShortString& from, const ShortString& to, Location at);
+// Puts `from` in the place of `to` in one step (Platform::Replace).
+void ReplaceOrDie(const ShortString& from, const ShortString& to, Location at);
 
 }  // namespace talvero
 

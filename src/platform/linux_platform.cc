@@ -63,12 +63,18 @@ int OpenRetrying(const char* path, int flags) {
   return fd;
 }
 
-// Opens the file of a DOS-style name; a directory is not a file.
-int OpenName(const ShortString& name, int flags, FileHandle* out) {
+enum class OpenKind { kAnyButDirectory, kRegularOnly };
+
+// Opens the file of a DOS-style name; a directory is not a file. kRegularOnly
+// also turns away FIFOs and devices: they are opened without waiting, so
+// that a FIFO with no writer never holds up the run, and then refused.
+int OpenName(const ShortString& name, int flags, FileHandle* out,
+             OpenKind kind = OpenKind::kAnyButDirectory) {
   *out = kNoFile;
   LinuxName n;
   if (int e = ResolveDosName(name, &n)) return e;
-  int fd = OpenRetrying(n.path, flags);
+  const bool regular_only = kind == OpenKind::kRegularOnly;
+  int fd = OpenRetrying(n.path, regular_only ? flags | O_NONBLOCK : flags);
   if (fd < 0) return NameError(errno, n);
   struct stat st;
   if (fstat(fd, &st) != 0) {
@@ -76,9 +82,14 @@ int OpenName(const ShortString& name, int flags, FileHandle* out) {
     close(fd);
     return DosErrorFromErrno(err, true);
   }
-  if (S_ISDIR(st.st_mode)) {
+  if (S_ISDIR(st.st_mode) || (regular_only && !S_ISREG(st.st_mode))) {
     close(fd);
     return kErrAccessDenied;
+  }
+  if (regular_only && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    int err = errno;
+    close(fd);
+    return DosErrorFromErrno(err, true);
   }
   *out = fd;
   return 0;
@@ -115,8 +126,14 @@ constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 }  // namespace
 
+LinuxPlatform::~LinuxPlatform() {
+  for (int i = 0; i < lock_count_; ++i) close(locks_[i].fd);
+}
+
+// Files of records or bytes are regular files: a FIFO or a device named as
+// a call source would otherwise block the run or feed it without end.
 int LinuxPlatform::OpenExisting(const ShortString& name, uint8_t open_mode, FileHandle* out) {
-  return OpenName(name, AccessOf(open_mode), out);
+  return OpenName(name, AccessOf(open_mode), out, OpenKind::kRegularOnly);
 }
 
 int LinuxPlatform::OpenText(const ShortString& name, FileHandle* out) {
@@ -285,11 +302,33 @@ void LinuxPlatform::ResetConsoleColour() {
   colour_written_ = false;
 }
 
-int LinuxPlatform::DayOfMonth() {
+LocalDate LinuxPlatform::Today() {
+  LocalDate date;
+  date.year = 1970;
+  date.month = 1;
+  date.day = 1;
   time_t now = time(nullptr);
   struct tm local;
-  if (localtime_r(&now, &local) == nullptr) return 1;
-  return local.tm_mday;
+  if (localtime_r(&now, &local) == nullptr) return date;
+  date.year = local.tm_year + 1900;
+  date.month = local.tm_mon + 1;
+  date.day = local.tm_mday;
+  return date;
+}
+
+int64_t LinuxPlatform::Milliseconds() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+void LinuxPlatform::Sleep(int milliseconds) {
+  if (milliseconds <= 0) return;
+  struct timespec ts;
+  ts.tv_sec = milliseconds / 1000;
+  ts.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
+  // An interrupt ends the wait early; the caller looks at it.
+  nanosleep(&ts, nullptr);
 }
 
 size_t LinuxPlatform::ProgramPath(char* buf, size_t cap) {

@@ -1,7 +1,7 @@
 // The platform on Linux: DOS-style names over a case-sensitive file system,
 // the console on standard error (code page 437 shown as UTF-8, colours only
 // on a terminal), SIGINT as the user interrupt, /proc/self/exe as the
-// program's path, localtime for the day of the month.
+// program's path, localtime for the date, flock for the run's locks.
 #ifndef TALVERO_PLATFORM_LINUX_PLATFORM_H_
 #define TALVERO_PLATFORM_LINUX_PLATFORM_H_
 
@@ -11,6 +11,12 @@ namespace talvero {
 
 class LinuxPlatform : public Platform {
  public:
+  LinuxPlatform() = default;
+  LinuxPlatform(const LinuxPlatform&) = delete;
+  LinuxPlatform& operator=(const LinuxPlatform&) = delete;
+  // Gives up the directory locks this platform took.
+  ~LinuxPlatform() override;
+
   int OpenExisting(const ShortString& name, uint8_t open_mode, FileHandle* out) override;
   int OpenText(const ShortString& name, FileHandle* out) override;
   int Create(const ShortString& name, FileHandle* out) override;
@@ -22,6 +28,14 @@ class LinuxPlatform : public Platform {
   int Erase(const ShortString& name) override;
   int Rename(const ShortString& from, const ShortString& to) override;
 
+  int CreateNew(const ShortString& name, FileHandle* out) override;
+  int Inspect(const ShortString& name, EntryInfo* info) override;
+  int LinkTarget(const ShortString& name, ShortString* target) override;
+  int Replace(const ShortString& from, const ShortString& to) override;
+  int HardLink(const ShortString& existing, const ShortString& to) override;
+  int MarkWritten(const ShortString& name) override;
+  LockResult TryLockDirectory(const ShortString& dir) override;
+
   void StartConsole() override;
   int ConsoleLine(const uint8_t* bytes, size_t n) override;
   void ConsoleColor(uint8_t attr) override;
@@ -29,13 +43,26 @@ class LinuxPlatform : public Platform {
   void DiscardTypeAhead() override;
   void StandardOutput(const char* bytes, size_t n) override;
 
-  int DayOfMonth() override;
+  LocalDate Today() override;
+  int64_t Milliseconds() override;
+  void Sleep(int milliseconds) override;
   size_t ProgramPath(char* buf, size_t cap) override;
   [[noreturn]] void Exit(int code) override;
 
  private:
   // Puts the terminal's own attributes back when a colour was written.
   void ResetConsoleColour();
+
+  // Directory locks held: the open directory and its identity, so that a
+  // second lock on the same directory is known to be held already.
+  struct HeldLock {
+    int fd;
+    unsigned long long device;
+    unsigned long long inode;
+  };
+  static constexpr int kMaxLocks = 4;
+  HeldLock locks_[kMaxLocks] = {};
+  int lock_count_ = 0;
 
   bool console_is_terminal_ = false;
   bool colour_written_ = false;

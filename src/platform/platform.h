@@ -19,6 +19,33 @@ namespace talvero {
 using FileHandle = int;
 constexpr FileHandle kNoFile = -1;
 
+// A local calendar date.
+struct LocalDate {
+  int year = 0;
+  int month = 0;  // 1..12
+  int day = 0;    // 1..31
+  friend bool operator==(const LocalDate&, const LocalDate&) = default;
+};
+
+// What a directory search tells of one entry, for the screen files.
+enum class EntryKind : uint8_t { kFile, kDirectory, kOther };
+struct EntryInfo {
+  EntryKind kind = EntryKind::kOther;  // of the entry a link leads to
+  int32_t size = 0;                    // a file's size, capped; others 0
+  bool is_link = false;                // the name itself is a symbolic link
+  bool foreign_link = false;           // a link owned by another user than
+                                       // the one running (root's excepted)
+  bool dangling = false;               // a link whose target is missing
+  LocalDate modified;                  // local date of the last write
+};
+
+// The run's own lock on a directory.
+enum class LockResult : uint8_t {
+  kTaken,        // held now (or already held by this run) until the run ends
+  kBusy,         // another run holds it
+  kUnavailable,  // no lock can be had here (no such directory, no locks)
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -49,6 +76,34 @@ class Platform {
   // Renames; fails with kErrAccessDenied when the new name exists.
   virtual int Rename(const ShortString& from, const ShortString& to) = 0;
 
+  // Screen files, which are put in place whole.
+
+  // Creates a new file; fails with kErrAccessDenied when any entry of the
+  // name exists. Never follows a link.
+  virtual int CreateNew(const ShortString& name, FileHandle* out) = 0;
+  // The entry of a name, without following a final link for is_link and
+  // foreign_link, and following it for the rest. kErrFileNotFound or
+  // kErrPathNotFound when there is none (a dangling link is found).
+  virtual int Inspect(const ShortString& name, EntryInfo* info) = 0;
+  // The full path a link leads to, its directories resolved. Fails with
+  // kErrPathNotFound when that path is longer than a name may be.
+  virtual int LinkTarget(const ShortString& name, ShortString* target) = 0;
+  // Moves `from` onto `to` in one step, replacing an entry of that name (a
+  // file only; a directory fails with kErrAccessDenied). The file takes the
+  // replaced file's permission bits, and its group where it may.
+  virtual int Replace(const ShortString& from, const ShortString& to) = 0;
+  // Gives the data of `existing` the new name `to` as well, using no space;
+  // fails where the file system cannot, and when `to` exists.
+  virtual int HardLink(const ShortString& existing, const ShortString& to) = 0;
+  // Sets the file's time of last write to now.
+  virtual int MarkWritten(const ShortString& name) = 0;
+
+  // Locks.
+
+  // Takes the run's exclusive lock on a directory ("" is the current one),
+  // without waiting. The lock goes with the process, however it ends.
+  virtual LockResult TryLockDirectory(const ShortString& dir) = 0;
+
   // Console.
 
   // Takes the console's colour and starts watching for the user interrupt.
@@ -66,8 +121,12 @@ class Platform {
 
   // Clock and program.
 
-  // Today's day of the month, 1..31, from the local calendar date.
-  virtual int DayOfMonth() = 0;
+  // Today's local calendar date.
+  virtual LocalDate Today() = 0;
+  // A clock for waiting: milliseconds since some fixed moment.
+  virtual int64_t Milliseconds() = 0;
+  // Waits that long (an interrupt may end the wait early).
+  virtual void Sleep(int milliseconds) = 0;
   // The program's own full path into buf (not terminated); its length, or 0
   // when it cannot be told. A path longer than cap is cut to cap bytes.
   virtual size_t ProgramPath(char* buf, size_t cap) = 0;

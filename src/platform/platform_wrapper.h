@@ -39,6 +39,25 @@ class PlatformWrapper : public Platform {
   int Rename(const ShortString& from, const ShortString& to) override {
     return target_->Rename(from, to);
   }
+  int CreateNew(const ShortString& name, FileHandle* out) override {
+    return target_->CreateNew(name, out);
+  }
+  int Inspect(const ShortString& name, EntryInfo* info) override {
+    return target_->Inspect(name, info);
+  }
+  int LinkTarget(const ShortString& name, ShortString* target) override {
+    return target_->LinkTarget(name, target);
+  }
+  int Replace(const ShortString& from, const ShortString& to) override {
+    return target_->Replace(from, to);
+  }
+  int HardLink(const ShortString& existing, const ShortString& to) override {
+    return target_->HardLink(existing, to);
+  }
+  int MarkWritten(const ShortString& name) override { return target_->MarkWritten(name); }
+  LockResult TryLockDirectory(const ShortString& dir) override {
+    return target_->TryLockDirectory(dir);
+  }
 
   void StartConsole() override { target_->StartConsole(); }
   int ConsoleLine(const uint8_t* bytes, size_t n) override {
@@ -51,7 +70,9 @@ class PlatformWrapper : public Platform {
     target_->StandardOutput(bytes, n);
   }
 
-  int DayOfMonth() override { return target_->DayOfMonth(); }
+  LocalDate Today() override { return target_->Today(); }
+  int64_t Milliseconds() override { return target_->Milliseconds(); }
+  void Sleep(int milliseconds) override { target_->Sleep(milliseconds); }
   size_t ProgramPath(char* buf, size_t cap) override { return target_->ProgramPath(buf, cap); }
   [[noreturn]] void Exit(int code) override {
     target_->Exit(code);

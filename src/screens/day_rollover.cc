@@ -1,33 +1,103 @@
 #include "app/console.h"
 #include "calls/call_table.h"
+#include "calls/today.h"
 #include "fileutil/file_utils.h"
+#include "platform/dos_error.h"
 #include "platform/files.h"
+#include "platform/platform.h"
+#include "screens/screen_files.h"
 #include "screens/screens.h"
 
 namespace talvero {
 
 namespace {
+
 constexpr uint16_t kUnitId = 0x0603;
+
+ShortString YesterdayShown() { return TextPath + kYesterdayName; }
+
+// A YSTERDAY.ASC last written today already holds the previous day's last
+// screen: a second "new day" on the same date (a call file missing for a
+// moment made the screen smaller) must not put this morning's screen over
+// it. Any other date, one in the future included, is an earlier day.
+bool YesterdayWrittenToday(const ScreenFile& yesterday) {
+  EntryInfo info;
+  if (Sys().Inspect(yesterday.target, &info) != 0) return false;
+  return info.kind == EntryKind::kFile && info.modified == TodayDate;
+}
+
+[[noreturn]] void FailSaving(int error, Location at) {
+  ShortString line = kErrorMark;
+  line.Append(" ERROR saving ");
+  line.Append(YesterdayShown());
+  line.Append(": ");
+  line.Append(DosErrorText(error));
+  line.Append("; TODAYS.ASC is kept");
+  ConsoleLine(line);
+  Fail(error, at);
+}
+
+// Puts the screen of `source` in place as YSTERDAY.ASC, whole, or ends the
+// run. The old screen's data gets a second name where the file system
+// allows, which needs no free space; its time of writing is set to now, as
+// a copy's would be, so that the same day is told by it. Otherwise it is
+// copied under the temporary name. Either way the temporary file is then
+// renamed onto YSTERDAY.ASC in one step.
+void SaveYesterday(const ShortString& source, const ScreenFile& yesterday) {
+  EntryInfo info;
+  if (Sys().Inspect(yesterday.target, &info) == 0 && info.kind == EntryKind::kDirectory) {
+    // Nothing can take a directory's place; the run goes on without it.
+    ShortString line = kErrorMark;
+    line.Append(" WARNING ");
+    line.Append(YesterdayShown());
+    line.Append(" is a directory; yesterday's screen is not saved");
+    ConsoleLine(line);
+    return;
+  }
+  bool made = false;
+  if (Sys().HardLink(source, yesterday.temp) == 0) {
+    made = Sys().MarkWritten(yesterday.temp) == 0;
+    if (!made) EraseFile(yesterday.temp);
+  }
+  if (!made) {
+    if (int e = CopyToNewFile(source, yesterday.temp)) {
+      // What part of a copy there is only takes space.
+      EraseFile(yesterday.temp);
+      FailSaving(e, TALVERO_HERE);
+    }
+  }
+  if (int e = Sys().Replace(yesterday.temp, yesterday.target)) {
+    EraseFile(yesterday.temp);
+    FailSaving(e, TALVERO_HERE);
+  }
+}
+
 }  // namespace
 
 // A new screen smaller than the one it replaces means the table has started
 // afresh: a new day. The previous screen, the last of that day, is then kept
-// as YSTERDAY.ASC. A failed copy or deletion is not looked at; a TODAYS.ASC
-// that could not be deleted makes the rename fail, which ends the run with
-// the new screen still in TODAYS.BAK.
+// as YSTERDAY.ASC, unless that was done already today. Only when it is kept
+// does the new screen take the place of the old one, in one step, so that
+// TODAYS.ASC is never missing and yesterday is never lost.
 void RollOverDay() {
-  const ShortString current = TextPath + "TODAYS.ASC";
-  const ShortString fresh = TextPath + "TODAYS.BAK";
-  const int32_t current_size = FileSizeOf(current);
-  const int32_t fresh_size = FileSizeOf(fresh);
+  const ScreenFile todays = ScreenFileFor(kTodaysName, kTodaysTemp);
+  const int32_t current_size = FileSizeOf(todays.target);
+  const int32_t fresh_size = FileSizeOf(todays.temp);
 
   if (fresh_size < current_size) {
-    ConsoleLine("Writing " + TextPath + "YSTERDAY.ASC");
-    DuplicateFile(current, TextPath + "YSTERDAY.ASC");
+    const ScreenFile yesterday = ScreenFileFor(kYesterdayName, kYesterdayTemp);
+    if (YesterdayWrittenToday(yesterday)) {
+      ShortString line = kErrorMark;
+      line.Append(" WARNING keeping ");
+      line.Append(YesterdayShown());
+      line.Append(": it was written today, so this is not a new day");
+      ConsoleLine(line);
+    } else {
+      ConsoleLine("Writing " + YesterdayShown());
+      SaveYesterday(todays.target, yesterday);
+    }
   }
-  EraseFile(current);
-  // Renaming never replaces an existing file.
-  RenameOrDie(fresh, current, TALVERO_HERE);
+  ReplaceOrDie(todays.temp, todays.target, TALVERO_HERE);
 }
 
 }  // namespace talvero

@@ -3,6 +3,7 @@
 #include "calls/clock_time.h"
 #include "platform/buffered_writer.h"
 #include "platform/files.h"
+#include "screens/screen_files.h"
 #include "screens/screen_lines.h"
 #include "screens/screens.h"
 #include "text/text_tools.h"
@@ -17,8 +18,10 @@ constexpr uint16_t kUnitId = 0x0602;
 // written; RollOverDay then puts it in place. The console line names the
 // file the BBS will show.
 void WriteTodaysScreen() {
-  ConsoleLine("writing " + TextPath + "TODAYS.ASC");
-  BufferedWriter out(CreateOrDie(TextPath + "TODAYS.BAK", TALVERO_HERE));
+  PrepareScreenFiles();
+  const ScreenFile todays = ScreenFileFor(kTodaysName, kTodaysTemp);
+  ConsoleLine("writing " + TextPath + kTodaysName);
+  BufferedWriter out(CreateNewOrDie(todays.temp, TALVERO_HERE));
 
   out.Line("", TALVERO_HERE);
   out.Line(" \x0B[0BCalls todays at " + BbsName, TALVERO_HERE);

@@ -3,6 +3,7 @@
 #include "calls/clock_time.h"
 #include "platform/buffered_writer.h"
 #include "platform/files.h"
+#include "screens/screen_files.h"
 #include "screens/screen_lines.h"
 #include "screens/screens.h"
 #include "text/text_tools.h"
@@ -14,12 +15,13 @@ constexpr uint16_t kUnitId = 0x0604;
 constexpr int kWelcomeRows = 12;
 }  // namespace
 
-// WELCOME1.ASC is written in place: it clears the caller's screen, lists the
-// last twelve entries of the table (the latest calls, as the table is in
-// start-time order) and the three totals.
+// WELCOME1.ASC clears the caller's screen, lists the last twelve entries of
+// the table (the latest calls, as the table is in start-time order) and the
+// three totals. It is written as WELCOME1.NEW and then put in place whole.
 void WriteWelcomeScreen() {
-  ConsoleLine("writing " + TextPath + "WELCOME1.ASC");
-  BufferedWriter out(CreateOrDie(TextPath + "WELCOME1.ASC", TALVERO_HERE));
+  const ScreenFile welcome = ScreenFileFor(kWelcomeName, kWelcomeTemp);
+  ConsoleLine("writing " + TextPath + kWelcomeName);
+  BufferedWriter out(CreateNewOrDie(welcome.temp, TALVERO_HERE));
 
   out.Line("\x0C", TALVERO_HERE);
   out.Line(" \x0B[0BLast 12 calls to " + BbsName, TALVERO_HERE);
@@ -36,6 +38,7 @@ void WriteWelcomeScreen() {
   out.Line("", TALVERO_HERE);
   out.Text(kClosingPrompt, TALVERO_HERE);
   out.Close(TALVERO_HERE);
+  ReplaceOrDie(welcome.temp, welcome.target, TALVERO_HERE);
 }
 
 }  // namespace talvero

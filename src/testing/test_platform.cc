@@ -28,6 +28,7 @@ TestPlatform::~TestPlatform() {
 
 bool TestPlatform::Injected(const char* kind, const std::string& name) {
   ++count_;
+  if (kill_at_ != 0 && count_ == kill_at_) throw KilledAt{count_};
   log_.push_back(std::string(kind) + " " + name);
   if (fail_at_ != 0 && count_ == fail_at_) return true;
   if (!fail_kind_.empty() && fail_kind_ == kind &&
@@ -125,6 +126,74 @@ int TestPlatform::Erase(const ShortString& name) {
 int TestPlatform::Rename(const ShortString& from, const ShortString& to) {
   if (Injected("Rename", NameOf(from) + " -> " + NameOf(to))) return fail_error_;
   return real_.Rename(from, to);
+}
+
+int TestPlatform::CreateNew(const ShortString& name, FileHandle* out) {
+  if (Injected("CreateNew", NameOf(name))) return fail_error_;
+  int e = real_.CreateNew(name, out);
+  if (e == 0) {
+    open_.insert(*out);
+    names_.push_back({*out, NameOf(name)});
+    written_.push_back(NameOf(name));
+  }
+  return e;
+}
+
+int TestPlatform::Inspect(const ShortString& name, EntryInfo* info) {
+  if (Injected("Inspect", NameOf(name))) return fail_error_;
+  int e = real_.Inspect(name, info);
+  if (e != 0) return e;
+  const std::string n = NameOf(name);
+  info->modified = LocalDate{1980, 1, 1};
+  for (const auto& w : written_) {
+    if (w == n) info->modified = today_;
+  }
+  for (const auto& [part, date] : written_on_) {
+    if (n.find(part) != std::string::npos) info->modified = date;
+  }
+  return 0;
+}
+
+int TestPlatform::LinkTarget(const ShortString& name, ShortString* target) {
+  if (Injected("LinkTarget", NameOf(name))) return fail_error_;
+  return real_.LinkTarget(name, target);
+}
+
+int TestPlatform::Replace(const ShortString& from, const ShortString& to) {
+  if (Injected("Replace", NameOf(from) + " -> " + NameOf(to))) return fail_error_;
+  int e = real_.Replace(from, to);
+  if (e == 0) written_.push_back(NameOf(to));
+  return e;
+}
+
+int TestPlatform::HardLink(const ShortString& existing, const ShortString& to) {
+  if (Injected("HardLink", NameOf(existing) + " -> " + NameOf(to))) return fail_error_;
+  return real_.HardLink(existing, to);
+}
+
+int TestPlatform::MarkWritten(const ShortString& name) {
+  if (Injected("MarkWritten", NameOf(name))) return fail_error_;
+  int e = real_.MarkWritten(name);
+  if (e == 0) written_.push_back(NameOf(name));
+  return e;
+}
+
+LockResult TestPlatform::TryLockDirectory(const ShortString& dir) {
+  const std::string n = NameOf(dir);
+  if (Injected("TryLockDirectory", n)) return LockResult::kUnavailable;
+  if (locks_unavailable_) return LockResult::kUnavailable;
+  for (const auto& part : busy_locks_) {
+    if (part.empty() ? n.empty() : n.find(part) != std::string::npos) return LockResult::kBusy;
+  }
+  return real_.TryLockDirectory(dir);
+}
+
+void TestPlatform::Sleep(int milliseconds) {
+  clock_ms_ += milliseconds;
+  if (interrupt_at_ms_ != 0 && clock_ms_ >= interrupt_at_ms_) {
+    interrupt_pending_ = true;
+    interrupt_at_ms_ = 0;
+  }
 }
 
 int TestPlatform::ConsoleLine(const uint8_t* bytes, size_t n) {

@@ -19,6 +19,10 @@ namespace talvero {
 struct ExitCalled {
   int code;
 };
+// Thrown where the run is killed (TestPlatform::KillAtOperation).
+struct KilledAt {
+  int operation;
+};
 
 class TestPlatform : public PlatformWrapper {
  public:
@@ -51,7 +55,26 @@ class TestPlatform : public PlatformWrapper {
   const std::vector<uint8_t>& line_colours() const { return colours_; }
   const std::string& standard_output() const { return stdout_; }
 
-  void set_day_of_month(int day) { day_ = day; }
+  // Today is this day of December 2026.
+  void set_day_of_month(int day) { today_.day = day; }
+  void set_today(const LocalDate& date) { today_ = date; }
+  // Entries found by Inspect were last written long ago (1 January 1980),
+  // unless this run wrote them or a test gives the date of the entries whose
+  // name contains name_part.
+  void set_written_on(const std::string& name_part, const LocalDate& date) {
+    written_on_.push_back({name_part, date});
+  }
+  // Every lock on a directory whose name contains dir_part is held by
+  // another run (empty: the current directory), or cannot be had at all.
+  void HoldLockElsewhere(const std::string& dir_part) { busy_locks_.push_back(dir_part); }
+  void MakeLocksUnavailable() { locks_unavailable_ = true; }
+  // The fake clock: Sleep moves it on; an interrupt arrives once it has
+  // passed interrupt_at_ms (0: never).
+  int64_t milliseconds() const { return clock_ms_; }
+  void InterruptAtMilliseconds(int64_t ms) { interrupt_at_ms_ = ms; }
+  // Before operation n runs, the run stops dead, as when it is killed:
+  // KilledAt is thrown and nothing after it happens.
+  void KillAtOperation(int n) { kill_at_ = n; }
   void set_program_path(const std::string& path) { program_path_ = path; }
   // An interrupt arrives while console line n (from 1) is being written.
   void InterruptAtLine(int n) { interrupt_line_ = n; }
@@ -67,6 +90,13 @@ class TestPlatform : public PlatformWrapper {
   int ClearAttributes(const ShortString& name) override;
   int Erase(const ShortString& name) override;
   int Rename(const ShortString& from, const ShortString& to) override;
+  int CreateNew(const ShortString& name, FileHandle* out) override;
+  int Inspect(const ShortString& name, EntryInfo* info) override;
+  int LinkTarget(const ShortString& name, ShortString* target) override;
+  int Replace(const ShortString& from, const ShortString& to) override;
+  int HardLink(const ShortString& existing, const ShortString& to) override;
+  int MarkWritten(const ShortString& name) override;
+  LockResult TryLockDirectory(const ShortString& dir) override;
 
   void StartConsole() override {}
   int ConsoleLine(const uint8_t* bytes, size_t n) override;
@@ -75,7 +105,9 @@ class TestPlatform : public PlatformWrapper {
   void DiscardTypeAhead() override { discarded_ = true; }
   void StandardOutput(const char* bytes, size_t n) override { stdout_.append(bytes, n); }
 
-  int DayOfMonth() override { return day_; }
+  LocalDate Today() override { return today_; }
+  int64_t Milliseconds() override { return clock_ms_; }
+  void Sleep(int milliseconds) override;
   size_t ProgramPath(char* buf, size_t cap) override;
   [[noreturn]] void Exit(int code) override;
 
@@ -99,7 +131,14 @@ class TestPlatform : public PlatformWrapper {
   std::vector<uint8_t> modes_;
   std::string stdout_;
   uint8_t colour_ = 7;
-  int day_ = 1;
+  LocalDate today_{2026, 12, 1};
+  std::vector<std::pair<std::string, LocalDate>> written_on_;
+  std::vector<std::string> written_;  // names this run created or replaced
+  std::vector<std::string> busy_locks_;
+  bool locks_unavailable_ = false;
+  int64_t clock_ms_ = 0;
+  int64_t interrupt_at_ms_ = 0;
+  int kill_at_ = 0;
   std::string program_path_;
   int interrupt_line_ = 0;
   bool interrupt_pending_ = false;

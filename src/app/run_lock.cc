@@ -1,0 +1,60 @@
+#include "app/run_lock.h"
+
+#include "app/console.h"
+#include "platform/dos_error.h"
+#include "platform/fatal.h"
+#include "platform/platform.h"
+#include "text/text_tools.h"
+
+namespace talvero {
+
+namespace {
+
+constexpr uint16_t kUnitId = 0x0102;
+
+ShortString Shown(const ShortString& dir) {
+  return dir.empty() ? ShortString("the current directory") : dir;
+}
+
+}  // namespace
+
+void TakeRunLock(const ShortString& dir) {
+  LockResult result = Sys().TryLockDirectory(dir);
+  if (result == LockResult::kTaken) return;
+
+  const int64_t start = Sys().Milliseconds();
+  bool told = false;
+  while (result == LockResult::kBusy) {
+    EndRunIfInterrupted();
+    const int64_t waited = Sys().Milliseconds() - start;
+    if (waited >= kLockWaitLimitMs) {
+      ShortString line = kErrorMark;
+      line.Append(" ERROR another run held the lock on ");
+      line.Append(Shown(dir));
+      line.Append(" for ");
+      line.Append(NumToText(static_cast<int32_t>(kLockWaitLimitMs / 1000)));
+      line.Append(" s; giving up");
+      ConsoleLine(line);
+      Fail(kErrAccessDenied, TALVERO_HERE);
+    }
+    if (!told && waited >= kLockNoticeAfterMs) {
+      ShortString line = kErrorMark;
+      line.Append(" WARNING waiting for another run, which holds the lock on ");
+      line.Append(Shown(dir));
+      ConsoleLine(line);
+      told = true;
+    }
+    Sys().Sleep(kLockPollMs);
+    EndRunIfInterrupted();
+    result = Sys().TryLockDirectory(dir);
+  }
+  if (result == LockResult::kUnavailable) {
+    ShortString line = kErrorMark;
+    line.Append(" WARNING no lock can be had on ");
+    line.Append(Shown(dir));
+    line.Append("; running without it");
+    ConsoleLine(line);
+  }
+}
+
+}  // namespace talvero

@@ -1,0 +1,30 @@
+// The run's lock on a directory, which keeps overlapping runs (a scheduler
+// that starts one after every call, several nodes at midnight) from
+// replacing each other's screens. Runs of one installation take it on the
+// program's directory before the control file is read; the screen writer
+// takes it on the text directory before the first screen file is made.
+//
+// A run that finds the lock held waits for it: after a second it says so on
+// the console, after kLockWaitLimitMs it gives up with error 5 and has
+// written nothing. An interrupt while waiting ends the run as anywhere
+// else. Where no lock can be had the run says so and goes on without it.
+#ifndef TALVERO_APP_RUN_LOCK_H_
+#define TALVERO_APP_RUN_LOCK_H_
+
+#include <cstdint>
+
+#include "text/short_string.h"
+
+namespace talvero {
+
+constexpr int64_t kLockWaitLimitMs = 60 * 1000;
+constexpr int64_t kLockNoticeAfterMs = 1000;
+constexpr int kLockPollMs = 20;
+
+// Takes the lock on dir ("" is the current directory), waiting for it as
+// above. The lock is held until the run ends.
+void TakeRunLock(const ShortString& dir);
+
+}  // namespace talvero
+
+#endif  // TALVERO_APP_RUN_LOCK_H_

@@ -1,0 +1,7 @@
+#include "calls/today.h"
+
+namespace talvero {
+
+LocalDate TodayDate;
+
+}  // namespace talvero

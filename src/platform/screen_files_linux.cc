@@ -1,0 +1,240 @@
+// The operations that put screen files in place whole, and the run's
+// directory locks, on Linux. Names are DOS-style, as everywhere.
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "platform/dos_error.h"
+#include "platform/dos_name.h"
+#include "platform/linux_platform.h"
+
+namespace talvero {
+
+namespace {
+
+LocalDate LocalDateOf(time_t t) {
+  LocalDate date;
+  struct tm local;
+  if (localtime_r(&t, &local) == nullptr) return date;
+  date.year = local.tm_year + 1900;
+  date.month = local.tm_mon + 1;
+  date.day = local.tm_mday;
+  return date;
+}
+
+// The name's Linux path when every component exists.
+int ResolveExisting(const ShortString& name, LinuxName* n) {
+  if (int e = ResolveDosName(name, n)) return e;
+  if (n->lookup != NameLookup::kFound) return NameError(ENOENT, *n);
+  return 0;
+}
+
+// A path the DOS-style name layer gives back unchanged, so that it can be
+// handed to the other operations: no "\" and no component ending in a
+// space, within the length of a name.
+bool IsPlainName(const char* path, size_t n) {
+  if (n == 0 || n > kDosNameMax) return false;
+  for (size_t i = 0; i < n; ++i) {
+    if (path[i] == '\\' || path[i] == '\0') return false;
+    if (path[i] == ' ' && (i + 1 == n || path[i + 1] == '/')) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int LinuxPlatform::CreateNew(const ShortString& name, FileHandle* out) {
+  *out = kNoFile;
+  LinuxName n;
+  if (int e = ResolveDosName(name, &n)) return e;
+  if (n.lookup == NameLookup::kFound) return kErrAccessDenied;
+  if (n.lookup == NameLookup::kDirectoryMissing) return kErrPathNotFound;
+  int fd;
+  do {
+    fd = open(n.path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return NameError(errno, n);
+  *out = fd;
+  return 0;
+}
+
+int LinuxPlatform::Inspect(const ShortString& name, EntryInfo* info) {
+  *info = EntryInfo();
+  LinuxName n;
+  if (int e = ResolveExisting(name, &n)) return e;
+  struct stat st;
+  if (lstat(n.path, &st) != 0) return NameError(errno, n);
+  if (S_ISLNK(st.st_mode)) {
+    info->is_link = true;
+    // Root's links are the system's own, like the running user's.
+    info->foreign_link = st.st_uid != geteuid() && st.st_uid != 0;
+    struct stat target;
+    if (stat(n.path, &target) != 0) {
+      info->dangling = true;
+      info->modified = LocalDateOf(st.st_mtime);
+      return 0;
+    }
+    st = target;
+  }
+  if (S_ISREG(st.st_mode)) {
+    info->kind = EntryKind::kFile;
+    constexpr off_t kLargest = 2147483647;
+    info->size = static_cast<int32_t>(st.st_size > kLargest ? kLargest : st.st_size);
+  } else if (S_ISDIR(st.st_mode)) {
+    info->kind = EntryKind::kDirectory;
+  }
+  info->modified = LocalDateOf(st.st_mtime);
+  return 0;
+}
+
+int LinuxPlatform::LinkTarget(const ShortString& name, ShortString* target) {
+  LinuxName n;
+  if (int e = ResolveExisting(name, &n)) return e;
+  // Follows the chain of links to its last one, so that a dangling chain
+  // ends at the name that would be created.
+  char path[PATH_MAX];
+  std::strncpy(path, n.path, sizeof path);
+  for (int hops = 0;; ++hops) {
+    struct stat st;
+    if (lstat(path, &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    if (hops == 40) return kErrPathNotFound;  // a loop
+    char to[PATH_MAX];
+    ssize_t len = readlink(path, to, sizeof to - 1);
+    if (len < 0) return DosErrorFromErrno(errno, true);
+    to[len] = '\0';
+    if (to[0] == '/') {
+      std::memcpy(path, to, static_cast<size_t>(len) + 1);
+    } else {
+      // Relative to the directory that holds the link.
+      char* slash = std::strrchr(path, '/');
+      size_t keep = slash == nullptr ? 0 : static_cast<size_t>(slash - path) + 1;
+      if (keep + static_cast<size_t>(len) + 1 > sizeof path) return kErrPathNotFound;
+      std::memcpy(path + keep, to, static_cast<size_t>(len) + 1);
+    }
+  }
+  // The directory part in its real form, then the last component.
+  char* slash = std::strrchr(path, '/');
+  const char* last = slash == nullptr ? path : slash + 1;
+  char dir[PATH_MAX];
+  if (slash == nullptr) {
+    std::memcpy(dir, ".", 2);
+  } else if (slash == path) {
+    std::memcpy(dir, "/", 2);
+  } else {
+    size_t dn = static_cast<size_t>(slash - path);
+    std::memcpy(dir, path, dn);
+    dir[dn] = '\0';
+  }
+  char real[PATH_MAX];
+  if (realpath(dir, real) == nullptr) return DosErrorFromErrno(errno, false);
+  size_t rn = std::strlen(real);
+  size_t ln = std::strlen(last);
+  if (ln == 0 || rn + 1 + ln >= sizeof real) return kErrPathNotFound;
+  if (real[rn - 1] != '/') real[rn++] = '/';
+  std::memcpy(real + rn, last, ln + 1);
+  rn += ln;
+  if (!IsPlainName(real, rn)) return kErrPathNotFound;
+  *target = ShortString::FromBytes(real, rn);
+  return 0;
+}
+
+int LinuxPlatform::Replace(const ShortString& from, const ShortString& to) {
+  LinuxName source;
+  if (int e = ResolveExisting(from, &source)) return e;
+  LinuxName target;
+  if (int e = ResolveDosName(to, &target)) return e;
+  if (target.lookup == NameLookup::kDirectoryMissing) return kErrPathNotFound;
+  if (target.lookup == NameLookup::kFound) {
+    struct stat st;
+    if (lstat(target.path, &st) != 0) return NameError(errno, target);
+    if (S_ISDIR(st.st_mode)) return kErrAccessDenied;
+    struct stat from_st;
+    if (lstat(source.path, &from_st) != 0) return NameError(errno, source);
+    // A file with other names (the second name of yesterday's screen)
+    // keeps the permissions those names share.
+    if (S_ISREG(st.st_mode) && from_st.st_nlink == 1) {
+      // The new file takes the old one's place with its permissions; the
+      // group only where the owner may give it.
+      if (chown(source.path, static_cast<uid_t>(-1), st.st_gid) != 0) {
+        // Another group is not ours to give: the file keeps its own.
+      }
+      if (chmod(source.path, st.st_mode & 07777) != 0) return NameError(errno, source);
+    }
+  }
+  if (rename(source.path, target.path) != 0) return NameError(errno, target);
+  return 0;
+}
+
+int LinuxPlatform::HardLink(const ShortString& existing, const ShortString& to) {
+  LinuxName source;
+  if (int e = ResolveExisting(existing, &source)) return e;
+  LinuxName target;
+  if (int e = ResolveDosName(to, &target)) return e;
+  if (target.lookup == NameLookup::kFound) return kErrAccessDenied;
+  if (target.lookup == NameLookup::kDirectoryMissing) return kErrPathNotFound;
+  // The data a link leads to, never the link itself.
+  if (linkat(AT_FDCWD, source.path, AT_FDCWD, target.path, AT_SYMLINK_FOLLOW) != 0) {
+    return NameError(errno, target);
+  }
+  return 0;
+}
+
+int LinuxPlatform::MarkWritten(const ShortString& name) {
+  LinuxName n;
+  if (int e = ResolveExisting(name, &n)) return e;
+  if (utimensat(AT_FDCWD, n.path, nullptr, 0) != 0) return NameError(errno, n);
+  return 0;
+}
+
+// The lock is flock on the directory itself: nothing is left in it, and the
+// kernel drops the lock when the process ends, however it ends.
+LockResult LinuxPlatform::TryLockDirectory(const ShortString& dir) {
+  const char* path = ".";
+  LinuxName n;
+  if (!dir.empty()) {
+    if (ResolveExisting(dir, &n) != 0) return LockResult::kUnavailable;
+    path = n.path;
+  }
+  int fd;
+  do {
+    fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return LockResult::kUnavailable;
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    close(fd);
+    return LockResult::kUnavailable;
+  }
+  for (int i = 0; i < lock_count_; ++i) {
+    if (locks_[i].device == st.st_dev && locks_[i].inode == st.st_ino) {
+      close(fd);
+      return LockResult::kTaken;
+    }
+  }
+  if (lock_count_ == kMaxLocks) {
+    close(fd);
+    return LockResult::kUnavailable;
+  }
+  int r;
+  do {
+    r = flock(fd, LOCK_EX | LOCK_NB);
+  } while (r != 0 && errno == EINTR);
+  if (r != 0) {
+    int err = errno;
+    close(fd);
+    return err == EWOULDBLOCK ? LockResult::kBusy : LockResult::kUnavailable;
+  }
+  locks_[lock_count_++] = HeldLock{fd, static_cast<unsigned long long>(st.st_dev),
+                                   static_cast<unsigned long long>(st.st_ino)};
+  return LockResult::kTaken;
+}
+
+}  // namespace talvero

@@ -1,0 +1,105 @@
+#include "screens/screen_files.h"
+
+#include "app/console.h"
+#include "app/run_lock.h"
+#include "calls/call_table.h"
+#include "fileutil/file_utils.h"
+#include "platform/dos_error.h"
+#include "platform/dos_name.h"
+#include "platform/fatal.h"
+#include "platform/platform.h"
+#include "text/text_tools.h"
+
+namespace talvero {
+
+namespace {
+
+constexpr uint16_t kUnitId = 0x0605;
+
+[[noreturn]] void FailSaying(const ShortString& line, int error, Location at) {
+  ConsoleLine(line);
+  Fail(error, at);
+}
+
+// The directory part of a full name, up to and including its last "/".
+ShortString DirectoryOf(const ShortString& name) {
+  size_t through = 0;
+  for (size_t i = 0; i < name.length(); ++i) {
+    if (name.data()[i] == '/' || name.data()[i] == '\\') through = i + 1;
+  }
+  return ShortString::FromBytes(name.data(), through);
+}
+
+// Ends the run when the entry is a link of another user.
+void RefuseForeignLink(const ShortString& name) {
+  EntryInfo info;
+  if (Sys().Inspect(name, &info) != 0 || !info.foreign_link) return;
+  ShortString line = kErrorMark;
+  line.Append(" ERROR ");
+  line.Append(name);
+  line.Append(" is a link of another user; it is not followed");
+  FailSaying(line, kErrAccessDenied, TALVERO_HERE);
+}
+
+void RefuseLongName(const ShortString& dir) {
+  if (dir.length() + kLongestScreenName <= kDosNameMax) return;
+  ShortString line = kErrorMark;
+  line.Append(" ERROR the screens' directory ");
+  line.Append(dir);
+  line.Append(" is ");
+  line.Append(NumToText(static_cast<int32_t>(dir.length())));
+  line.Append(" bytes; with a screen name it would pass the 79-byte limit of a name, so at most ");
+  line.Append(NumToText(static_cast<int32_t>(kDosNameMax - kLongestScreenName)));
+  line.Append(" bytes are possible");
+  FailSaying(line, kErrPathNotFound, TALVERO_HERE);
+}
+
+// Removes a temporary file that a killed run left behind. The run holds
+// the text directory's lock, so it is never another run's file.
+void RemoveLeftover(const ShortString& temp) {
+  EntryInfo info;
+  if (Sys().Inspect(temp, &info) != 0) return;
+  EraseFile(temp);
+}
+
+}  // namespace
+
+ScreenFile ScreenFileFor(const char* name, const char* temp_name) {
+  ScreenFile file;
+  file.target = TextPath + name;
+  file.temp = TextPath + temp_name;
+  RefuseForeignLink(file.target);
+  RefuseForeignLink(file.temp);
+
+  EntryInfo info;
+  if (Sys().Inspect(file.target, &info) != 0 || !info.is_link) return file;
+  // The sysop's own link: the screen goes where it leads.
+  ShortString target;
+  if (int e = Sys().LinkTarget(file.target, &target)) {
+    ShortString line = kErrorMark;
+    line.Append(" ERROR following the link ");
+    line.Append(file.target);
+    line.Append(": ");
+    line.Append(DosErrorText(e));
+    FailSaying(line, e, TALVERO_HERE);
+  }
+  const ShortString dir = DirectoryOf(target);
+  RefuseLongName(dir);
+  file.target = target;
+  file.temp = dir + temp_name;
+  RefuseForeignLink(file.temp);
+  return file;
+}
+
+void PrepareScreenFiles() {
+  RefuseLongName(TextPath);
+  TakeRunLock(TextPath);
+  const ScreenFile files[] = {
+      ScreenFileFor(kTodaysName, kTodaysTemp),
+      ScreenFileFor(kYesterdayName, kYesterdayTemp),
+      ScreenFileFor(kWelcomeName, kWelcomeTemp),
+  };
+  for (const ScreenFile& f : files) RemoveLeftover(f.temp);
+}
+
+}  // namespace talvero

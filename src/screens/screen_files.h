@@ -1,0 +1,51 @@
+// Where the screen files go, and how they are put in place whole.
+//
+// Each screen is written under a temporary name in the directory it ends up
+// in and then renamed onto its name in one step, so the BBS always finds
+// either the whole old screen or the whole new one:
+//   TODAYS.ASC    written as TODAYS.BAK
+//   WELCOME1.ASC  written as WELCOME1.NEW
+//   YSTERDAY.ASC  made as YSTERDAY.NEW (a second name for the old
+//                 TODAYS.ASC's data where the file system allows, else a
+//                 copy)
+// A screen name that is a symbolic link the running user (or root) owns is
+// the sysop's own: the screen is put in place at the link's target, in the
+// target's directory, and the link stays. A link owned by anybody else is
+// never followed, read, replaced or removed: the run ends with error 5
+// before any screen is written.
+#ifndef TALVERO_SCREENS_SCREEN_FILES_H_
+#define TALVERO_SCREENS_SCREEN_FILES_H_
+
+#include <cstddef>
+
+#include "text/short_string.h"
+
+namespace talvero {
+
+constexpr char kTodaysName[] = "TODAYS.ASC";
+constexpr char kTodaysTemp[] = "TODAYS.BAK";
+constexpr char kYesterdayName[] = "YSTERDAY.ASC";
+constexpr char kYesterdayTemp[] = "YSTERDAY.NEW";
+constexpr char kWelcomeName[] = "WELCOME1.ASC";
+constexpr char kWelcomeTemp[] = "WELCOME1.NEW";
+// The longest of the names above: TextPath may hold at most 79 bytes less.
+constexpr size_t kLongestScreenName = 12;
+
+struct ScreenFile {
+  ShortString target;  // the file the screen ends up in
+  ShortString temp;    // written first, in the target's directory
+};
+
+// Before the first screen file is made: ends the run with error 3 when
+// TextPath and a screen name would pass the 79-byte limit of a name, takes
+// the run's lock on the text directory, refuses links of other users among
+// the screen names, and removes the temporary files a killed run left.
+void PrepareScreenFiles();
+
+// Where the screen `name` of TextPath goes, with its temporary name. Ends
+// the run on a link of another user or a target whose names are too long.
+ScreenFile ScreenFileFor(const char* name, const char* temp_name);
+
+}  // namespace talvero
+
+#endif  // TALVERO_SCREENS_SCREEN_FILES_H_
