@@ -125,9 +125,11 @@ TEST(FullDiskTest, NewScreenThatDoesNotFitEndsWith101AndLeavesTheOldScreens) {
   EXPECT_EQ(part, whole.substr(0, part.size()));
 }
 
-// On a new day the copy to YSTERDAY.ASC may meet the full disk: the copy is
-// shortened, the run goes on, and TODAYS.ASC is replaced all the same.
-TEST(FullDiskTest, FullDiskDuringTheRolloverShortensTheCopyAndTheRunGoesOn) {
+// On a new day the save of yesterday's screen meets a full disk. It needs
+// no space where the file system gives the old screen a second name; where
+// it would need space and finds none, the run fails and keeps both old
+// screens. It never ends well with yesterday lost.
+TEST(FullDiskTest, FullDiskDuringTheRolloverNeverCostsYesterday) {
   ProgramDir p;
   p.MakeDir("txt");
   TmpfsMount disk(p.Path("txt"), "16k");
@@ -136,24 +138,30 @@ TEST(FullDiskTest, FullDiskDuringTheRolloverShortensTheCopyAndTheRunGoesOn) {
   std::string old_todays;
   while (old_todays.size() < 6000) old_todays += "yesterday's last screen, a long line of it\r\n";
   p.Put("txt/TODAYS.ASC", old_todays);
-  p.Put("txt/YSTERDAY.ASC", "the day before\r\n");
+  const std::string old_ysterday = "the day before\r\n";
+  p.Put("txt/YSTERDAY.ASC", old_ysterday);
+  p.MarkOld("txt/YSTERDAY.ASC");
   p.Put("LASTCALL.BBS", LastCalls(2));
   p.WriteControl({"TEXTPATH txt", "LASTCALL LASTCALL.BBS"});
   const std::string fresh = TodaysScreenWithRoom(2);
   ASSERT_LT(fresh.size(), 4096u);
-  // One page free, for the new screen. The copy empties YSTERDAY.ASC and so
-  // finds one page, but needs two.
+  // One page free, for the new screen: a copy of the old one, two pages
+  // long, would not fit.
   FillLeaving(p, disk, 4096);
 
   ProgramResult r = p.Run();
-  EXPECT_EQ(r.exit_code, 0) << r.out;
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(p.Get("txt/TODAYS.ASC"), fresh);
-  EXPECT_FALSE(p.Has("txt/TODAYS.BAK"));
-  std::string copy = p.Get("txt/YSTERDAY.ASC");
-  EXPECT_LT(copy.size(), old_todays.size());
-  EXPECT_EQ(copy, old_todays.substr(0, copy.size()));
-  EXPECT_TRUE(p.Has("txt/WELCOME1.ASC"));
+  if (r.exit_code == 0) {
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(p.Get("txt/TODAYS.ASC"), fresh);
+    EXPECT_EQ(p.Get("txt/YSTERDAY.ASC"), old_todays);
+    EXPECT_TRUE(p.Has("txt/WELCOME1.ASC"));
+  } else {
+    EXPECT_EQ(r.exit_code, 101) << r.out;
+    EXPECT_EQ(p.Get("txt/TODAYS.ASC"), old_todays);
+    EXPECT_EQ(p.Get("txt/YSTERDAY.ASC"), old_ysterday);
+  }
+  EXPECT_FALSE(p.Has("txt/TODAYS.BAK") && r.exit_code == 0);
+  EXPECT_FALSE(p.Has("txt/YSTERDAY.NEW"));
 }
 
 }  // namespace

@@ -70,6 +70,15 @@ bool ProgramDir::Has(const std::string& name) const {
 
 void ProgramDir::MakeDir(const std::string& name) const { fs::create_directories(dir_ + name); }
 
+void ProgramDir::MarkOld(const std::string& name) const {
+  struct timespec times[2];
+  times[0].tv_sec = times[1].tv_sec = 946728000;  // 2000-01-01 12:00 UTC
+  times[0].tv_nsec = times[1].tv_nsec = 0;
+  if (utimensat(AT_FDCWD, (dir_ + name).c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
+    throw std::runtime_error("cannot date " + name);
+  }
+}
+
 void ProgramDir::WriteControl(const std::vector<std::string>& lines) const {
   std::string text;
   for (const auto& l : lines) text += l + "\r\n";

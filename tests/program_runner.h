@@ -35,6 +35,9 @@ class ProgramDir {
   std::string Get(const std::string& name) const;
   bool Has(const std::string& name) const;
   void MakeDir(const std::string& name) const;
+  // Dates the entry's last write long ago (1 January 2000), so that a run
+  // takes it for a file of an earlier day.
+  void MarkOld(const std::string& name) const;
   // TALVERO.CTL with these lines, each ended by CR LF.
   void WriteControl(const std::vector<std::string>& lines) const;
 

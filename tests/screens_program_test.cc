@@ -153,6 +153,7 @@ TEST_F(ScreensRun, NewDayKeepsThePreviousScreenAsYesterday) {
   const std::string yesterday = "the full screen of yesterday" + std::string(3000, '.');
   dir_.Put(Txt("todays.asc"), yesterday);
   dir_.Put(Txt("YSTERDAY.ASC"), "the day before yesterday");
+  dir_.MarkOld(Txt("YSTERDAY.ASC"));
   dir_.Put(Txt("WELCOME1.ASC"), std::string(4000, 'w'));
 
   const ProgramResult r = dir_.Run(kDay);
@@ -166,28 +167,27 @@ TEST_F(ScreensRun, NewDayKeepsThePreviousScreenAsYesterday) {
       "writing txt/WELCOME1.ASC",
   };
   EXPECT_EQ(ScreenLines(r), want);
-  EXPECT_EQ(Listing(dir_.Path("txt")), "TODAYS.ASC WELCOME1.ASC YSTERDAY.ASC");
-  EXPECT_EQ(dir_.Get(Txt("TODAYS.ASC")), kTodays);
+  // The lower-case entry is replaced under its own spelling.
+  EXPECT_EQ(Listing(dir_.Path("txt")), "WELCOME1.ASC YSTERDAY.ASC todays.asc");
+  EXPECT_EQ(dir_.Get(Txt("todays.asc")), kTodays);
   EXPECT_EQ(dir_.Get(Txt("YSTERDAY.ASC")), yesterday);
   EXPECT_EQ(dir_.Get(Txt("WELCOME1.ASC")), kWelcome);
 }
 
-// TODAYS.BAK leads to a device on which every write fails as on a full
-// disk: the run ends at the first line, and the BBS still shows the old
-// screen.
-TEST_F(ScreensRun, FailedWriteOfTheNewScreenLeavesTodaysAscUntouched) {
+// A TODAYS.BAK that a killed run left behind is removed before the new
+// screen is written, even when it is a link: the new screen never goes
+// through it to the file it leads to.
+TEST_F(ScreensRun, LeftoverTodaysBakIsRemovedNotWrittenThrough) {
   dir_.Put(Txt("TODAYS.ASC"), "the screen the BBS shows now");
-  ASSERT_EQ(symlink("/dev/full", dir_.Path(Txt("TODAYS.BAK")).c_str()), 0);
+  dir_.Put("elsewhere.txt", "not a screen");
+  ASSERT_EQ(symlink("../elsewhere.txt", dir_.Path(Txt("TODAYS.BAK")).c_str()), 0);
 
   const ProgramResult r = dir_.Run(kDay);
 
-  EXPECT_EQ(r.exit_code, 101);
-  EXPECT_EQ(r.out.substr(0, 18), "Error 101 at 0602:") << r.out;
-  EXPECT_EQ(r.out.substr(r.out.size() - 3), ".\r\n") << r.out;
-  const std::vector<std::string> want = {"Sorting (2 calls)", "writing txt/TODAYS.ASC"};
-  EXPECT_EQ(ScreenLines(r), want);
-  EXPECT_EQ(Listing(dir_.Path("txt")), "TODAYS.ASC TODAYS.BAK");
-  EXPECT_EQ(dir_.Get(Txt("TODAYS.ASC")), "the screen the BBS shows now");
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(Listing(dir_.Path("txt")), "TODAYS.ASC WELCOME1.ASC");
+  EXPECT_EQ(dir_.Get(Txt("TODAYS.ASC")), kTodays);
+  EXPECT_EQ(dir_.Get("elsewhere.txt"), "not a screen");
 }
 
 TEST_F(ScreensRun, TodaysAscThatCannotBeDeletedLeavesTheNewScreenInTodaysBak) {
@@ -203,7 +203,7 @@ TEST_F(ScreensRun, TodaysAscThatCannotBeDeletedLeavesTheNewScreenInTodaysBak) {
   EXPECT_EQ(dir_.Get(Txt("TODAYS.BAK")), kTodays);
 }
 
-TEST_F(ScreensRun, FailedCopyToYesterdayDoesNotStopTheRollover) {
+TEST_F(ScreensRun, YesterdayThatIsADirectoryDoesNotStopTheRollover) {
   dir_.Put(Txt("TODAYS.ASC"), "the full screen of yesterday" + std::string(3000, '.'));
   dir_.MakeDir(Txt("YSTERDAY.ASC"));
 
@@ -215,6 +215,7 @@ TEST_F(ScreensRun, FailedCopyToYesterdayDoesNotStopTheRollover) {
       "Sorting (2 calls)",
       "writing txt/TODAYS.ASC",
       "Writing txt/YSTERDAY.ASC",
+      "\xE2\x96\xA0 WARNING txt/YSTERDAY.ASC is a directory; yesterday's screen is not saved",
       "writing txt/WELCOME1.ASC",
   };
   EXPECT_EQ(ScreenLines(r), want);

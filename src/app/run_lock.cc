@@ -20,7 +20,9 @@ ShortString Shown(const ShortString& dir) {
 
 void TakeRunLock(const ShortString& dir) {
   LockResult result = Sys().TryLockDirectory(dir);
-  if (result == LockResult::kTaken) return;
+  // A directory that does not exist has nothing in it to protect; what the
+  // run wants of it fails on its own.
+  if (result == LockResult::kTaken || result == LockResult::kNoDirectory) return;
 
   const int64_t start = Sys().Milliseconds();
   bool told = false;

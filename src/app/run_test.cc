@@ -109,7 +109,7 @@ TEST(RunProgramTest, EachErrorNumberBecomesTheExitCode) {
     PutFile(dir.Join("TALVERO.CTL"), "TEXTPATH " + dir.path() + "\r\n");
     TestPlatform sys;
     sys.set_program_path(dir.Join("talvero"));
-    sys.FailKind("Create", "TODAYS.BAK", error);
+    sys.FailKind("CreateNew", "TODAYS.BAK", error);
     int code = -1;
     try {
       RunProgram();

@@ -158,7 +158,7 @@ TEST_F(LinuxPlatformTest, CreateOfReadOnlyFileIsAccessDenied) {
 
 TEST_F(LinuxPlatformTest, WriteOnFullDiskIsDiskFull) {
   FileHandle f;
-  ASSERT_EQ(0, sys_.OpenExisting(Name("/dev/full"), 0x42, &f));
+  ASSERT_EQ(0, sys_.Create(Name("/dev/full"), &f));
   size_t put = 99;
   EXPECT_EQ(kErrDiskFull, sys_.Write(f, "abc", 3, &put));
   EXPECT_EQ(0u, put);

@@ -43,7 +43,8 @@ struct EntryInfo {
 enum class LockResult : uint8_t {
   kTaken,        // held now (or already held by this run) until the run ends
   kBusy,         // another run holds it
-  kUnavailable,  // no lock can be had here (no such directory, no locks)
+  kUnavailable,  // no lock can be had here (no access, no locks)
+  kNoDirectory,  // there is no such directory: nothing to lock
 };
 
 class Platform {

@@ -200,14 +200,17 @@ LockResult LinuxPlatform::TryLockDirectory(const ShortString& dir) {
   const char* path = ".";
   LinuxName n;
   if (!dir.empty()) {
-    if (ResolveExisting(dir, &n) != 0) return LockResult::kUnavailable;
+    if (int e = ResolveExisting(dir, &n)) {
+      return e == kErrFileNotFound || e == kErrPathNotFound ? LockResult::kNoDirectory
+                                                            : LockResult::kUnavailable;
+    }
     path = n.path;
   }
   int fd;
   do {
     fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return LockResult::kUnavailable;
+  if (fd < 0) return errno == ENOENT ? LockResult::kNoDirectory : LockResult::kUnavailable;
   struct stat st;
   if (fstat(fd, &st) != 0) {
     close(fd);

@@ -20,10 +20,8 @@ ShortString YesterdayShown() { return TextPath + kYesterdayName; }
 // screen: a second "new day" on the same date (a call file missing for a
 // moment made the screen smaller) must not put this morning's screen over
 // it. Any other date, one in the future included, is an earlier day.
-bool YesterdayWrittenToday(const ScreenFile& yesterday) {
-  EntryInfo info;
-  if (Sys().Inspect(yesterday.target, &info) != 0) return false;
-  return info.kind == EntryKind::kFile && info.modified == TodayDate;
+bool WrittenToday(const EntryInfo& yesterday) {
+  return yesterday.kind == EntryKind::kFile && yesterday.modified == TodayDate;
 }
 
 [[noreturn]] void FailSaving(int error, Location at) {
@@ -43,9 +41,9 @@ bool YesterdayWrittenToday(const ScreenFile& yesterday) {
 // a copy's would be, so that the same day is told by it. Otherwise it is
 // copied under the temporary name. Either way the temporary file is then
 // renamed onto YSTERDAY.ASC in one step.
-void SaveYesterday(const ShortString& source, const ScreenFile& yesterday) {
-  EntryInfo info;
-  if (Sys().Inspect(yesterday.target, &info) == 0 && info.kind == EntryKind::kDirectory) {
+void SaveYesterday(const ShortString& source, const ScreenFile& yesterday,
+                   const EntryInfo& info) {
+  if (info.kind == EntryKind::kDirectory) {
     // Nothing can take a directory's place; the run goes on without it.
     ShortString line = kErrorMark;
     line.Append(" WARNING ");
@@ -86,7 +84,9 @@ void RollOverDay() {
 
   if (fresh_size < current_size) {
     const ScreenFile yesterday = ScreenFileFor(kYesterdayName, kYesterdayTemp);
-    if (YesterdayWrittenToday(yesterday)) {
+    EntryInfo info;
+    if (Sys().Inspect(yesterday.target, &info) != 0) info = EntryInfo();
+    if (WrittenToday(info)) {
       ShortString line = kErrorMark;
       line.Append(" WARNING keeping ");
       line.Append(YesterdayShown());
@@ -94,7 +94,7 @@ void RollOverDay() {
       ConsoleLine(line);
     } else {
       ConsoleLine("Writing " + YesterdayShown());
-      SaveYesterday(todays.target, yesterday);
+      SaveYesterday(todays.target, yesterday, info);
     }
   }
   ReplaceOrDie(todays.temp, todays.target, TALVERO_HERE);

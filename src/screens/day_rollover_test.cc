@@ -89,7 +89,7 @@ TEST(RollOverDayTest, KeepsYesterdaysScreenOnlyWhenTheNewOneIsSmaller) {
       {"lower-case files are the same files and keep no second spelling",
        {{"todays.bak", "new screen"}, {"todays.asc", "old screen!"}, {"ysterday.asc", "earlier"}},
        true,
-       {{"TODAYS.ASC", "new screen"}, {"ysterday.asc", "old screen!"}}},
+       {{"todays.asc", "new screen"}, {"ysterday.asc", "old screen!"}}},
       {"a read-only TODAYS.ASC is deleted and replaced like any other",
        {{"TODAYS.BAK", "new screen"}, {"TODAYS.ASC", std::string(kReadOnly) + "old screen"}},
        false,
@@ -98,7 +98,7 @@ TEST(RollOverDayTest, KeepsYesterdaysScreenOnlyWhenTheNewOneIsSmaller) {
        {{"TODAYS.BAK", "new screen"}, {"TODAYS.ASC", std::string(kReadOnly) + "old screen!"}},
        true,
        {{"TODAYS.ASC", "new screen"}, {"YSTERDAY.ASC", "old screen!"}}},
-      {"a copy that cannot be made does not stop the rollover",
+      {"a YSTERDAY.ASC that is a directory does not stop the rollover",
        {{"TODAYS.BAK", "new screen"}, {"TODAYS.ASC", "old screen!"}, {"YSTERDAY.ASC", kDirectory}},
        true,
        {{"TODAYS.ASC", "new screen"}, {"YSTERDAY.ASC", kDirectory}}},
@@ -114,6 +114,10 @@ TEST(RollOverDayTest, KeepsYesterdaysScreenOnlyWhenTheNewOneIsSmaller) {
 
     std::vector<std::string> want_lines;
     if (c.writing_line) want_lines.push_back("Writing " + dir.path() + "/YSTERDAY.ASC");
+    if (c.after.back().content == kDirectory) {
+      want_lines.push_back("\xFE WARNING " + dir.path() +
+                           "/YSTERDAY.ASC is a directory; yesterday's screen is not saved");
+    }
     EXPECT_EQ(sys.lines(), want_lines) << c.what;
     std::string names;
     for (const Entry& f : c.after) {
@@ -155,9 +159,10 @@ TEST(RollOverDayTest, UnreachableLinkAsTodaysAscIsReplaced) {
   EXPECT_EQ(ListDir(dir.path()), "TODAYS.ASC");
 }
 
-// Sizes are taken of TODAYS.ASC first; the copy is made and closed before
-// TODAYS.ASC is deleted, and the rename comes last.
-TEST(RollOverDayTest, OnANewDayCopiesThenDeletesThenRenames) {
+// Sizes are taken of TODAYS.ASC first. The old screen gets its second name
+// YSTERDAY.ASC (made under YSTERDAY.NEW, dated today, renamed into place)
+// before the new screen takes the place of TODAYS.ASC, in one step.
+TEST(RollOverDayTest, OnANewDaySavesYesterdayBeforeTheNewScreenTakesItsPlace) {
   TestPlatform sys;
   TempDir dir;
   const std::string d = dir.path() + "/";
@@ -167,24 +172,21 @@ TEST(RollOverDayTest, OnANewDayCopiesThenDeletesThenRenames) {
 
   EXPECT_EQ(RunRollOver(), -1);
 
+  std::vector<std::string> changes;
+  for (const auto& op : sys.operations()) {
+    if (op.rfind("Inspect ", 0) != 0) changes.push_back(op);
+  }
   const std::vector<std::string> want = {
       "FindEntry " + d + "TODAYS.ASC",
       "FindEntry " + d + "TODAYS.BAK",
       "ConsoleLine Writing " + d + "YSTERDAY.ASC",
-      "OpenExisting " + d + "TODAYS.ASC",
-      "Create " + d + "YSTERDAY.ASC",
-      "Read " + d + "TODAYS.ASC",
-      "Write " + d + "YSTERDAY.ASC",
-      "Read " + d + "TODAYS.ASC",
-      "Close " + d + "TODAYS.ASC",
-      "Close " + d + "YSTERDAY.ASC",
-      "FindEntry " + d + "TODAYS.ASC",
-      "ClearAttributes " + d + "TODAYS.ASC",
-      "Erase " + d + "TODAYS.ASC",
-      "Rename " + d + "TODAYS.BAK -> " + d + "TODAYS.ASC",
+      "HardLink " + d + "TODAYS.ASC -> " + d + "YSTERDAY.NEW",
+      "MarkWritten " + d + "YSTERDAY.NEW",
+      "Replace " + d + "YSTERDAY.NEW -> " + d + "YSTERDAY.ASC",
+      "Replace " + d + "TODAYS.BAK -> " + d + "TODAYS.ASC",
   };
-  EXPECT_EQ(sys.operations(), want);
-  EXPECT_EQ(sys.open_modes(), std::vector<uint8_t>{kOpenReadOnly});
+  EXPECT_EQ(changes, want);
+  EXPECT_EQ(ListDir(dir.path()), "TODAYS.ASC YSTERDAY.ASC");
 }
 
 TEST(RollOverDayTest, FailedConsoleLineEndsTheRunBeforeAnythingMoves) {
@@ -199,6 +201,131 @@ TEST(RollOverDayTest, FailedConsoleLineEndsTheRunBeforeAnythingMoves) {
   EXPECT_EQ(Content(dir.Join("TODAYS.ASC")), "old screen!");
   EXPECT_EQ(Content(dir.Join("TODAYS.BAK")), "new screen");
   EXPECT_EQ(ListDir(dir.path()), "TODAYS.ASC TODAYS.BAK");
+}
+
+// YSTERDAY.ASC is replaced on a new day only when it was not written today:
+// a second shrink of the screen on the same date (a call file missing for a
+// moment) must not put this morning's screen over yesterday's. A date in
+// the future is taken for an earlier one, as the clock may have been wrong.
+TEST(RollOverDayTest, YesterdayWrittenTodayIsKept) {
+  const LocalDate today{2026, 12, 7};
+  const LocalDate yesterday{2026, 12, 6};
+  const LocalDate future{2027, 1, 3};
+  const LocalDate last_year_same_day{2025, 12, 7};
+  static const struct {
+    const char* what;
+    bool has_ysterday;
+    LocalDate written;
+    bool smaller;  // the new screen is smaller than TODAYS.ASC
+    bool saved;    // YSTERDAY.ASC then holds the old TODAYS.ASC
+  } cases[] = {
+      {"no YSTERDAY.ASC, smaller", false, {}, true, true},
+      {"no YSTERDAY.ASC, not smaller", false, {}, false, false},
+      {"written yesterday, smaller", true, yesterday, true, true},
+      {"written yesterday, not smaller", true, yesterday, false, false},
+      {"written today, smaller", true, today, true, false},
+      {"written today, not smaller", true, today, false, false},
+      {"dated in the future, smaller", true, future, true, true},
+      {"dated in the future, not smaller", true, future, false, false},
+      {"the same day of another year, smaller", true, last_year_same_day, true, true},
+  };
+  for (const auto& c : cases) {
+    TestPlatform sys;
+    sys.set_today(today);
+    TempDir dir;
+    const std::string d = dir.path() + "/";
+    TextPath = d.c_str();
+    Lay(dir, {{"TODAYS.BAK", "new screen"},
+              {"TODAYS.ASC", c.smaller ? "old screen!" : "old scree"}});
+    if (c.has_ysterday) {
+      PutFile(dir.Join("YSTERDAY.ASC"), "yesterday's screen");
+      sys.set_written_on("YSTERDAY.ASC", c.written);
+    }
+
+    EXPECT_EQ(RunRollOver(), -1) << c.what;
+
+    EXPECT_EQ(Content(dir.Join("TODAYS.ASC")), "new screen") << c.what;
+    const std::string before = c.has_ysterday ? "yesterday's screen" : "<missing>";
+    EXPECT_EQ(Content(dir.Join("YSTERDAY.ASC")), c.saved ? "old screen!" : before) << c.what;
+    std::vector<std::string> want_lines;
+    if (c.saved) want_lines.push_back("Writing " + d + "YSTERDAY.ASC");
+    if (c.smaller && !c.saved) {
+      want_lines.push_back("\xFE WARNING keeping " + d +
+                           "YSTERDAY.ASC: it was written today, so this is not a new day");
+    }
+    EXPECT_EQ(sys.lines(), want_lines) << c.what;
+    EXPECT_EQ(ListDir(dir.path()), c.saved || c.has_ysterday ? "TODAYS.ASC YSTERDAY.ASC"
+                                                             : "TODAYS.ASC")
+        << c.what;
+  }
+}
+
+// Where the old screen cannot get a second name, it is copied (opened read
+// only, whatever the open mode in force); a copy that fails in any way ends
+// the run with its error and keeps both old screens, and leaves no part of a
+// copy behind.
+TEST(RollOverDayTest, YesterdayIsSavedWholeOrTheRunEndsWithBothScreensKept) {
+  static const struct {
+    const char* what;
+    const char* kind;
+    const char* name_part;
+    int error;
+    int exit_code;  // -1: the rollover completed
+  } cases[] = {
+      {"no second name: a copy", "HardLink", "", kErrAccessDenied, -1},
+      {"the time cannot be set: a copy", "MarkWritten", "", kErrAccessDenied, -1},
+      {"the copy's source cannot be opened", "OpenExisting", "TODAYS.ASC", kErrAccessDenied,
+       kErrAccessDenied},
+      {"the copy cannot be created", "CreateNew", "YSTERDAY.NEW", kErrAccessDenied,
+       kErrAccessDenied},
+      {"the disk fills up during the copy", "Write", "YSTERDAY.NEW", kErrDiskFull, kErrDiskFull},
+      {"a read of the old screen fails", "Read", "TODAYS.ASC", kErrGeneralFailure,
+       kErrGeneralFailure},
+      {"the copy cannot be closed", "Close", "YSTERDAY.NEW", kErrGeneralFailure,
+       kErrGeneralFailure},
+      {"YSTERDAY.ASC cannot be replaced", "Replace", "YSTERDAY.ASC", kErrAccessDenied,
+       kErrAccessDenied},
+  };
+  const std::string old_screen(20000, 'o');  // three copy blocks
+  for (const auto& c : cases) {
+    TestPlatform sys;
+    TempDir dir;
+    const std::string d = dir.path() + "/";
+    TextPath = d.c_str();
+    FileMode = kOpenReadWrite;
+    Lay(dir, {{"TODAYS.BAK", "new screen"},
+              {"TODAYS.ASC", old_screen},
+              {"YSTERDAY.ASC", "the day before"}});
+    const std::string kind = c.kind;
+    if (kind != "HardLink" && kind != "MarkWritten" && kind != "Replace") {
+      // The copy is the way here: the file system gives no second name.
+      sys.FailKind("HardLink", "", kErrAccessDenied);
+    }
+    sys.FailKind(c.kind, c.name_part, c.error);
+
+    const int code = RunRollOver();
+
+    EXPECT_EQ(code, c.exit_code) << c.what;
+    if (c.exit_code == -1) {
+      EXPECT_EQ(Content(dir.Join("TODAYS.ASC")), "new screen") << c.what;
+      EXPECT_EQ(Content(dir.Join("YSTERDAY.ASC")), old_screen) << c.what;
+      EXPECT_EQ(ListDir(dir.path()), "TODAYS.ASC YSTERDAY.ASC") << c.what;
+      if (kind == "HardLink") {
+        EXPECT_EQ(sys.open_modes(), std::vector<uint8_t>{kOpenReadOnly}) << c.what;
+      }
+      continue;
+    }
+    EXPECT_EQ(Content(dir.Join("TODAYS.ASC")), old_screen) << c.what;
+    EXPECT_EQ(Content(dir.Join("YSTERDAY.ASC")), "the day before") << c.what;
+    EXPECT_EQ(Content(dir.Join("TODAYS.BAK")), "new screen") << c.what;
+    EXPECT_EQ(ListDir(dir.path()), "TODAYS.ASC TODAYS.BAK YSTERDAY.ASC") << c.what;
+    char failure[16];
+    std::snprintf(failure, sizeof failure, "Error %03d at ", c.exit_code);
+    EXPECT_EQ(sys.standard_output().rfind(failure, 0), 0u) << c.what << sys.standard_output();
+    ASSERT_FALSE(sys.lines().empty()) << c.what;
+    EXPECT_EQ(sys.lines().back().rfind("\xFE ERROR saving " + d + "YSTERDAY.ASC: ", 0), 0u)
+        << c.what << ": " << sys.lines().back();
+  }
 }
 
 }  // namespace

@@ -30,10 +30,12 @@ ShortString DirectoryOf(const ShortString& name) {
   return ShortString::FromBytes(name.data(), through);
 }
 
-// Ends the run when the entry is a link of another user.
-void RefuseForeignLink(const ShortString& name) {
+// The entry of the name; is_link false and kind kOther when there is none.
+// Ends the run when it is a link of another user.
+EntryInfo InspectOwn(const ShortString& name) {
   EntryInfo info;
-  if (Sys().Inspect(name, &info) != 0 || !info.foreign_link) return;
+  if (Sys().Inspect(name, &info) != 0) return EntryInfo();
+  if (!info.foreign_link) return info;
   ShortString line = kErrorMark;
   line.Append(" ERROR ");
   line.Append(name);
@@ -68,26 +70,29 @@ ScreenFile ScreenFileFor(const char* name, const char* temp_name) {
   ScreenFile file;
   file.target = TextPath + name;
   file.temp = TextPath + temp_name;
-  RefuseForeignLink(file.target);
-  RefuseForeignLink(file.temp);
+  const EntryInfo info = InspectOwn(file.target);
+  InspectOwn(file.temp);
+  if (!info.is_link) return file;
 
-  EntryInfo info;
-  if (Sys().Inspect(file.target, &info) != 0 || !info.is_link) return file;
   // The sysop's own link: the screen goes where it leads.
   ShortString target;
   if (int e = Sys().LinkTarget(file.target, &target)) {
+    // A link that leads nowhere (a loop, a directory that cannot be
+    // reached) is replaced itself, so that the BBS finds the screen.
     ShortString line = kErrorMark;
-    line.Append(" ERROR following the link ");
+    line.Append(" WARNING the link ");
     line.Append(file.target);
-    line.Append(": ");
+    line.Append(" leads nowhere (");
     line.Append(DosErrorText(e));
-    FailSaying(line, e, TALVERO_HERE);
+    line.Append("); the screen takes its place");
+    ConsoleLine(line);
+    return file;
   }
   const ShortString dir = DirectoryOf(target);
   RefuseLongName(dir);
   file.target = target;
   file.temp = dir + temp_name;
-  RefuseForeignLink(file.temp);
+  InspectOwn(file.temp);
   return file;
 }
 

@@ -18,6 +18,7 @@ std::string NameOf(const ShortString& s) { return std::string(s.view()); }
 TestPlatform::TestPlatform() : PlatformWrapper(&real_) {
   SetPlatform(this);
   ClearCallTable();
+  TodayDate = today_;
   FileMode = 0;
 }
 
@@ -30,10 +31,15 @@ bool TestPlatform::Injected(const char* kind, const std::string& name) {
   ++count_;
   if (kill_at_ != 0 && count_ == kill_at_) throw KilledAt{count_};
   log_.push_back(std::string(kind) + " " + name);
-  if (fail_at_ != 0 && count_ == fail_at_) return true;
-  if (!fail_kind_.empty() && fail_kind_ == kind &&
-      (fail_name_.empty() || name.find(fail_name_) != std::string::npos)) {
+  if (fail_at_ != 0 && count_ == fail_at_) {
+    fail_error_ = fail_at_error_;
     return true;
+  }
+  for (const KindFailure& f : fail_kinds_) {
+    if (f.kind == kind && (f.name_part.empty() || name.find(f.name_part) != std::string::npos)) {
+      fail_error_ = f.error;
+      return true;
+    }
   }
   return false;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "calls/today.h"
 #include "platform/linux_platform.h"
 #include "platform/platform_wrapper.h"
 
@@ -36,14 +37,13 @@ class TestPlatform : public PlatformWrapper {
   // `error`; for a Write, kErrDiskFull stores half of the bytes first.
   void FailOperation(int n, int error) {
     fail_at_ = n;
-    fail_error_ = error;
+    fail_at_error_ = error;
   }
   // Fails every operation of one kind ("Create", "Write", ...) whose name
   // argument contains `name_part` (empty: any), counting from the first.
+  // Several kinds may be failed at once.
   void FailKind(const std::string& kind, const std::string& name_part, int error) {
-    fail_kind_ = kind;
-    fail_name_ = name_part;
-    fail_error_ = error;
+    fail_kinds_.push_back({kind, name_part, error});
   }
   int operation_count() const { return count_; }
   // One entry per operation: kind and name, as "Create /tmp/x/TODAYS.BAK".
@@ -55,9 +55,13 @@ class TestPlatform : public PlatformWrapper {
   const std::vector<uint8_t>& line_colours() const { return colours_; }
   const std::string& standard_output() const { return stdout_; }
 
-  // Today is this day of December 2026.
-  void set_day_of_month(int day) { today_.day = day; }
-  void set_today(const LocalDate& date) { today_ = date; }
+  // Today is this day of December 2026. TodayDate follows at once, for the
+  // tests that run a phase without StartUp.
+  void set_day_of_month(int day) {
+    today_.day = day;
+    TodayDate = today_;
+  }
+  void set_today(const LocalDate& date) { today_ = date; TodayDate = today_; }
   // Entries found by Inspect were last written long ago (1 January 1980),
   // unless this run wrote them or a test gives the date of the entries whose
   // name contains name_part.
@@ -122,9 +126,14 @@ class TestPlatform : public PlatformWrapper {
   LinuxPlatform real_;
   int count_ = 0;
   int fail_at_ = 0;
-  int fail_error_ = 0;
-  std::string fail_kind_;
-  std::string fail_name_;
+  int fail_at_error_ = 0;
+  int fail_error_ = 0;  // the error of the operation being failed
+  struct KindFailure {
+    std::string kind;
+    std::string name_part;
+    int error;
+  };
+  std::vector<KindFailure> fail_kinds_;
   std::vector<std::string> log_;
   std::vector<std::string> lines_;
   std::vector<uint8_t> colours_;
