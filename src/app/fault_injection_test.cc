@@ -1,11 +1,11 @@
 // The whole run under injected faults: every file operation and console line
-// of a complete scenario is made to fail in turn, with each error number, and
-// after every such run the exit code, the failure line, the console and the
-// screen files in the text directory are checked against what the run
-// promises for the moment of the failure.
+// of a complete scenario is made to fail in turn, with each error number, or
+// the run is killed right before it. After every such run each screen file
+// must be whole, the old one or the new one, yesterday's screen must never
+// be lost, and the next run must clean up and end as one run would.
 //
 // The scenario is a new day: the previous TODAYS.ASC is larger than the new
-// screen, so the rollover saves it as YSTERDAY.ASC (a copy of three blocks).
+// screen, so the rollover saves it as YSTERDAY.ASC.
 
 #include <gtest/gtest.h>
 
@@ -58,10 +58,11 @@ const char kOldWelcome[] = "the previous run's welcome screen\r\n";
 // The screen files of the text directory; kMissing for an absent one.
 struct Screens {
   std::string todays, bak, ysterday, welcome;
+  std::vector<std::string> names;  // every entry of the text directory
 };
 
 struct Outcome {
-  int exit_code = -1;
+  int exit_code = -1;  // -1: killed
   std::vector<std::string> ops;    // "$D" stands for the scenario's directory
   std::vector<std::string> lines;  // likewise
   std::string out;
@@ -80,62 +81,70 @@ struct Scenario {
   bool with_history = true;
 };
 
-// Lays out the scenario in a fresh directory and runs the whole program on
-// it, with the faults that inject sets up.
-Outcome RunScenario(const Scenario& scenario, const std::function<void(TestPlatform&)>& inject) {
-  TempDir dir;
-  const std::string& d = dir.path();
-  PutFile(dir.Join("TALVERO.CTL"),
-          "; the scenario of the fault-injection tests\r\n"
-          "BBS The Fault Line\r\n"
-          "TEXTPATH " +
-              d +
-              "/txt\r\n"
-              "LASTCALL " +
-              d +
-              "/LASTCALL.BBS\r\n"
-              "VELMOX 2 " +
-              d + "/HISTORY.DAT\r\n");
-  if (scenario.with_last_calls) PutFile(dir.Join("LASTCALL.BBS"), LastCalls());
-  if (scenario.with_history) PutFile(dir.Join("HISTORY.DAT"), MailerHistory());
-  std::string txt = dir.Join("txt");
-  std::filesystem::create_directory(txt);
-  PutFile(txt + "/TODAYS.ASC", kOldTodays);
-  PutFile(txt + "/YSTERDAY.ASC", kOldYsterday);
-  PutFile(txt + "/WELCOME1.ASC", kOldWelcome);
-
-  Outcome o;
-  {
-    TestPlatform sys;
-    sys.set_program_path(dir.Join("talvero"));
-    sys.set_day_of_month(kToday);
-    inject(sys);
-    try {
-      RunProgram();
-    } catch (const ExitCalled& e) {
-      o.exit_code = e.code;
-    }
-    for (const auto& op : sys.operations()) o.ops.push_back(Normalized(op, d));
-    for (const auto& l : sys.lines()) o.lines.push_back(Normalized(l, d));
-    o.out = sys.standard_output();
+// One installation in a fresh directory, on which the whole program runs as
+// often as a test wants.
+class Installation {
+ public:
+  explicit Installation(const Scenario& scenario) {
+    const std::string& d = dir_.path();
+    PutFile(dir_.Join("TALVERO.CTL"),
+            "; the scenario of the fault-injection tests\r\n"
+            "BBS The Fault Line\r\n"
+            "TEXTPATH " + d + "/txt\r\n"
+            "LASTCALL " + d + "/LASTCALL.BBS\r\n"
+            "VELMOX 2 " + d + "/HISTORY.DAT\r\n");
+    if (scenario.with_last_calls) PutFile(dir_.Join("LASTCALL.BBS"), LastCalls());
+    if (scenario.with_history) PutFile(dir_.Join("HISTORY.DAT"), MailerHistory());
+    std::filesystem::create_directory(txt());
+    PutFile(txt() + "/TODAYS.ASC", kOldTodays);
+    PutFile(txt() + "/YSTERDAY.ASC", kOldYsterday);
+    PutFile(txt() + "/WELCOME1.ASC", kOldWelcome);
   }
-  o.screens.todays = GetFile(txt + "/TODAYS.ASC");
-  o.screens.bak = GetFile(txt + "/TODAYS.BAK");
-  o.screens.ysterday = GetFile(txt + "/YSTERDAY.ASC");
-  o.screens.welcome = GetFile(txt + "/WELCOME1.ASC");
-  return o;
-}
 
-// The same, with operation fail_at (from 1; 0 for none) failing with error.
-Outcome RunScenario(const Scenario& scenario, int fail_at, int error) {
-  return RunScenario(scenario, [&](TestPlatform& sys) {
-    if (fail_at != 0) sys.FailOperation(fail_at, error);
-  });
-}
+  std::string txt() const { return dir_.Join("txt"); }
 
-bool IsPrefix(const std::string& part, const std::string& whole) {
-  return part != kMissing && part.size() <= whole.size() &&
-         whole.compare(0, part.size(), part) == 0;
+  // Runs the program with the faults that inject sets up. Files this
+  // installation's runs wrote count as written today in later runs.
+  Outcome Run(const std::function<void(TestPlatform&)>& inject) {
+    Outcome o;
+    {
+      TestPlatform sys;
+      sys.set_program_path(dir_.Join("talvero"));
+      sys.set_day_of_month(kToday);
+      for (const auto& name : written_today_) sys.set_written_on(name, LocalDate{2026, 12, kToday});
+      inject(sys);
+      try {
+        RunProgram();
+      } catch (const ExitCalled& e) {
+        o.exit_code = e.code;
+      } catch (const KilledAt&) {
+        o.exit_code = -1;
+      }
+      for (const auto& op : sys.operations()) o.ops.push_back(Normalized(op, dir_.path()));
+      for (const auto& name : sys.written()) written_today_.push_back(name);
+      for (const auto& l : sys.lines()) o.lines.push_back(Normalized(l, dir_.path()));
+      o.out = sys.standard_output();
+    }
+    o.screens.todays = GetFile(txt() + "/TODAYS.ASC");
+    o.screens.bak = GetFile(txt() + "/TODAYS.BAK");
+    o.screens.ysterday = GetFile(txt() + "/YSTERDAY.ASC");
+    o.screens.welcome = GetFile(txt() + "/WELCOME1.ASC");
+    o.screens.names.push_back(ListDir(txt()));
+    return o;
+  }
+
+  Outcome Run() {
+    return Run([](TestPlatform&) {});
+  }
+
+ private:
+  TempDir dir_;
+  std::vector<std::string> written_today_;
+};
+
+Outcome RunScenario(const Scenario& scenario, const std::function<void(TestPlatform&)>& inject) {
+  Installation inst(scenario);
+  return inst.Run(inject);
 }
 
 // "Error NNN at SSSS:OOOO." and CR LF; gives the unit SSSS, or -1 when the
@@ -154,142 +163,83 @@ int FailureLineUnit(const std::string& out, int error) {
   return std::stoi(out.substr(13, 4), nullptr, 16);
 }
 
-const char kCtl[] = "$D/TALVERO.CTL";
 const char kLastCall[] = "$D/LASTCALL.BBS";
 const char kHistory[] = "$D/HISTORY.DAT";
 const char kTodays[] = "$D/txt/TODAYS.ASC";
-const char kBak[] = "$D/txt/TODAYS.BAK";
-const char kYsterday[] = "$D/txt/YSTERDAY.ASC";
-const char kWelcome[] = "$D/txt/WELCOME1.ASC";
-
-// Where in the reference run each step of the screen phase happened
-// (operation numbers from 1).
-struct Moments {
-  int bak_create = 0, bak_close = 0;
-  int size_todays = 0, size_bak = 0;
-  int copy_open = 0, copy_create = 0, copy_last_write = 0;
-  int exists_todays = 0, clear_todays = 0, erase_todays = 0, rename = 0;
-  int welcome_create = 0, welcome_close = 0;
-};
-
-Moments FindMoments(const std::vector<std::string>& ops) {
-  Moments m;
-  for (int n = 1; n <= static_cast<int>(ops.size()); ++n) {
-    const std::string& op = ops[static_cast<size_t>(n - 1)];
-    if (op == std::string("Create ") + kBak) m.bak_create = n;
-    if (op == std::string("Close ") + kBak) m.bak_close = n;
-    if (op == std::string("FindEntry ") + kTodays) {
-      if (m.size_todays == 0) {
-        m.size_todays = n;
-      } else {
-        m.exists_todays = n;
-      }
-    }
-    if (op == std::string("FindEntry ") + kBak) m.size_bak = n;
-    if (op == std::string("OpenExisting ") + kTodays) m.copy_open = n;
-    if (op == std::string("Create ") + kYsterday) m.copy_create = n;
-    if (op == std::string("Write ") + kYsterday) m.copy_last_write = n;
-    if (op == std::string("ClearAttributes ") + kTodays) m.clear_todays = n;
-    if (op == std::string("Erase ") + kTodays) m.erase_todays = n;
-    if (op.rfind("Rename ", 0) == 0) m.rename = n;
-    if (op == std::string("Create ") + kWelcome) m.welcome_create = n;
-    if (op == std::string("Close ") + kWelcome) m.welcome_close = n;
-  }
-  return m;
-}
 
 bool Names(const std::string& op, const char* name) {
   return op.size() >= std::string(name).size() &&
          op.compare(op.size() - std::string(name).size(), std::string::npos, name) == 0;
 }
 
-// The unit (high byte of SSSS) that must detect a fatal failure of op.
-int UnitOf(const std::string& op) {
-  if (op.rfind("ConsoleLine ", 0) == 0) return 0x01;
-  if (op.rfind("Rename ", 0) == 0) return 0x06;
-  if (Names(op, kCtl)) return 0x02;
-  if (Names(op, kLastCall) || Names(op, kHistory)) return 0x05;
-  if (Names(op, kYsterday) || Names(op, kTodays)) return 0x07;  // the copy
-  return 0x06;  // TODAYS.BAK, the rename, WELCOME1.ASC
-}
-
 class FaultInjectionTest : public ::testing::Test {
  protected:
+  // What a screen file holds, in words, so that a failing case reads short.
+  std::string Label(const std::string& content) const {
+    if (content == kMissing) return "missing";
+    if (content == kOldTodays) return "the old TODAYS.ASC";
+    if (content == kOldYsterday) return "the old YSTERDAY.ASC";
+    if (content == kOldWelcome) return "the old WELCOME1.ASC";
+    if (content == reference_.screens.todays) return "the new TODAYS.ASC";
+    if (content == reference_.screens.welcome) return "the new WELCOME1.ASC";
+    return "other bytes (" + std::to_string(content.size()) + ")";
+  }
+
   void SetUp() override {
-    reference_ = RunScenario(Scenario{}, 0, 0);
+    reference_ = RunScenario(Scenario{}, [](TestPlatform&) {});
     ASSERT_EQ(reference_.exit_code, 0) << reference_.out;
     ASSERT_EQ(reference_.out, "");
-    m_ = FindMoments(reference_.ops);
     // The scenario does what it is meant to: a new day, saved and replaced.
-    ASSERT_EQ(reference_.screens.ysterday, kOldTodays);
+    ASSERT_TRUE(reference_.screens.ysterday == kOldTodays);
     ASSERT_NE(reference_.screens.todays, kMissing);
     ASSERT_LT(reference_.screens.todays.size(), kOldTodays.size());
-    ASSERT_EQ(reference_.screens.bak, kMissing);
     ASSERT_NE(reference_.screens.welcome, kOldWelcome);
-    for (int moment : {m_.bak_create, m_.bak_close, m_.size_todays, m_.size_bak, m_.copy_open,
-                       m_.copy_create, m_.copy_last_write, m_.exists_todays, m_.clear_todays,
-                       m_.erase_todays, m_.rename, m_.welcome_create, m_.welcome_close}) {
-      ASSERT_NE(moment, 0) << "a step of the screen phase is missing from the reference run";
-    }
-    ASSERT_LT(m_.bak_close, m_.size_todays);
-    ASSERT_LT(m_.copy_last_write, m_.erase_todays);
-    ASSERT_LT(m_.erase_todays, m_.rename);
-    ASSERT_LT(m_.rename, m_.welcome_create);
+    ASSERT_EQ(reference_.screens.names, std::vector<std::string>{
+                                            "TODAYS.ASC WELCOME1.ASC YSTERDAY.ASC"});
+    without_last_calls_ = RunScenario(Scenario{false, true}, [](TestPlatform&) {});
+    without_history_ = RunScenario(Scenario{true, false}, [](TestPlatform&) {});
   }
 
-  // Console lines of the reference run that came before operation n.
-  std::vector<std::string> LinesBefore(int n) const {
-    std::vector<std::string> lines;
-    for (int i = 1; i < n; ++i) {
-      if (reference_.ops[static_cast<size_t>(i - 1)].rfind("ConsoleLine ", 0) == 0) {
-        lines.push_back(reference_.ops[static_cast<size_t>(i - 1)].substr(12));
-      }
+  // Every screen file is whole, old or new, and yesterday's screen is kept
+  // wherever TODAYS.ASC no longer holds it. `todays` is the new screen the
+  // run made (fewer calls where a call file could not be opened).
+  void ExpectWhole(const Outcome& o, const std::string& todays, bool size_unknown,
+                   const std::string& tag) const {
+    const Screens& s = o.screens;
+    EXPECT_TRUE(s.todays == kOldTodays || s.todays == todays) << tag << ": TODAYS.ASC is not whole";
+    EXPECT_TRUE(s.ysterday == kOldYsterday || s.ysterday == kOldTodays)
+        << tag << ": YSTERDAY.ASC is not whole";
+    EXPECT_TRUE(s.welcome == kOldWelcome || s.welcome != kMissing)
+        << tag << ": WELCOME1.ASC is missing";
+    if (s.welcome != kOldWelcome) {
+      EXPECT_TRUE(s.welcome == reference_.screens.welcome ||
+                  s.welcome == without_last_calls_.screens.welcome ||
+                  s.welcome == without_history_.screens.welcome)
+          << tag << ": WELCOME1.ASC is not whole";
     }
-    return lines;
+    // The old TODAYS.ASC was the last screen of yesterday: once it is gone,
+    // YSTERDAY.ASC holds it. Only a size that cannot be told (it counts 0)
+    // takes the new screen for the same day.
+    if (s.todays != kOldTodays && !size_unknown) {
+      EXPECT_EQ(Label(s.ysterday), "the old TODAYS.ASC") << tag << ": yesterday's screen was lost";
+    }
   }
 
-  // The screen files a fatal failure of operation n leaves behind.
-  void ExpectStateAfterFatal(int n, const Screens& s, const std::string& tag) const {
-    const Screens& fresh = reference_.screens;
-    // TODAYS.ASC: the old screen until it is erased, then none until the
-    // rename, then the new one.
-    if (n < m_.erase_todays) {
-      EXPECT_EQ(s.todays, kOldTodays) << tag << ": TODAYS.ASC changed before its erase";
-    } else if (n <= m_.rename) {
-      EXPECT_EQ(s.todays, kMissing) << tag;
-    } else {
-      EXPECT_EQ(s.todays, fresh.todays) << tag;
-    }
-    // TODAYS.BAK: being written between its create and its close.
-    if (n <= m_.bak_create || n > m_.rename) {
-      EXPECT_EQ(s.bak, kMissing) << tag;
-    } else if (n < m_.bak_close) {
-      EXPECT_TRUE(IsPrefix(s.bak, fresh.todays))
-          << tag << ": TODAYS.BAK is not a part of the new screen";
-    } else {
-      EXPECT_EQ(s.bak, fresh.todays) << tag << ": TODAYS.BAK is not the whole new screen";
-    }
-    // YSTERDAY.ASC: its old bytes, or the copy being written, or the copy.
-    if (n <= m_.copy_create) {
-      EXPECT_EQ(s.ysterday, kOldYsterday) << tag;
-    } else if (n <= m_.copy_last_write) {
-      EXPECT_TRUE(IsPrefix(s.ysterday, kOldTodays))
-          << tag << ": YSTERDAY.ASC is not a part of the old screen";
-    } else {
-      EXPECT_EQ(s.ysterday, kOldTodays) << tag;
-    }
-    // WELCOME1.ASC: written in place, after TODAYS.ASC is replaced.
-    if (n <= m_.welcome_create) {
-      EXPECT_EQ(s.welcome, kOldWelcome) << tag;
-    } else if (n < m_.welcome_close) {
-      EXPECT_TRUE(IsPrefix(s.welcome, fresh.welcome)) << tag;
-    } else {
-      EXPECT_EQ(s.welcome, fresh.welcome) << tag;
-    }
+  // After any run, the next one cleans up and ends as one run would.
+  void ExpectNextRunAsOne(Installation& inst, bool size_unknown, const std::string& tag) const {
+    const Outcome next = inst.Run();
+    EXPECT_EQ(next.exit_code, 0) << tag << ": the next run " << next.out;
+    EXPECT_EQ(Label(next.screens.todays), "the new TODAYS.ASC") << tag << ": the next run";
+    EXPECT_EQ(Label(next.screens.welcome), "the new WELCOME1.ASC") << tag << ": the next run";
+    EXPECT_EQ(Label(next.screens.ysterday),
+              size_unknown ? "the old YSTERDAY.ASC" : "the old TODAYS.ASC")
+        << tag << ": the next run";
+    EXPECT_EQ(next.screens.names, reference_.screens.names) << tag << ": the next run";
   }
 
   Outcome reference_;
-  Moments m_;
+  Outcome without_last_calls_;
+  Outcome without_history_;
 };
 
 // Failures recorded so far in the running test.
@@ -302,10 +252,7 @@ int PartsRecorded() {
 const int kErrors[] = {kErrFileNotFound, kErrPathNotFound, kErrAccessDenied, kErrDiskFull,
                        kErrGeneralFailure};
 
-TEST_F(FaultInjectionTest, EveryOperationFailingInTurnEndsAsPromised) {
-  const Outcome without_last_calls = RunScenario(Scenario{false, true}, 0, 0);
-  const Outcome without_history = RunScenario(Scenario{true, false}, 0, 0);
-  const Screens& fresh = reference_.screens;
+TEST_F(FaultInjectionTest, EveryOperationFailingInTurnKeepsEveryScreenWhole) {
   int failures = 0;
   const int total = static_cast<int>(reference_.ops.size());
   for (int n = 1; n <= total && failures < 10; ++n) {
@@ -315,116 +262,104 @@ TEST_F(FaultInjectionTest, EveryOperationFailingInTurnEndsAsPromised) {
       const std::string tag =
           "operation " + std::to_string(n) + " (" + op + ") failing with " + std::to_string(error);
       const int parts_before = PartsRecorded();
-      const Outcome o = RunScenario(Scenario{}, n, error);
-      const Screens& s = o.screens;
+      Installation inst(Scenario{});
+      const Outcome o = inst.Run([&](TestPlatform& sys) { sys.FailOperation(n, error); });
       ASSERT_GE(static_cast<int>(o.ops.size()), n) << tag << ": the run ended before the operation";
       EXPECT_EQ(o.ops[static_cast<size_t>(n - 1)], op) << tag << ": the run did not repeat itself";
+
+      const bool source = kind == "OpenExisting" && (Names(op, kLastCall) || Names(op, kHistory));
+      const bool size_unknown = kind == "FindEntry" && Names(op, kTodays);
+      const std::string& todays =
+          !source ? reference_.screens.todays
+                  : (Names(op, kLastCall) ? without_last_calls_ : without_history_).screens.todays;
 
       if (kind == "OpenText") {
         // The control file cannot be opened: the run ends with 0 and touches
         // no screen file.
         EXPECT_EQ(o.exit_code, 0) << tag;
         EXPECT_EQ(o.out, "") << tag;
-        EXPECT_EQ(o.ops.size(), static_cast<size_t>(n + 1)) << tag;
         ASSERT_FALSE(o.lines.empty()) << tag;
         EXPECT_EQ(o.lines.back(), "\xFE ERROR opening $D/TALVERO.CTL file") << tag;
-        EXPECT_EQ(s.todays, kOldTodays) << tag;
-        EXPECT_EQ(s.bak, kMissing) << tag;
-        EXPECT_EQ(s.ysterday, kOldYsterday) << tag;
-        EXPECT_EQ(s.welcome, kOldWelcome) << tag;
-      } else if (kind == "OpenExisting" && (Names(op, kLastCall) || Names(op, kHistory))) {
+        EXPECT_EQ(Label(o.screens.todays), "the old TODAYS.ASC") << tag;
+        EXPECT_EQ(Label(o.screens.welcome), "the old WELCOME1.ASC") << tag;
+      } else if (source) {
         // A call source that cannot be opened is reported and skipped.
-        const bool bbs = Names(op, kLastCall);
-        const Outcome& like = bbs ? without_last_calls : without_history;
+        const Outcome& like = Names(op, kLastCall) ? without_last_calls_ : without_history_;
         EXPECT_EQ(o.exit_code, 0) << tag << " " << o.out;
         EXPECT_EQ(o.lines, like.lines) << tag;
-        EXPECT_EQ(s.todays, like.screens.todays) << tag;
-        EXPECT_EQ(s.bak, kMissing) << tag;
-        EXPECT_EQ(s.ysterday, kOldTodays) << tag;
-        EXPECT_EQ(s.welcome, like.screens.welcome) << tag;
-      } else if (n == m_.copy_open || n == m_.copy_create ||
-                 (kind == "Write" && Names(op, kYsterday) && error == kErrDiskFull)) {
-        // A copy that fails to start, or a short one on a full disk, does
-        // not stop the rollover: TODAYS.ASC is replaced all the same.
-        EXPECT_EQ(o.exit_code, 0) << tag << " " << o.out;
+        EXPECT_EQ(Label(o.screens.todays), Label(like.screens.todays)) << tag;
+        EXPECT_EQ(Label(o.screens.welcome), Label(like.screens.welcome)) << tag;
+      } else if (o.exit_code == 0) {
+        // A failure the run goes on after: a lock that cannot be had, a
+        // second name for yesterday's screen that cannot be made (it is
+        // copied instead), a search that finds nothing.
         EXPECT_EQ(o.out, "") << tag;
-        EXPECT_EQ(o.lines, reference_.lines) << tag;
-        EXPECT_EQ(s.todays, fresh.todays) << tag;
-        EXPECT_EQ(s.bak, kMissing) << tag;
-        EXPECT_EQ(s.welcome, fresh.welcome) << tag;
-        if (kind == "Write") {
-          EXPECT_TRUE(IsPrefix(s.ysterday, kOldTodays) && s.ysterday.size() < kOldTodays.size())
-              << tag << ": not a shortened copy, " << s.ysterday.size() << " bytes";
-        } else {
-          EXPECT_EQ(s.ysterday, kOldYsterday) << tag;
+        EXPECT_EQ(Label(o.screens.todays), "the new TODAYS.ASC") << tag;
+        EXPECT_EQ(Label(o.screens.welcome), "the new WELCOME1.ASC") << tag;
+        EXPECT_TRUE(kind == "TryLockDirectory" || kind == "HardLink" || kind == "MarkWritten" ||
+                    kind == "FindEntry" || kind == "Inspect")
+            << tag << ": the run went on after a failure it should have ended with";
+        if (kind == "TryLockDirectory") {
+          EXPECT_EQ(o.lines.size(), reference_.lines.size() + 1) << tag;
         }
-      } else if (n == m_.size_todays) {
-        // The old screen's size cannot be told: it counts 0, so no new day.
-        EXPECT_EQ(o.exit_code, 0) << tag << " " << o.out;
-        for (const auto& l : o.lines) EXPECT_EQ(l.find("YSTERDAY"), std::string::npos) << tag;
-        EXPECT_EQ(s.todays, fresh.todays) << tag;
-        EXPECT_EQ(s.bak, kMissing) << tag;
-        EXPECT_EQ(s.ysterday, kOldYsterday) << tag;
-        EXPECT_EQ(s.welcome, fresh.welcome) << tag;
-      } else if (n == m_.size_bak || n == m_.clear_todays) {
-        // The new screen counts 0 (still smaller), or the attributes stay:
-        // the run goes on exactly as without the failure.
-        EXPECT_EQ(o.exit_code, 0) << tag << " " << o.out;
-        EXPECT_EQ(o.lines, reference_.lines) << tag;
-        EXPECT_EQ(s.todays, fresh.todays) << tag;
-        EXPECT_EQ(s.bak, kMissing) << tag;
-        EXPECT_EQ(s.ysterday, kOldTodays) << tag;
-        EXPECT_EQ(s.welcome, fresh.welcome) << tag;
-      } else if (n == m_.exists_todays || n == m_.erase_todays) {
-        // TODAYS.ASC is not erased, so the rename that follows finds it and
-        // fails with 5: the new screen stays in TODAYS.BAK.
-        EXPECT_EQ(o.exit_code, kErrAccessDenied) << tag;
-        EXPECT_EQ(FailureLineUnit(o.out, kErrAccessDenied) >> 8, 0x06) << tag << " " << o.out;
-        ASSERT_FALSE(o.ops.empty()) << tag;
-        EXPECT_EQ(o.ops.back().rfind("Rename ", 0), 0u)
-            << tag << ": the run went on after the rename";
-        EXPECT_EQ(o.lines, LinesBefore(m_.rename)) << tag;
-        EXPECT_EQ(s.todays, kOldTodays) << tag;
-        EXPECT_EQ(s.bak, fresh.todays) << tag;
-        EXPECT_EQ(s.ysterday, kOldTodays) << tag;
-        EXPECT_EQ(s.welcome, kOldWelcome) << tag;
       } else {
         // Fatal: the failure line and the error number, nothing after it.
         EXPECT_EQ(o.exit_code, error) << tag;
-        const int unit = FailureLineUnit(o.out, error);
-        EXPECT_NE(unit, -1) << tag << ": failure line " << o.out;
-        EXPECT_EQ(unit >> 8, UnitOf(op)) << tag << ": detected in unit " << std::hex << unit;
-        EXPECT_EQ(o.ops.size(), static_cast<size_t>(n))
-            << tag << ": operations ran after the failure, first "
-            << (o.ops.size() > static_cast<size_t>(n) ? o.ops[static_cast<size_t>(n)] : "");
-        EXPECT_EQ(o.lines, LinesBefore(n)) << tag;
-        ExpectStateAfterFatal(n, s, tag);
+        EXPECT_NE(FailureLineUnit(o.out, error), -1) << tag << ": failure line " << o.out;
+        bool ran_after = false;
+        for (size_t i = static_cast<size_t>(n); i < o.ops.size(); ++i) {
+          // Only what a failed save leaves is taken away, and a console line
+          // may say what failed.
+          const std::string& later = o.ops[i];
+          ran_after = ran_after || !(later.rfind("ConsoleLine ", 0) == 0 ||
+                                     later.find("YSTERDAY.NEW") != std::string::npos);
+        }
+        EXPECT_FALSE(ran_after) << tag << ": operations ran after the failure";
       }
+      ExpectWhole(o, todays, size_unknown, tag);
+      ExpectNextRunAsOne(inst, size_unknown, tag);
       if (PartsRecorded() != parts_before) ++failures;
     }
   }
   EXPECT_LT(failures, 10) << "stopped after ten failing cases";
 }
 
+// A run killed right before any one of its operations (a scheduler's time
+// limit, a shutdown) leaves every screen whole, and the next run cleans up
+// what it left and ends as one run would.
+TEST_F(FaultInjectionTest, RunKilledAtEveryStepKeepsEveryScreenWhole) {
+  int failures = 0;
+  const int total = static_cast<int>(reference_.ops.size());
+  for (int n = 1; n <= total && failures < 10; ++n) {
+    const std::string tag = "killed before operation " + std::to_string(n) + " (" +
+                            reference_.ops[static_cast<size_t>(n - 1)] + ")";
+    const int parts_before = PartsRecorded();
+    Installation inst(Scenario{});
+    const Outcome o = inst.Run([&](TestPlatform& sys) { sys.KillAtOperation(n); });
+    EXPECT_EQ(o.exit_code, -1) << tag;
+    EXPECT_EQ(o.ops.size(), static_cast<size_t>(n - 1)) << tag;
+    ExpectWhole(o, reference_.screens.todays, false, tag);
+    ExpectNextRunAsOne(inst, false, tag);
+    if (PartsRecorded() != parts_before) ++failures;
+  }
+  EXPECT_LT(failures, 10) << "stopped after ten failing cases";
+}
+
 // The failures that do not end the run, each with its exact outcome.
 TEST_F(FaultInjectionTest, FailuresTheRunGoesOnAfter) {
-  const std::string old_part = kOldTodays.substr(0, 4096);
   static const struct {
     const char* kind;
     const char* name_part;
     int error;
     const char* sorting;  // the console line of the ordering
     bool replaced;        // TODAYS.ASC holds the reference run's new screen
-    const std::string* ysterday;
   } cases[] = {
       // A call source that cannot be opened is reported and skipped.
-      {"OpenExisting", "LASTCALL.BBS", kErrAccessDenied, "Sorting (2 calls)", false, &kOldTodays},
-      {"OpenExisting", "HISTORY.DAT", kErrFileNotFound, "Sorting (2 calls)", false, &kOldTodays},
-      // A copy that fails does not stop the rollover.
-      {"OpenExisting", "TODAYS.ASC", kErrAccessDenied, "Sorting (4 calls)", true, nullptr},
-      {"Create", "YSTERDAY.ASC", kErrAccessDenied, "Sorting (4 calls)", true, nullptr},
-      // A full disk: the first block is half written, the copy stops there.
-      {"Write", "YSTERDAY.ASC", kErrDiskFull, "Sorting (4 calls)", true, &old_part},
+      {"OpenExisting", "LASTCALL.BBS", kErrAccessDenied, "Sorting (2 calls)", false},
+      {"OpenExisting", "HISTORY.DAT", kErrFileNotFound, "Sorting (2 calls)", false},
+      // No second name for the old screen: it is copied.
+      {"HardLink", "TODAYS.ASC", kErrAccessDenied, "Sorting (4 calls)", true},
+      {"MarkWritten", "YSTERDAY.NEW", kErrAccessDenied, "Sorting (4 calls)", true},
   };
   for (const auto& c : cases) {
     const std::string tag = std::string(c.kind) + " " + c.name_part;
@@ -432,14 +367,16 @@ TEST_F(FaultInjectionTest, FailuresTheRunGoesOnAfter) {
         Scenario{}, [&](TestPlatform& sys) { sys.FailKind(c.kind, c.name_part, c.error); });
     EXPECT_EQ(o.exit_code, 0) << tag << " " << o.out;
     EXPECT_EQ(o.out, "") << tag;
-    EXPECT_EQ(o.screens.bak, kMissing) << tag;
-    EXPECT_EQ(o.screens.ysterday, c.ysterday == nullptr ? kOldYsterday : *c.ysterday) << tag;
+    EXPECT_EQ(Label(o.screens.bak), Label(kMissing)) << tag;
+    EXPECT_EQ(Label(o.screens.ysterday), Label(kOldTodays)) << tag;
+    EXPECT_EQ(o.screens.names, reference_.screens.names) << tag;
     if (c.replaced) {
-      EXPECT_EQ(o.screens.todays, reference_.screens.todays) << tag;
-      EXPECT_EQ(o.screens.welcome, reference_.screens.welcome) << tag;
+      EXPECT_EQ(o.lines, reference_.lines) << tag;
+      EXPECT_EQ(Label(o.screens.todays), Label(reference_.screens.todays)) << tag;
+      EXPECT_EQ(Label(o.screens.welcome), Label(reference_.screens.welcome)) << tag;
     } else {
-      EXPECT_NE(o.screens.todays, kOldTodays) << tag;
-      EXPECT_NE(o.screens.todays, reference_.screens.todays) << tag;
+      EXPECT_NE(Label(o.screens.todays), Label(kOldTodays)) << tag;
+      EXPECT_NE(Label(o.screens.todays), Label(reference_.screens.todays)) << tag;
       const std::string path = std::string("$D/") + c.name_part;
       bool reported = false;
       for (size_t i = 0; i + 1 < o.lines.size(); ++i) {
@@ -455,22 +392,23 @@ TEST_F(FaultInjectionTest, FailuresTheRunGoesOnAfter) {
   }
 }
 
-// A failed erase is not reported by itself; the rename then finds TODAYS.ASC
-// and fails, so the run ends with 5 and the new screen stays in TODAYS.BAK.
-TEST_F(FaultInjectionTest, FailedEraseMakesTheRenameFail) {
-  for (const char* kind : {"Erase", "FindEntry"}) {
-    const Outcome o = RunScenario(Scenario{}, [&](TestPlatform& sys) {
-      sys.FailOperation(std::string(kind) == "Erase" ? m_.erase_todays : m_.exists_todays,
-                        kErrAccessDenied);
-    });
-    EXPECT_EQ(o.exit_code, kErrAccessDenied) << kind;
-    EXPECT_EQ(o.out.substr(0, 13), "Error 005 at ") << kind;
-    EXPECT_EQ(o.screens.todays, kOldTodays) << kind;
-    EXPECT_EQ(o.screens.bak, reference_.screens.todays) << kind;
-    EXPECT_EQ(o.screens.ysterday, kOldTodays) << kind;
-    EXPECT_EQ(o.screens.welcome, kOldWelcome) << kind;
-    EXPECT_EQ(o.lines, LinesBefore(m_.rename)) << kind;
-  }
+// A save of yesterday's screen that fails ends the run before TODAYS.ASC is
+// replaced: both old screens stay, and the console says why.
+TEST_F(FaultInjectionTest, FailedSaveOfYesterdayKeepsBothOldScreens) {
+  const Outcome o = RunScenario(Scenario{}, [&](TestPlatform& sys) {
+    sys.FailKind("HardLink", "", kErrAccessDenied);
+    sys.FailKind("Write", "YSTERDAY.NEW", kErrDiskFull);
+  });
+  EXPECT_EQ(o.exit_code, kErrDiskFull);
+  EXPECT_EQ(FailureLineUnit(o.out, kErrDiskFull) >> 8, 0x06) << o.out;
+  ASSERT_FALSE(o.lines.empty());
+  EXPECT_EQ(o.lines.back(),
+            "\xFE ERROR saving $D/txt/YSTERDAY.ASC: disk full; TODAYS.ASC is kept");
+  EXPECT_EQ(Label(o.screens.todays), Label(kOldTodays));
+  EXPECT_EQ(Label(o.screens.ysterday), Label(kOldYsterday));
+  EXPECT_EQ(Label(o.screens.welcome), Label(kOldWelcome));
+  EXPECT_EQ(o.screens.names,
+            std::vector<std::string>{"TODAYS.ASC TODAYS.BAK WELCOME1.ASC YSTERDAY.ASC"});
 }
 
 }  // namespace

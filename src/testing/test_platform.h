@@ -68,6 +68,8 @@ class TestPlatform : public PlatformWrapper {
   void set_written_on(const std::string& name_part, const LocalDate& date) {
     written_on_.push_back({name_part, date});
   }
+  // The names this run created, replaced or marked written, as given.
+  const std::vector<std::string>& written() const { return written_; }
   // Every lock on a directory whose name contains dir_part is held by
   // another run (empty: the current directory), or cannot be had at all.
   void HoldLockElsewhere(const std::string& dir_part) { busy_locks_.push_back(dir_part); }
