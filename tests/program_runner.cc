@@ -1,6 +1,7 @@
 #include "program_runner.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -123,8 +124,16 @@ ProgramResult ProgramDir::Run(int day, const std::vector<std::string>& args) con
   // Drain both pipes together so neither can fill up and stall the child.
   struct pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
   int open_count = 2;
+  // A run that hangs (it should never) is ended after a generous time, so
+  // that the test fails instead of waiting for ever.
+  constexpr int kRunTimeLimitMs = 30000;
   while (open_count > 0) {
-    if (poll(fds, 2, -1) < 0) break;
+    int ready = poll(fds, 2, kRunTimeLimitMs);
+    if (ready == 0) {
+      kill(pid, SIGKILL);
+      r.err += "<killed: the run did not end>";
+    }
+    if (ready < 0) break;
     for (auto& p : fds) {
       if (p.fd < 0 || !(p.revents & (POLLIN | POLLHUP))) continue;
       char buf[4096];
@@ -142,6 +151,29 @@ ProgramResult ProgramDir::Run(int day, const std::vector<std::string>& args) con
   waitpid(pid, &status, 0);
   if (WIFEXITED(status)) r.exit_code = WEXITSTATUS(status);
   return r;
+}
+
+int ProgramDir::Start() const {
+  const std::string binary = dir_ + "talvero";
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir_.c_str()) != 0) _exit(127);
+    int devnull = open("/dev/null", O_RDWR);
+    dup2(devnull, 0);
+    dup2(devnull, 1);
+    dup2(devnull, 2);
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (pid < 0) throw std::runtime_error("fork failed");
+  return pid;
+}
+
+int Finish(int pid) {
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::string TodayTwoDigits() {

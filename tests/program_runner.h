@@ -46,10 +46,17 @@ class ProgramDir {
   // December 2026.
   // Standard input is /dev/null; args are passed to the program.
   ProgramResult Run(int day = 0, const std::vector<std::string>& args = {}) const;
+  // Starts the program on the real date without waiting for it, its output
+  // thrown away; gives the process id for Finish or a signal.
+  int Start() const;
 
  private:
   std::string dir_;
 };
+
+// Waits for a program that Start began: its exit code, or -1 when it did not
+// exit normally (a signal ended it).
+int Finish(int pid);
 
 // Today's day of the month as the program sees it, two digits.
 std::string TodayTwoDigits();

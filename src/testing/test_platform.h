@@ -70,9 +70,12 @@ class TestPlatform : public PlatformWrapper {
   }
   // The names this run created, replaced or marked written, as given.
   const std::vector<std::string>& written() const { return written_; }
-  // Every lock on a directory whose name contains dir_part is held by
-  // another run (empty: the current directory), or cannot be had at all.
-  void HoldLockElsewhere(const std::string& dir_part) { busy_locks_.push_back(dir_part); }
+  // Every lock on a directory whose name contains dir_part (empty: the
+  // current directory) is held by another run until the fake clock reaches
+  // until_ms; MakeLocksUnavailable: no lock can be had at all.
+  void HoldLockElsewhere(const std::string& dir_part, int64_t until_ms = INT64_MAX) {
+    busy_locks_.push_back({dir_part, until_ms});
+  }
   void MakeLocksUnavailable() { locks_unavailable_ = true; }
   // The fake clock: Sleep moves it on; an interrupt arrives once it has
   // passed interrupt_at_ms (0: never).
@@ -145,7 +148,7 @@ class TestPlatform : public PlatformWrapper {
   LocalDate today_{2026, 12, 1};
   std::vector<std::pair<std::string, LocalDate>> written_on_;
   std::vector<std::string> written_;  // names this run created or replaced
-  std::vector<std::string> busy_locks_;
+  std::vector<std::pair<std::string, int64_t>> busy_locks_;
   bool locks_unavailable_ = false;
   int64_t clock_ms_ = 0;
   int64_t interrupt_at_ms_ = 0;

@@ -1,0 +1,228 @@
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <string>
+
+#include "platform/dos_error.h"
+#include "platform/linux_platform.h"
+#include "testing/temp_dir.h"
+
+namespace talvero {
+namespace {
+
+ShortString Name(const std::string& s) { return ShortString::FromBytes(s.data(), s.size()); }
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return 0;
+  return st.st_mode & 07777;
+}
+
+class ScreenFilesLinuxTest : public ::testing::Test {
+ protected:
+  ShortString At(const std::string& name) const { return Name(dir_.path() + "/" + name); }
+  std::string Path(const std::string& name) const { return dir_.Join(name); }
+  TempDir dir_;
+  LinuxPlatform sys_;
+};
+
+TEST_F(ScreenFilesLinuxTest, InspectTellsKindSizeLinksAndDate) {
+  PutFile(Path("file"), "12345");
+  ASSERT_EQ(0, mkdir(Path("dir").c_str(), 0755));
+  ASSERT_EQ(0, symlink("file", Path("link").c_str()));
+  ASSERT_EQ(0, symlink("gone", Path("dangling").c_str()));
+  ASSERT_EQ(0, mkfifo(Path("fifo").c_str(), 0600));
+  time_t now = time(nullptr);
+  struct tm local;
+  localtime_r(&now, &local);
+  const LocalDate today{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+
+  static const struct {
+    const char* name;
+    EntryKind kind;
+    int32_t size;
+    bool is_link, dangling;
+  } cases[] = {
+      {"FILE", EntryKind::kFile, 5, false, false},
+      {"dir", EntryKind::kDirectory, 0, false, false},
+      {"link", EntryKind::kFile, 5, true, false},
+      {"dangling", EntryKind::kOther, 0, true, true},
+      {"fifo", EntryKind::kOther, 0, false, false},
+  };
+  for (const auto& c : cases) {
+    EntryInfo info;
+    ASSERT_EQ(0, sys_.Inspect(At(c.name), &info)) << c.name;
+    EXPECT_EQ(info.kind, c.kind) << c.name;
+    EXPECT_EQ(info.size, c.size) << c.name;
+    EXPECT_EQ(info.is_link, c.is_link) << c.name;
+    EXPECT_EQ(info.dangling, c.dangling) << c.name;
+    EXPECT_FALSE(info.foreign_link) << c.name;
+    EXPECT_TRUE(info.modified == today) << c.name;
+  }
+  EntryInfo info;
+  EXPECT_EQ(kErrFileNotFound, sys_.Inspect(At("none"), &info));
+  EXPECT_EQ(kErrPathNotFound, sys_.Inspect(At("none/x"), &info));
+}
+
+// A link is foreign when another user than the one running owns it; root's
+// links are the system's own. Tried as an ordinary user when we are root.
+TEST_F(ScreenFilesLinuxTest, LinksOfOtherUsersAreForeignButRootsAreNot) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give links to other users";
+  ASSERT_EQ(0, chmod(dir_.path().c_str(), 0755));
+  ASSERT_EQ(0, symlink("x", Path("roots").c_str()));
+  ASSERT_EQ(0, symlink("x", Path("nobodys").c_str()));
+  ASSERT_EQ(0, lchown(Path("nobodys").c_str(), 65534, 65534));
+  ASSERT_EQ(0, symlink("x", Path("others").c_str()));
+  ASSERT_EQ(0, lchown(Path("others").c_str(), 65533, 65533));
+
+  EntryInfo info;
+  ASSERT_EQ(0, sys_.Inspect(At("nobodys"), &info));
+  EXPECT_TRUE(info.foreign_link) << "another user's link, seen by root";
+  ASSERT_EQ(0, sys_.Inspect(At("roots"), &info));
+  EXPECT_FALSE(info.foreign_link);
+
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(97);
+    int code = 0;
+    EntryInfo seen;
+    if (sys_.Inspect(At("roots"), &seen) != 0 || seen.foreign_link) code |= 1;
+    if (sys_.Inspect(At("nobodys"), &seen) != 0 || seen.foreign_link) code |= 2;
+    if (sys_.Inspect(At("others"), &seen) != 0 || !seen.foreign_link) code |= 4;
+    _exit(code);
+  }
+  int status = 0;
+  ASSERT_EQ(pid, waitpid(pid, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 97) GTEST_SKIP() << "cannot change to another user here";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: root's link, 2: own link, 4: another's link";
+}
+
+TEST_F(ScreenFilesLinuxTest, CreateNewNeverReplacesNorFollows) {
+  PutFile(Path("old"), "keep");
+  ASSERT_EQ(0, symlink("target", Path("link").c_str()));
+  FileHandle f = kNoFile;
+  EXPECT_EQ(kErrAccessDenied, sys_.CreateNew(At("OLD"), &f));
+  EXPECT_EQ(kErrAccessDenied, sys_.CreateNew(At("link"), &f));
+  EXPECT_EQ(kErrPathNotFound, sys_.CreateNew(At("none/x"), &f));
+  EXPECT_EQ(kNoFile, f);
+  EXPECT_EQ("keep", GetFile(Path("old")));
+  EXPECT_FALSE(PathExists(Path("target")));
+  ASSERT_EQ(0, sys_.CreateNew(At("new"), &f));
+  EXPECT_EQ(0, sys_.Close(f));
+  EXPECT_EQ("link new old", ListDir(dir_.path()));
+}
+
+TEST_F(ScreenFilesLinuxTest, ReplaceKeepsTheOldEntrysNameAndPermissions) {
+  PutFile(Path("todays.asc"), "old");
+  ASSERT_EQ(0, chmod(Path("todays.asc").c_str(), 0640));
+  PutFile(Path("TODAYS.BAK"), "new");
+  ASSERT_EQ(0, chmod(Path("TODAYS.BAK").c_str(), 0600));
+  EXPECT_EQ(0, sys_.Replace(At("TODAYS.BAK"), At("TODAYS.ASC")));
+  EXPECT_EQ("todays.asc", ListDir(dir_.path()));
+  EXPECT_EQ("new", GetFile(Path("todays.asc")));
+  EXPECT_EQ(0640u, ModeOf(Path("todays.asc")));
+
+  // Onto no entry, the name as given; onto a directory, never.
+  PutFile(Path("W.NEW"), "w");
+  EXPECT_EQ(0, sys_.Replace(At("W.NEW"), At("WELCOME1.ASC")));
+  EXPECT_EQ("w", GetFile(Path("WELCOME1.ASC")));
+  ASSERT_EQ(0, mkdir(Path("DIR").c_str(), 0755));
+  PutFile(Path("X.NEW"), "x");
+  EXPECT_EQ(kErrAccessDenied, sys_.Replace(At("X.NEW"), At("dir")));
+  EXPECT_EQ(kErrFileNotFound, sys_.Replace(At("missing"), At("dir2")));
+}
+
+// A second name for the old screen takes no space; a file with two names
+// keeps its permissions when one of them replaces another file.
+TEST_F(ScreenFilesLinuxTest, HardLinkAndMarkWritten) {
+  PutFile(Path("TODAYS.ASC"), "yesterday");
+  ASSERT_EQ(0, chmod(Path("TODAYS.ASC").c_str(), 0644));
+  PutFile(Path("YSTERDAY.ASC"), "older");
+  ASSERT_EQ(0, chmod(Path("YSTERDAY.ASC").c_str(), 0600));
+  struct timespec old_times[2] = {{946728000, 0}, {946728000, 0}};
+  ASSERT_EQ(0, utimensat(AT_FDCWD, Path("TODAYS.ASC").c_str(), old_times, 0));
+
+  ASSERT_EQ(0, sys_.HardLink(At("todays.asc"), At("YSTERDAY.NEW")));
+  EXPECT_EQ(kErrAccessDenied, sys_.HardLink(At("TODAYS.ASC"), At("YSTERDAY.ASC")));
+  ASSERT_EQ(0, sys_.MarkWritten(At("YSTERDAY.NEW")));
+  EntryInfo info;
+  ASSERT_EQ(0, sys_.Inspect(At("YSTERDAY.NEW"), &info));
+  EXPECT_NE(info.modified.year, 2000);
+  ASSERT_EQ(0, sys_.Replace(At("YSTERDAY.NEW"), At("YSTERDAY.ASC")));
+  EXPECT_EQ("yesterday", GetFile(Path("YSTERDAY.ASC")));
+  EXPECT_EQ(0644u, ModeOf(Path("TODAYS.ASC")));
+  EXPECT_EQ("TODAYS.ASC YSTERDAY.ASC", ListDir(dir_.path()));
+}
+
+TEST_F(ScreenFilesLinuxTest, LinkTargetIsTheFullPathALinkLeadsTo) {
+  ASSERT_EQ(0, mkdir(Path("real").c_str(), 0755));
+  ASSERT_EQ(0, symlink("real", Path("via").c_str()));
+  PutFile(Path("real/screen"), "s");
+  ASSERT_EQ(0, symlink("via/screen", Path("relative").c_str()));
+  ASSERT_EQ(0, symlink("relative", Path("chain").c_str()));
+  ASSERT_EQ(0, symlink((dir_.path() + "/via/none").c_str(), Path("dangling").c_str()));
+  ASSERT_EQ(0, symlink("loop", Path("loop").c_str()));
+  ASSERT_EQ(0, symlink(("/" + std::string(80, 'd') + "/x").c_str(), Path("far").c_str()));
+  char real[4096];
+  ASSERT_NE(nullptr, realpath(dir_.path().c_str(), real));
+  const std::string base = real;
+
+  static const struct {
+    const char* name;
+    int error;
+    const char* target;  // below the test directory
+  } cases[] = {
+      {"relative", 0, "/real/screen"},
+      {"chain", 0, "/real/screen"},
+      {"dangling", 0, "/real/none"},
+      {"loop", kErrPathNotFound, ""},
+      {"far", kErrPathNotFound, ""},
+  };
+  for (const auto& c : cases) {
+    ShortString target;
+    EXPECT_EQ(c.error, sys_.LinkTarget(At(c.name), &target)) << c.name;
+    if (c.error == 0) {
+      EXPECT_EQ(std::string(target.view()), base + c.target) << c.name;
+    }
+  }
+}
+
+// The lock is the kernel's: another process finds it held until this one
+// lets go of it, and a directory that does not exist needs none.
+TEST_F(ScreenFilesLinuxTest, DirectoryLockIsHeldAgainstOtherProcesses) {
+  int ready[2];
+  int go[2];
+  ASSERT_EQ(0, pipe(ready));
+  ASSERT_EQ(0, pipe(go));
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    LinuxPlatform other;
+    char b = other.TryLockDirectory(At("")) == LockResult::kTaken ? 'y' : 'n';
+    if (write(ready[1], &b, 1) != 1) _exit(1);
+    if (read(go[0], &b, 1) != 1) _exit(1);
+    _exit(0);
+  }
+  char b = 0;
+  ASSERT_EQ(1, read(ready[0], &b, 1));
+  ASSERT_EQ('y', b);
+  EXPECT_EQ(LockResult::kBusy, sys_.TryLockDirectory(Name(dir_.path())));
+  EXPECT_EQ(LockResult::kBusy, sys_.TryLockDirectory(Name(dir_.path() + "/")));
+  ASSERT_EQ(1, write(go[1], "x", 1));
+  int status = 0;
+  ASSERT_EQ(pid, waitpid(pid, &status, 0));
+  EXPECT_EQ(LockResult::kTaken, sys_.TryLockDirectory(Name(dir_.path())));
+  EXPECT_EQ(LockResult::kTaken, sys_.TryLockDirectory(Name(dir_.path() + "/.")));
+  EXPECT_EQ(LockResult::kNoDirectory, sys_.TryLockDirectory(At("none")));
+  for (int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
+}
+
+}  // namespace
+}  // namespace talvero
