@@ -104,6 +104,7 @@ int FuzzPlatform::Inspect(const ShortString& name, EntryInfo* info) {
   auto it = files_.find(Str(name));
   if (it == files_.end()) return kErrFileNotFound;
   info->kind = EntryKind::kFile;
+  info->writable = true;
   info->size = static_cast<int32_t>(it->second.size());
   info->modified = LocalDate{1980, 1, 1};
   return 0;

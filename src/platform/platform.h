@@ -36,6 +36,7 @@ struct EntryInfo {
   bool foreign_link = false;           // a link owned by another user than
                                        // the one running (root's excepted)
   bool dangling = false;               // a link whose target is missing
+  bool writable = false;               // a file the running user may write
   LocalDate modified;                  // local date of the last write
 };
 

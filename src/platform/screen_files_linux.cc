@@ -86,6 +86,7 @@ int LinuxPlatform::Inspect(const ShortString& name, EntryInfo* info) {
   }
   if (S_ISREG(st.st_mode)) {
     info->kind = EntryKind::kFile;
+    info->writable = faccessat(AT_FDCWD, n.path, W_OK, AT_EACCESS) == 0;
     constexpr off_t kLargest = 2147483647;
     info->size = static_cast<int32_t>(st.st_size > kLargest ? kLargest : st.st_size);
   } else if (S_ISDIR(st.st_mode)) {

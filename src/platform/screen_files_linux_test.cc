@@ -79,6 +79,8 @@ TEST_F(ScreenFilesLinuxTest, LinksOfOtherUsersAreForeignButRootsAreNot) {
   ASSERT_EQ(0, lchown(Path("nobodys").c_str(), 65534, 65534));
   ASSERT_EQ(0, symlink("x", Path("others").c_str()));
   ASSERT_EQ(0, lchown(Path("others").c_str(), 65533, 65533));
+  PutFile(Path("readonly"), "r");
+  ASSERT_EQ(0, chmod(Path("readonly").c_str(), 0444));
 
   EntryInfo info;
   ASSERT_EQ(0, sys_.Inspect(At("nobodys"), &info));
@@ -95,13 +97,15 @@ TEST_F(ScreenFilesLinuxTest, LinksOfOtherUsersAreForeignButRootsAreNot) {
     if (sys_.Inspect(At("roots"), &seen) != 0 || seen.foreign_link) code |= 1;
     if (sys_.Inspect(At("nobodys"), &seen) != 0 || seen.foreign_link) code |= 2;
     if (sys_.Inspect(At("others"), &seen) != 0 || !seen.foreign_link) code |= 4;
+    // Root's read-only file is not ours to write.
+    if (sys_.Inspect(At("readonly"), &seen) != 0 || seen.writable) code |= 8;
     _exit(code);
   }
   int status = 0;
   ASSERT_EQ(pid, waitpid(pid, &status, 0));
   ASSERT_TRUE(WIFEXITED(status));
   if (WEXITSTATUS(status) == 97) GTEST_SKIP() << "cannot change to another user here";
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: root's link, 2: own link, 4: another's link";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: root's link, 2: own link, 4: another's link, 8: read-only";
 }
 
 TEST_F(ScreenFilesLinuxTest, CreateNewNeverReplacesNorFollows) {

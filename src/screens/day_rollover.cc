@@ -52,6 +52,7 @@ void SaveYesterday(const ShortString& source, const ScreenFile& yesterday,
     ConsoleLine(line);
     return;
   }
+  if (info.kind == EntryKind::kFile && !info.writable) FailSaving(kErrAccessDenied, TALVERO_HERE);
   bool made = false;
   if (Sys().HardLink(source, yesterday.temp) == 0) {
     made = Sys().MarkWritten(yesterday.temp) == 0;

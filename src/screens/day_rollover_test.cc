@@ -328,5 +328,21 @@ TEST(RollOverDayTest, YesterdayIsSavedWholeOrTheRunEndsWithBothScreensKept) {
   }
 }
 
+// A YSTERDAY.ASC the running user may not write cannot take the old
+// screen: the run ends with error 5 before TODAYS.ASC is replaced.
+TEST(RollOverDayTest, ReadOnlyYesterdayEndsTheRunWithBothScreensKept) {
+  TestPlatform sys;
+  TempDir dir;
+  TextPath = (dir.path() + "/").c_str();
+  Lay(dir, {{"TODAYS.BAK", "new screen"}, {"TODAYS.ASC", "old screen!"}, {"YSTERDAY.ASC", "kept"}});
+  sys.MakeReadOnly("YSTERDAY.ASC");
+
+  EXPECT_EQ(RunRollOver(), kErrAccessDenied);
+
+  EXPECT_EQ(Content(dir.Join("TODAYS.ASC")), "old screen!");
+  EXPECT_EQ(Content(dir.Join("YSTERDAY.ASC")), "kept");
+  EXPECT_EQ(ListDir(dir.path()), "TODAYS.ASC TODAYS.BAK YSTERDAY.ASC");
+}
+
 }  // namespace
 }  // namespace talvero

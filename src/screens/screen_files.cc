@@ -96,6 +96,18 @@ ScreenFile ScreenFileFor(const char* name, const char* temp_name) {
   return file;
 }
 
+void RefuseReadOnly(const ScreenFile& file, const char* name) {
+  EntryInfo info;
+  if (Sys().Inspect(file.target, &info) != 0) return;
+  if (info.kind != EntryKind::kFile || info.writable) return;
+  ShortString line = kErrorMark;
+  line.Append(" ERROR replacing ");
+  line.Append(TextPath);
+  line.Append(name);
+  line.Append(": access denied (the file is read-only)");
+  FailSaying(line, kErrAccessDenied, TALVERO_HERE);
+}
+
 void PrepareScreenFiles() {
   RefuseLongName(TextPath);
   TakeRunLock(TextPath);

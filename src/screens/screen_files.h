@@ -42,6 +42,11 @@ struct ScreenFile {
 // the screen names, and removes the temporary files a killed run left.
 void PrepareScreenFiles();
 
+// Ends the run with error 5, as creating the file would, when the screen's
+// file exists and the running user may not write it. (TODAYS.ASC is the
+// exception: it is replaced like any other.)
+void RefuseReadOnly(const ScreenFile& file, const char* name);
+
 // Where the screen `name` of TextPath goes, with its temporary name. Ends
 // the run on a link of another user or a target whose names are too long.
 ScreenFile ScreenFileFor(const char* name, const char* temp_name);

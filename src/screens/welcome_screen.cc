@@ -21,6 +21,7 @@ constexpr int kWelcomeRows = 12;
 void WriteWelcomeScreen() {
   const ScreenFile welcome = ScreenFileFor(kWelcomeName, kWelcomeTemp);
   ConsoleLine("writing " + TextPath + kWelcomeName);
+  RefuseReadOnly(welcome, kWelcomeName);
   BufferedWriter out(CreateNewOrDie(welcome.temp, TALVERO_HERE));
 
   out.Line("\x0C", TALVERO_HERE);

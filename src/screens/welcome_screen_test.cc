@@ -139,5 +139,21 @@ TEST(WriteWelcomeScreenTest, MissingTextDirectoryEndsTheRunWithError3) {
   EXPECT_EQ(ListDir(dir.path()), "");
 }
 
+// A WELCOME1.ASC the running user may not write is refused as creating it
+// would be: error 5, and it stays as it is.
+TEST(WriteWelcomeScreenTest, ReadOnlyWelcomeScreenIsAccessDenied) {
+  TestPlatform sys;
+  TempDir dir;
+  TextPath = (dir.path() + "/").c_str();
+  PutFile(dir.Join("WELCOME1.ASC"), "keep");
+  sys.MakeReadOnly("WELCOME1.ASC");
+
+  EXPECT_EQ(RunWelcomeScreen(), kErrAccessDenied);
+
+  EXPECT_EQ(sys.standard_output().substr(0, 13), "Error 005 at ");
+  EXPECT_EQ(ListDir(dir.path()), "WELCOME1.ASC");
+  EXPECT_EQ(GetFile(dir.Join("WELCOME1.ASC")), "keep");
+}
+
 }  // namespace
 }  // namespace talvero

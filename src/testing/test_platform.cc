@@ -157,6 +157,9 @@ int TestPlatform::Inspect(const ShortString& name, EntryInfo* info) {
   for (const auto& [part, date] : written_on_) {
     if (n.find(part) != std::string::npos) info->modified = date;
   }
+  for (const auto& part : read_only_) {
+    if (n.find(part) != std::string::npos) info->writable = false;
+  }
   return 0;
 }
 

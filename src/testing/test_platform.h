@@ -68,6 +68,8 @@ class TestPlatform : public PlatformWrapper {
   void set_written_on(const std::string& name_part, const LocalDate& date) {
     written_on_.push_back({name_part, date});
   }
+  // Files whose name contains name_part are read-only to the run.
+  void MakeReadOnly(const std::string& name_part) { read_only_.push_back(name_part); }
   // The names this run created, replaced or marked written, as given.
   const std::vector<std::string>& written() const { return written_; }
   // Every lock on a directory whose name contains dir_part (empty: the
@@ -147,7 +149,8 @@ class TestPlatform : public PlatformWrapper {
   uint8_t colour_ = 7;
   LocalDate today_{2026, 12, 1};
   std::vector<std::pair<std::string, LocalDate>> written_on_;
-  std::vector<std::string> written_;  // names this run created or replaced
+  std::vector<std::string> written_;
+  std::vector<std::string> read_only_;  // names this run created or replaced
   std::vector<std::pair<std::string, int64_t>> busy_locks_;
   bool locks_unavailable_ = false;
   int64_t clock_ms_ = 0;
