@@ -79,6 +79,8 @@ std::string Normalized(std::string s, const std::string& dir) {
 struct Scenario {
   bool with_last_calls = true;
   bool with_history = true;
+  // What a killed run left: its temporary files, which the run removes.
+  bool with_leftovers = false;
 };
 
 // One installation in a fresh directory, on which the whole program runs as
@@ -99,6 +101,11 @@ class Installation {
     PutFile(txt() + "/TODAYS.ASC", kOldTodays);
     PutFile(txt() + "/YSTERDAY.ASC", kOldYsterday);
     PutFile(txt() + "/WELCOME1.ASC", kOldWelcome);
+    if (scenario.with_leftovers) {
+      PutFile(txt() + "/TODAYS.BAK", "part of a screen");
+      PutFile(txt() + "/WELCOME1.NEW", "part of another");
+      PutFile(txt() + "/YSTERDAY.NEW", "part of a copy");
+    }
   }
 
   std::string txt() const { return dir_.Join("txt"); }
@@ -254,15 +261,24 @@ const int kErrors[] = {kErrFileNotFound, kErrPathNotFound, kErrAccessDenied, kEr
 
 TEST_F(FaultInjectionTest, EveryOperationFailingInTurnKeepsEveryScreenWhole) {
   int failures = 0;
-  const int total = static_cast<int>(reference_.ops.size());
-  for (int n = 1; n <= total && failures < 10; ++n) {
-    const std::string& op = reference_.ops[static_cast<size_t>(n - 1)];
+  // The plain scenario, and one where a killed run left its temporary files
+  // (so that the clean-up's operations fail in turn too).
+  const Scenario leftovers{true, true, true};
+  const Outcome with_leftovers = RunScenario(leftovers, [](TestPlatform&) {});
+  ASSERT_EQ(with_leftovers.screens.names, reference_.screens.names);
+  for (const Scenario& scenario : {Scenario{}, leftovers})
+  for (int n = 1, total = static_cast<int>(
+                      (scenario.with_leftovers ? with_leftovers : reference_).ops.size());
+       n <= total && failures < 10; ++n) {
+    const Outcome& like_one = scenario.with_leftovers ? with_leftovers : reference_;
+    const std::string& op = like_one.ops[static_cast<size_t>(n - 1)];
     const std::string kind = op.substr(0, op.find(' '));
     for (int error : kErrors) {
-      const std::string tag =
-          "operation " + std::to_string(n) + " (" + op + ") failing with " + std::to_string(error);
+      const std::string tag = std::string(scenario.with_leftovers ? "with leftovers, " : "") +
+                              "operation " + std::to_string(n) + " (" + op + ") failing with " +
+                              std::to_string(error);
       const int parts_before = PartsRecorded();
-      Installation inst(Scenario{});
+      Installation inst(scenario);
       const Outcome o = inst.Run([&](TestPlatform& sys) { sys.FailOperation(n, error); });
       ASSERT_GE(static_cast<int>(o.ops.size()), n) << tag << ": the run ended before the operation";
       EXPECT_EQ(o.ops[static_cast<size_t>(n - 1)], op) << tag << ": the run did not repeat itself";
@@ -297,11 +313,19 @@ TEST_F(FaultInjectionTest, EveryOperationFailingInTurnKeepsEveryScreenWhole) {
         EXPECT_EQ(Label(o.screens.todays), "the new TODAYS.ASC") << tag;
         EXPECT_EQ(Label(o.screens.welcome), "the new WELCOME1.ASC") << tag;
         EXPECT_TRUE(kind == "TryLockDirectory" || kind == "HardLink" || kind == "MarkWritten" ||
+                    kind == "ClearAttributes" ||
                     kind == "FindEntry" || kind == "Inspect")
             << tag << ": the run went on after a failure it should have ended with";
         if (kind == "TryLockDirectory") {
           EXPECT_EQ(o.lines.size(), reference_.lines.size() + 1) << tag;
         }
+      } else if (kind == "Inspect" || kind == "FindEntry" || kind == "ClearAttributes" ||
+                 kind == "Erase") {
+        // The run looks at these outcomes itself: a leftover that could not
+        // be seen or removed is still in the way, and making the new file
+        // there is what fails (access denied).
+        EXPECT_EQ(o.exit_code, kErrAccessDenied) << tag;
+        EXPECT_NE(FailureLineUnit(o.out, kErrAccessDenied), -1) << tag << ": failure line " << o.out;
       } else {
         // Fatal: the failure line and the error number, nothing after it.
         EXPECT_EQ(o.exit_code, error) << tag;
