@@ -64,9 +64,12 @@ void RemoveLeftover(const ShortString& temp) {
   EraseFile(temp);
 }
 
-}  // namespace
-
-ScreenFile ScreenFileFor(const char* name, const char* temp_name) {
+// Where a screen goes; *link_error is set when the name is the sysop's own
+// link but leads nowhere usable (a loop, a directory that cannot be
+// reached): the link itself is then replaced, so that the BBS finds the
+// screen.
+ScreenFile Resolve(const char* name, const char* temp_name, int* link_error) {
+  *link_error = 0;
   ScreenFile file;
   file.target = TextPath + name;
   file.temp = TextPath + temp_name;
@@ -74,18 +77,9 @@ ScreenFile ScreenFileFor(const char* name, const char* temp_name) {
   InspectOwn(file.temp);
   if (!info.is_link) return file;
 
-  // The sysop's own link: the screen goes where it leads.
   ShortString target;
   if (int e = Sys().LinkTarget(file.target, &target)) {
-    // A link that leads nowhere (a loop, a directory that cannot be
-    // reached) is replaced itself, so that the BBS finds the screen.
-    ShortString line = kErrorMark;
-    line.Append(" WARNING the link ");
-    line.Append(file.target);
-    line.Append(" leads nowhere (");
-    line.Append(DosErrorText(e));
-    line.Append("); the screen takes its place");
-    ConsoleLine(line);
+    *link_error = e;
     return file;
   }
   const ShortString dir = DirectoryOf(target);
@@ -94,6 +88,13 @@ ScreenFile ScreenFileFor(const char* name, const char* temp_name) {
   file.temp = dir + temp_name;
   InspectOwn(file.temp);
   return file;
+}
+
+}  // namespace
+
+ScreenFile ScreenFileFor(const char* name, const char* temp_name) {
+  int link_error;
+  return Resolve(name, temp_name, &link_error);
 }
 
 void RefuseReadOnly(const ScreenFile& file, const char* name) {
@@ -111,12 +112,25 @@ void RefuseReadOnly(const ScreenFile& file, const char* name) {
 void PrepareScreenFiles() {
   RefuseLongName(TextPath);
   TakeRunLock(TextPath);
-  const ScreenFile files[] = {
-      ScreenFileFor(kTodaysName, kTodaysTemp),
-      ScreenFileFor(kYesterdayName, kYesterdayTemp),
-      ScreenFileFor(kWelcomeName, kWelcomeTemp),
+  static const char* const kScreens[][2] = {
+      {kTodaysName, kTodaysTemp},
+      {kYesterdayName, kYesterdayTemp},
+      {kWelcomeName, kWelcomeTemp},
   };
-  for (const ScreenFile& f : files) RemoveLeftover(f.temp);
+  for (const auto& screen : kScreens) {
+    int link_error;
+    const ScreenFile file = Resolve(screen[0], screen[1], &link_error);
+    if (link_error != 0) {
+      ShortString line = kErrorMark;
+      line.Append(" WARNING the link ");
+      line.Append(file.target);
+      line.Append(" leads nowhere (");
+      line.Append(DosErrorText(link_error));
+      line.Append("); the screen takes its place");
+      ConsoleLine(line);
+    }
+    RemoveLeftover(file.temp);
+  }
 }
 
 }  // namespace talvero
