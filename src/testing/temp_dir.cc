@@ -81,6 +81,10 @@ std::string ListDir(const std::string& path) {
   std::vector<std::string> names;
   std::error_code ec;
   for (auto& e : std::filesystem::directory_iterator(path, ec)) {
+#ifdef _WIN32
+    // The run's lock file, there while the platform holds the lock.
+    if (e.path().filename().string() == "TALVERO.LCK") continue;
+#endif
     names.push_back(e.path().filename().string());
   }
   std::sort(names.begin(), names.end());
