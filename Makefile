@@ -83,6 +83,8 @@ test-windows: windows build
 	cd $(WINDOWS_TEST_BUILD) && $(WINE_ENV) ctest --output-on-failure --no-tests=error
 	$${CXX:-g++} -std=c++20 -O1 -Wall -Wextra -Wpedantic -Werror -Isrc tests/windows/differential.cc \
 	  $(BUILD)/libtalvero_core.a -o $(WINDOWS_BUILD)/differential
+	@# One wine server for all the runs; it goes 30 s after the last one.
+	$(WINE_ENV) wineserver -p30
 	$(WINE_ENV) $(WINDOWS_BUILD)/differential $(BUILD)/talvero $(WINDOWS_BUILD)/talvero.exe $(DIFF_INSTALLATIONS)
 
 clean:

@@ -25,8 +25,13 @@ cp "$src/examples/windows/TALVERO.CTL" "$stage/TALVERO.CTL"
 for page in talvero talvero-view talvero-dump; do
   upper=$(echo "$page" | tr a-z- A-Z_)
   # The manual page as plain text: no bold or underline by overstriking.
-  GROFF_NO_SGR=1 groff -man -Tascii -P-c -P-b -P-u "$src/man/$page.1" 2>/dev/null |
-    col -b > "$build/package/$page.txt"
+  # Without groff the page goes in as its source, which is text as well.
+  if command -v groff >/dev/null 2>&1; then
+    GROFF_NO_SGR=1 groff -man -Tascii -P-c -P-b -P-u "$src/man/$page.1" 2>/dev/null |
+      col -b > "$build/package/$page.txt"
+  else
+    cp "$src/man/$page.1" "$build/package/$page.txt"
+  fi
   crlf "$build/package/$page.txt" "$stage/$upper.TXT"
 done
 for licence in LICENSE LICENSE.md LICENSE.txt COPYING; do

@@ -310,6 +310,7 @@ int main(int argc, char** argv) {
   int differing = 0;
   int failure_lines = 0;
   int wrote_screens = 0;
+  int wine_retries = 0;
   std::map<int, int> exit_codes;
   for (int i = 0; i < count; ++i) {
     const uint32_t seed = first_seed + static_cast<uint32_t>(i);
@@ -333,6 +334,16 @@ int main(int argc, char** argv) {
 
     Outcome l = Run({(lin / "talvero").string()}, lin, root / "out-lin");
     Outcome w = Run({wine, "talvero.exe"}, win, root / "out-win");
+    if (w.err.find("wine client error") != std::string::npos ||
+        w.err.find("wineserver") != std::string::npos) {
+      // wine itself failed (its server went away), not the program: the
+      // installation is laid out afresh and run once more.
+      ++wine_retries;
+      fs::remove_all(win);
+      Lay(inst, win);
+      fs::copy_file(windows_exe, win / "talvero.exe");
+      w = Run({wine, "talvero.exe"}, win, root / "out-win");
+    }
 
     // One form for what differs by design.
     std::string l_err = ReplaceAll(l.err, lin.string() + "/", "<program directory>\\");
@@ -390,6 +401,7 @@ int main(int argc, char** argv) {
       "line; %d differing; %.1f s\n",
       count, first_seed, first_seed + static_cast<uint32_t>(count) - 1, wrote_screens, failure_lines,
       differing, seconds);
+  if (wine_retries > 0) std::printf("wine failed and was run again %d times\n", wine_retries);
   std::printf("exit codes:");
   for (const auto& [code, n] : exit_codes) std::printf(" %d (%d times)", code, n);
   std::printf("\n");
