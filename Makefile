@@ -11,14 +11,28 @@
 #   make install   installs the programs, man pages and example control file
 #               under PREFIX (default /usr/local), below DESTDIR when given
 #   make package   a Debian package of the Release build, in build/
+#   make windows   talvero.exe, talvero-view.exe and talvero-dump.exe for
+#               64-bit Windows in build-windows/ (mingw-w64 cross compiler)
+#   make package-windows   the zip of the Windows programs and documents
+#   make test-windows   the unit tests built for Windows and run under wine,
+#               then the differential: the Linux and the Windows program on
+#               DIFF_INSTALLATIONS generated installations, compared byte
+#               for byte
 BUILD      ?= build
 TEST_BUILD ?= build-test
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 DEMO_DIR   ?= $(BUILD)/demo
 PREFIX     ?= /usr/local
+WINDOWS_BUILD      ?= build-windows
+WINDOWS_TEST_BUILD ?= $(WINDOWS_BUILD)/test
+WINDOWS_TOOLCHAIN  := $(CURDIR)/cmake/toolchain-mingw64.cmake
+GTEST_SOURCE       ?= /usr/src/googletest
+WINDOWS_GTEST      := $(CURDIR)/$(WINDOWS_BUILD)/googletest-install
+WINE_ENV           := WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD)/wine WINEDEBUG=-all
+DIFF_INSTALLATIONS ?= 400
 
-.PHONY: all build test fuzz bench demo install package clean
+.PHONY: all build test fuzz bench demo install package clean windows package-windows test-windows
 
 all: build
 
@@ -47,5 +61,31 @@ install: build
 package: build
 	cd $(BUILD) && cpack -G DEB
 
+windows:
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(WINDOWS_TOOLCHAIN) \
+	  -DCMAKE_BUILD_TYPE=Release -DTALVERO_TESTS=OFF -DTALVERO_WERROR=ON
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+package-windows: windows
+	bash scripts/package-windows.sh $(WINDOWS_BUILD) \
+	  $$(sed -n 's/^project(talvero VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+
+test-windows: windows build
+	@if [ ! -f $(WINDOWS_GTEST)/lib/cmake/GTest/GTestConfig.cmake ]; then \
+	  cmake -S $(GTEST_SOURCE) -B $(WINDOWS_BUILD)/googletest -DCMAKE_TOOLCHAIN_FILE=$(WINDOWS_TOOLCHAIN) \
+	    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(WINDOWS_GTEST) && \
+	  cmake --build $(WINDOWS_BUILD)/googletest -j $(JOBS) && \
+	  cmake --install $(WINDOWS_BUILD)/googletest; fi
+	cmake -S . -B $(WINDOWS_TEST_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(WINDOWS_TOOLCHAIN) \
+	  -DCMAKE_BUILD_TYPE=Debug -DTALVERO_WERROR=ON -DGTest_DIR=$(WINDOWS_GTEST)/lib/cmake/GTest
+	cmake --build $(WINDOWS_TEST_BUILD) -j $(JOBS)
+	@if [ ! -d $(WINDOWS_BUILD)/wine ]; then $(WINE_ENV) wineboot -i >/dev/null 2>&1 || true; fi
+	cd $(WINDOWS_TEST_BUILD) && $(WINE_ENV) ctest --output-on-failure --no-tests=error
+	$${CXX:-g++} -std=c++20 -O1 -Wall -Wextra -Wpedantic -Werror -Isrc tests/windows/differential.cc \
+	  $(BUILD)/libtalvero_core.a -o $(WINDOWS_BUILD)/differential
+	@# One wine server for all the runs; it goes 30 s after the last one.
+	$(WINE_ENV) wineserver -p30
+	$(WINE_ENV) $(WINDOWS_BUILD)/differential $(BUILD)/talvero $(WINDOWS_BUILD)/talvero.exe $(DIFF_INSTALLATIONS)
+
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)

@@ -18,8 +18,23 @@ constexpr uint16_t kUnitId = 0x0201;
 constexpr uint8_t kCr = 0x0D;
 constexpr uint8_t kLf = 0x0A;
 constexpr uint8_t kCtrlZ = 0x1A;
+#ifdef _WIN32
+constexpr uint8_t kSeparator = '\\';
+#else
 constexpr uint8_t kSeparator = '/';
+#endif
 constexpr uint8_t kDosSeparator = '\\';
+constexpr uint8_t kSlash = '/';  // a separator to both file systems
+
+// Where the directory part of the program's path ends: after "\" or ":" on
+// Windows, as on DOS; after "/" on Linux.
+bool EndsDirectory(uint8_t b) {
+#ifdef _WIN32
+  return b == kSeparator || b == ':';
+#else
+  return b == kSeparator;
+#endif
+}
 
 // Room for the program's path as the system tells it; only its directory
 // part up to the 67-byte limit is kept.
@@ -116,7 +131,7 @@ BoundedString<67> ProgramDirectory() {
   size_t n = Sys().ProgramPath(path, sizeof path);
   size_t through = 0;  // bytes up to and including the last separator
   for (size_t i = 0; i < n; ++i) {
-    if (static_cast<uint8_t>(path[i]) == kSeparator) through = i + 1;
+    if (EndsDirectory(static_cast<uint8_t>(path[i]))) through = i + 1;
   }
   // Kept to its first 67 bytes; a directory cut there has lost its "/",
   // which is not put back (it would be the 68th byte).
@@ -145,7 +160,7 @@ void ReadControlFile() {
   }
   CloseOrDie(f, TALVERO_HERE);
 
-  if (!TextPath.empty() && TextPath.last() != kSeparator && TextPath.last() != kDosSeparator) {
+  if (!TextPath.empty() && TextPath.last() != kSlash && TextPath.last() != kDosSeparator) {
     TextPath.AppendByte(kSeparator);
   }
 }

@@ -23,7 +23,9 @@ int DosErrorFromErrno(int err, bool last_component_missing) {
     case EBUSY:
       return kErrAccessDenied;
     case ENOSPC:
+#ifdef EDQUOT  // not among the Windows C library's numbers
     case EDQUOT:
+#endif
       return kErrDiskFull;
     case EROFS:
       return kErrWriteProtected;

@@ -1,12 +1,12 @@
 #include "platform/platform.h"
 
-#include "platform/linux_platform.h"
+#include "platform/native_platform.h"
 
 namespace talvero {
 
 namespace {
 
-LinuxPlatform real_platform;
+NativePlatform real_platform;
 Platform* installed = nullptr;
 
 }  // namespace

@@ -1,7 +1,11 @@
 #include "testing/temp_dir.h"
 
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <random>
+#else
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,9 +18,27 @@
 namespace talvero {
 
 TempDir::TempDir() {
+#ifdef _WIN32
+  // Beside the system's temporary directory's, kept short: names hold 79
+  // bytes at most.
+  std::error_code ec;
+  std::string base = std::filesystem::temp_directory_path(ec).string();
+  if (ec) base = ".";
+  while (!base.empty() && (base.back() == '\\' || base.back() == '/')) base.pop_back();
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string candidate = base + "\\tv" + std::to_string(random() % 1000000000u);
+    if (std::filesystem::create_directory(candidate, ec)) {
+      path_ = candidate;
+      return;
+    }
+  }
+  throw std::runtime_error("cannot make a temporary directory");
+#else
   char templ[] = "/tmp/tvXXXXXX";
   if (mkdtemp(templ) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = templ;
+#endif
 }
 
 TempDir::~TempDir() {
@@ -46,14 +68,23 @@ std::string GetFile(const std::string& path) {
 }
 
 bool PathExists(const std::string& path) {
+#ifdef _WIN32
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+#else
   struct stat st;
   return lstat(path.c_str(), &st) == 0;
+#endif
 }
 
 std::string ListDir(const std::string& path) {
   std::vector<std::string> names;
   std::error_code ec;
   for (auto& e : std::filesystem::directory_iterator(path, ec)) {
+#ifdef _WIN32
+    // The run's lock file, there while the platform holds the lock.
+    if (e.path().filename().string() == "TALVERO.LCK") continue;
+#endif
     names.push_back(e.path().filename().string());
   }
   std::sort(names.begin(), names.end());

@@ -16,8 +16,14 @@ class TempDir {
 
   // The directory, without a trailing "/".
   const std::string& path() const { return path_; }
-  // path() + "/" + name.
-  std::string Join(const std::string& name) const { return path_ + "/" + name; }
+  // path() + "/" + name ("\\" on Windows).
+  std::string Join(const std::string& name) const {
+#ifdef _WIN32
+    return path_ + "\\" + name;
+#else
+    return path_ + "/" + name;
+#endif
+  }
 
  private:
   std::string path_;

@@ -1,4 +1,4 @@
-// The platform the unit tests run on: files go to the real Linux layer (so
+// The platform the unit tests run on: files go to the real platform layer (so
 // tests use real temporary directories), while console lines, standard
 // output, the clock, the program's path and the exit are captured. Any single
 // operation can be made to fail with a chosen error.
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "calls/today.h"
-#include "platform/linux_platform.h"
+#include "platform/native_platform.h"
 #include "platform/platform_wrapper.h"
 
 namespace talvero {
@@ -130,7 +130,7 @@ class TestPlatform : public PlatformWrapper {
   bool Injected(const char* kind, const std::string& name);
   std::string HandleName(FileHandle f) const;
 
-  LinuxPlatform real_;
+  NativePlatform real_;
   int count_ = 0;
   int fail_at_ = 0;
   int fail_at_error_ = 0;

@@ -1,0 +1,55 @@
+;
+; TALVERO.CTL - the control file of TALVERO
+;
+; TALVERO reads this file from its own directory (the directory that holds
+; talvero.exe) each time it runs. It is the program's only configuration:
+; talvero takes no arguments.
+;
+; How the file is read:
+; - Lines end in CR LF, as on DOS. A line that ends in LF alone runs on into
+;   the next one, so keep the CR LF when you edit this file.
+; - A line whose first character other than a space is ";" is a comment.
+;   A ";" further on in a line is not a comment.
+; - Every other line is a keyword line: a keyword, then its arguments,
+;   separated by spaces. Keywords may be written in any letter case; the
+;   arguments keep theirs. An empty line, or an unknown keyword, is reported
+;   on the console as "ERROR unknown keyword" and otherwise ignored; that is
+;   why this file uses ";" lines where you would expect empty ones.
+; - Spaces at the end of a line belong to its last argument: keep none.
+; - File names are taken from the current directory of the run (the "Start
+;   in" folder of your scheduled task) unless they begin with a drive or "\".
+;   Names are DOS names: letter case does not matter, spaces at the end of a
+;   name or directory are dropped, and a name is used up to its 79th byte.
+;   Accented letters are read in the DOS code page (OEM), as under DOS.
+;
+; BBS name
+;   The name of the BBS, for the titles of both screens: "Calls todays at"
+;   and "Last 12 calls to" are followed by it. The name runs to the end of
+;   the line, with its spaces as written. When several BBS lines are given,
+;   the last one counts.
+BBS The Velvet Modem BBS
+;
+; TEXTPATH directory
+;   The directory into which the screens are written: TODAYS.ASC (all of
+;   today's calls), YSTERDAY.ASC (kept from the day before, on the first run
+;   of a new day) and WELCOME1.ASC (the last twelve calls). It must exist.
+;   A "\" is added to it when it has none at its end. Without a TEXTPATH
+;   line the screens are written into the current directory.
+TEXTPATH C:\RA\TXT
+;
+; LASTCALL file
+;   A last-callers file of the BBS (RemoteAccess's LASTCALL.BBS, 118-byte
+;   records). Every record in it counts as a call of today, except a call
+;   whose logoff time is before its logon time (one that ran past midnight).
+;   Each call counts among the "calls today" and the "on bbs" callers.
+;   Give one LASTCALL line per file; they are read in the order of the lines.
+;   A file that cannot be opened is reported and skipped.
+LASTCALL C:\RA\LASTCALL.BBS
+;
+; VELMOX line file
+;   A history file of the Velmox mailer (202-byte records) and the number of
+;   the telephone line it answers, which the screens show in the Line column.
+;   Only the connections of today's day of the month that end before
+;   midnight count; they count among the "calls today" but not "on bbs".
+;   Give one VELMOX line per mailer history file.
+VELMOX 1 C:\VELMOX\HISTORY.DAT

@@ -1,0 +1,409 @@
+// The cross-platform differential: the Linux program and the Windows
+// program (under wine) run on the same generated installations, and their
+// screens and other files, console lines, failure lines and exit codes are
+// compared byte for byte. Any difference is a fault of one of them.
+//
+//   differential LINUX_BINARY WINDOWS_EXE COUNT [FIRST_SEED]
+//
+// Each installation is a control file (sometimes none), BBS last-callers and
+// mailer history files built by the shared record fixtures, and screens left
+// by an earlier run, of today or of other days. The two sides differ only
+// where the platforms are meant to: the program directory in the "Reading"
+// line, the separator appended to TEXTPATH ("/" and "\"), and the console's
+// encoding when redirected (UTF-8 on Linux, code page 437 bytes on
+// Windows). Those are brought to one form before the comparison.
+//
+// wine is run as "wine" (or $TALVERO_WINE), with the environment as given:
+// WINEPREFIX and WINEDEBUG=-all come from make test-windows.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "testing/record_fixtures.h"
+
+namespace fs = std::filesystem;
+using talvero::LastCall;
+using talvero::LastCallRecord;
+using talvero::MailerHistoryRecord;
+using talvero::MailerRecord;
+using talvero::RecordFile;
+
+namespace {
+
+struct Installation {
+  bool has_control_file = true;
+  std::string control_file;
+  std::map<std::string, std::string> files;  // relative path ("/"), bytes
+  std::vector<std::string> directories;
+  std::map<std::string, int> days_old;  // files last written that many days ago
+};
+
+class Generator {
+ public:
+  explicit Generator(uint32_t seed) : rng_(seed) {}
+
+  Installation Make(int today) {
+    Installation inst;
+    inst.directories = {"ra", "velmox", "txt", "txt/sub"};
+    std::vector<std::string> lines;
+    if (Chance(10)) lines.push_back("; " + Pick({"comment", "TALVERO setup", ""}));
+    lines.push_back("BBS " + BbsName());
+    std::string text_dir = Pick({"", "txt", "txt\\", "TXT", "txt  ", "txt\\sub", "missing", "Txt\\Sub\\"});
+    bool text_line = Chance(90);
+    if (text_line) lines.push_back("TEXTPATH " + text_dir);
+
+    int lastcall_files = Int(0, 3);
+    for (int i = 0; i < lastcall_files; ++i) {
+      std::string name = "ra/LC" + std::to_string(i) + ".BBS";
+      inst.files[name] = LastCallFile();
+      lines.push_back(Pick({"LASTCALL ", "lastcall ", "LastCall "}) +
+                      Pick({"ra\\LC", "RA\\lc", "ra\\Lc"}) + std::to_string(i) + Pick({".BBS", ".bbs"}));
+    }
+    int history_files = Int(0, 3);
+    for (int i = 0; i < history_files; ++i) {
+      std::string name = "velmox/H" + std::to_string(i) + ".DAT";
+      inst.files[name] = HistoryFile(today);
+      lines.push_back("VELMOX " + Pick({"1", "2", "3", "12", "two", "-1", "70000"}) +
+                      " velmox\\H" + std::to_string(i) + Pick({".DAT", ".dat"}));
+    }
+    if (Chance(20)) lines.push_back("LASTCALL " + Pick({"nosuch.bbs", "ra\\nosuch\\x.bbs", "", "ra"}));
+    if (Chance(15)) lines.push_back("VELMOX 1 " + Pick({"velmox\\gone.dat", "", "ra"}));
+    if (Chance(15)) lines.push_back(Pick({"FOO bar", "", "   ", "x ; y", "TEXTPATH"}));
+    if (Chance(20) && text_line) lines.push_back("TEXTPATH " + text_dir);
+    if (Chance(5)) {
+      // More calls than the table holds.
+      inst.files["ra/BIG.BBS"] = ManyCalls(Int(790, 900));
+      lines.push_back("LASTCALL ra\\BIG.BBS");
+    }
+    std::shuffle(lines.begin() + 1, lines.end(), rng_);
+
+    std::string ctl;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      ctl += lines[i];
+      ctl += Chance(3) ? "\n" : "\r\n";
+    }
+    if (Chance(5)) ctl += "\x1aLASTCALL ra\\LC0.BBS\r\n";
+    inst.control_file = ctl;
+    inst.has_control_file = !Chance(3);
+
+    // Screens of an earlier run, where the screens go (or elsewhere).
+    std::string dir = "txt";
+    if (text_dir.find("sub") != std::string::npos || text_dir.find("Sub") != std::string::npos) dir = "txt/sub";
+    if (!text_line || text_dir.empty()) dir = "";
+    std::string at = dir.empty() ? "" : dir + "/";
+    if (Chance(60)) {
+      std::string name = at + Pick({"TODAYS.ASC", "TODAYS.ASC", "todays.asc"});
+      inst.files[name] = Bytes(Int(0, 3000));
+      if (Chance(30)) inst.days_old[name] = Int(0, 3);
+    }
+    if (Chance(40)) {
+      std::string name = at + Pick({"YSTERDAY.ASC", "ysterday.asc"});
+      inst.files[name] = Bytes(Int(0, 2000));
+      inst.days_old[name] = Int(0, 4);
+    } else if (Chance(5)) {
+      inst.directories.push_back(at + "YSTERDAY.ASC");
+    }
+    if (Chance(30)) inst.files[at + "WELCOME1.ASC"] = Bytes(Int(0, 800));
+    if (Chance(10)) inst.files[at + Pick({"TODAYS.BAK", "WELCOME1.NEW", "YSTERDAY.NEW"})] = Bytes(Int(0, 100));
+    if (Chance(3)) inst.directories.push_back(at + "TODAYS.ASC");
+    return inst;
+  }
+
+ private:
+  bool Chance(int percent) { return Int(0, 99) < percent; }
+  int Int(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+  std::string Pick(std::initializer_list<const char*> options) {
+    std::vector<const char*> v(options);
+    return v[static_cast<size_t>(Int(0, static_cast<int>(v.size()) - 1))];
+  }
+  std::string Bytes(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += static_cast<char>(Int(0, 255));
+    return s;
+  }
+  std::string BbsName() {
+    return Pick({"The Velvet Modem BBS", "Caf\x82 Terminal", "  two  spaces  ", "", "\xB0\xB1\xB2 BBS \xDB",
+                 "A very long BBS name that runs on past forty bytes and more"});
+  }
+  std::string Time() {
+    if (Chance(5)) return Pick({"", "2x:00", "9:5", "24:00", "99:99", "12:3"});
+    char t[8];
+    std::snprintf(t, sizeof t, "%02d:%02d", Int(0, 23), Int(0, 59));
+    return t;
+  }
+  std::string Caller() {
+    return Pick({"Jane Doe", "J\x94rg M\x81ller", "SYSOP", "a", "Bell\x07Ringer",
+                 "Name With Exactly Thirty-Five Bytes", "x\x1b[2Jclear", ""});
+  }
+  std::string City() { return Pick({"Springfield", "M\x81nchen", "", "A city of twenty-five by"}); }
+
+  std::string LastCallFile() {
+    std::vector<LastCallRecord> records;
+    int n = Int(0, 25);
+    for (int i = 0; i < n; ++i) {
+      records.push_back(LastCall(static_cast<uint8_t>(Int(0, 12)), Caller().c_str(), City().c_str(),
+                                 static_cast<uint16_t>(Pick({"2400", "9600", "14400", "33600", "0"}) == "0"
+                                                           ? 0
+                                                           : Int(300, 65535)),
+                                 Time().c_str(), Time().c_str()));
+    }
+    std::string bytes = RecordFile(records);
+    if (Chance(3)) bytes += Bytes(Int(1, 117));  // a record cut short
+    return bytes;
+  }
+
+  std::string HistoryFile(int today) {
+    std::vector<MailerHistoryRecord> records;
+    int n = Int(0, 25);
+    for (int i = 0; i < n; ++i) {
+      int day = Chance(60) ? today : Int(1, 31);
+      char date[16];
+      std::snprintf(date, sizeof date, Chance(10) ? "%d Dec 26" : "%02d Dec 26", day);
+      records.push_back(MailerRecord(date, Time().c_str(), static_cast<uint16_t>(Int(0, 1500)),
+                                     Int(-1, 115200), Pick({"2:280/1", "1:2/3.4", ""}).c_str(),
+                                     Caller().c_str(), City().c_str()));
+    }
+    std::string bytes = RecordFile(records);
+    if (Chance(3)) bytes += Bytes(Int(1, 201));
+    return bytes;
+  }
+
+  std::string ManyCalls(int n) {
+    std::vector<LastCallRecord> records;
+    for (int i = 0; i < n; ++i) {
+      records.push_back(LastCall(1, "Many", "Calls", 2400, Time().c_str(), "23:59"));
+    }
+    return RecordFile(records);
+  }
+
+  std::mt19937 rng_;
+};
+
+void Put(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string Get(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void Lay(const Installation& inst, const fs::path& root) {
+  fs::create_directories(root);
+  for (const std::string& d : inst.directories) fs::create_directories(root / d);
+  if (inst.has_control_file) Put(root / "TALVERO.CTL", inst.control_file);
+  for (const auto& [name, bytes] : inst.files) Put(root / name, bytes);
+  for (const auto& [name, days] : inst.days_old) {
+    struct timespec times[2];
+    times[0].tv_sec = times[1].tv_sec = std::time(nullptr) - days * 86400L - (days > 0 ? 3600 : 0);
+    times[0].tv_nsec = times[1].tv_nsec = 0;
+    utimensat(AT_FDCWD, (root / name).c_str(), times, 0);
+  }
+}
+
+struct Outcome {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+};
+
+Outcome Run(const std::vector<std::string>& argv, const fs::path& dir, const fs::path& out_dir) {
+  fs::path out_file = out_dir / "stdout";
+  fs::path err_file = out_dir / "stderr";
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    int in = open("/dev/null", O_RDONLY);
+    int o = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int e = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(in, 0);
+    dup2(o, 1);
+    dup2(e, 2);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  Outcome r;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+  r.out = Get(out_file);
+  r.err = Get(err_file);
+  return r;
+}
+
+std::string ReplaceAll(std::string s, const std::string& from, const std::string& to) {
+  for (size_t at = 0; (at = s.find(from, at)) != std::string::npos; at += to.size()) {
+    s.replace(at, from.size(), to);
+  }
+  return s;
+}
+
+// Every file below root but the program, by relative name, with its bytes;
+// directories as "<dir>".
+std::map<std::string, std::string> Tree(const fs::path& root, const std::string& program) {
+  std::map<std::string, std::string> tree;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    std::string rel = fs::relative(it->path(), root).string();
+    if (rel == program) continue;
+    tree[rel] = it->is_directory() ? std::string("<dir>") : Get(it->path());
+  }
+  return tree;
+}
+
+std::string Shown(const std::string& s) {
+  std::string out;
+  for (unsigned char c : s) {
+    if (c == '\n') {
+      out += "\\n\n";
+    } else if (c < 0x20 || c >= 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: %s LINUX_BINARY WINDOWS_EXE COUNT [FIRST_SEED]\n", argv[0]);
+    return 2;
+  }
+  const fs::path linux_binary = fs::absolute(argv[1]);
+  const fs::path windows_exe = fs::absolute(argv[2]);
+  const int count = std::atoi(argv[3]);
+  const uint32_t first_seed = argc > 4 ? static_cast<uint32_t>(std::strtoul(argv[4], nullptr, 10)) : 1;
+  const char* wine_env = std::getenv("TALVERO_WINE");
+  const std::string wine = wine_env != nullptr ? wine_env : "wine";
+
+  std::time_t now = std::time(nullptr);
+  std::tm local;
+  localtime_r(&now, &local);
+  const int today = local.tm_mday;
+
+  const auto start = std::chrono::steady_clock::now();
+  int differing = 0;
+  int failure_lines = 0;
+  int wrote_screens = 0;
+  int wine_retries = 0;
+  std::map<int, int> exit_codes;
+  for (int i = 0; i < count; ++i) {
+    const uint32_t seed = first_seed + static_cast<uint32_t>(i);
+    Generator gen(seed);
+    Installation inst = gen.Make(today);
+
+    char templ[] = "/tmp/tvdXXXXXX";
+    if (mkdtemp(templ) == nullptr) {
+      std::perror("mkdtemp");
+      return 2;
+    }
+    const fs::path root = templ;
+    const fs::path lin = root / "lin";
+    const fs::path win = root / "win";
+    Lay(inst, lin);
+    Lay(inst, win);
+    fs::create_directories(root / "out-lin");
+    fs::create_directories(root / "out-win");
+    fs::copy_file(linux_binary, lin / "talvero");
+    fs::copy_file(windows_exe, win / "talvero.exe");
+
+    Outcome l = Run({(lin / "talvero").string()}, lin, root / "out-lin");
+    Outcome w = Run({wine, "talvero.exe"}, win, root / "out-win");
+    if (w.err.find("wine client error") != std::string::npos ||
+        w.err.find("wineserver") != std::string::npos) {
+      // wine itself failed (its server went away), not the program: the
+      // installation is laid out afresh and run once more.
+      ++wine_retries;
+      fs::remove_all(win);
+      Lay(inst, win);
+      fs::copy_file(windows_exe, win / "talvero.exe");
+      w = Run({wine, "talvero.exe"}, win, root / "out-win");
+    }
+
+    // One form for what differs by design.
+    std::string l_err = ReplaceAll(l.err, lin.string() + "/", "<program directory>\\");
+    for (char& c : l_err) {
+      if (c == '/') c = '\\';
+    }
+    std::string w_utf8;
+    for (unsigned char c : w.err) {
+      char buf[4];
+      w_utf8.append(buf, talvero::Cp437ToUtf8(c, buf));
+    }
+    std::string w_dir = "Z:" + win.string() + "/";
+    for (char& c : w_dir) {
+      if (c == '/') c = '\\';
+    }
+    std::string w_err = ReplaceAll(w_utf8, w_dir, "<program directory>\\");
+
+    std::vector<std::string> what;
+    if (l.exit_code != w.exit_code) {
+      what.push_back("exit code " + std::to_string(l.exit_code) + " / " + std::to_string(w.exit_code));
+    }
+    if (l.out != w.out) what.push_back("standard output:\n" + Shown(l.out) + "\n---\n" + Shown(w.out));
+    if (l_err != w_err) what.push_back("console:\n" + Shown(l_err) + "\n---\n" + Shown(w_err));
+    auto lt = Tree(lin, "talvero");
+    auto wt = Tree(win, "talvero.exe");
+    for (const auto& [name, bytes] : lt) {
+      auto found = wt.find(name);
+      if (found == wt.end()) {
+        what.push_back("only on Linux: " + name);
+      } else if (found->second != bytes) {
+        what.push_back("differs: " + name);
+      }
+    }
+    for (const auto& [name, bytes] : wt) {
+      if (lt.find(name) == lt.end()) what.push_back("only on Windows: " + name);
+    }
+    if (!l.out.empty()) ++failure_lines;
+    ++exit_codes[l.exit_code];
+    if (l.err.find("writing ") != std::string::npos) ++wrote_screens;
+
+    if (what.empty()) {
+      fs::remove_all(root);
+      continue;
+    }
+    ++differing;
+    std::printf("installation %u (kept in %s) differs:\n", seed, root.c_str());
+    std::printf("TALVERO.CTL%s:\n%s\n", inst.has_control_file ? "" : " (not there)",
+                Shown(inst.control_file).c_str());
+    for (const std::string& s : what) std::printf("  %s\n", s.c_str());
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf(
+      "differential: %d installations (seeds %u..%u): %d wrote screens, %d ended with a failure "
+      "line; %d differing; %.1f s\n",
+      count, first_seed, first_seed + static_cast<uint32_t>(count) - 1, wrote_screens, failure_lines,
+      differing, seconds);
+  if (wine_retries > 0) std::printf("wine failed and was run again %d times\n", wine_retries);
+  std::printf("exit codes:");
+  for (const auto& [code, n] : exit_codes) std::printf(" %d (%d times)", code, n);
+  std::printf("\n");
+  return differing == 0 ? 0 : 1;
+}
