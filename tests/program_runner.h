@@ -10,6 +10,9 @@
 
 namespace talvero {
 
+// The console shows code page 437: the error mark 0xFE is "■" in UTF-8.
+inline const std::string kMark = "\xE2\x96\xA0";
+
 struct ProgramResult {
   int exit_code = -1;       // -1 when it did not exit normally
   std::string out;          // standard output

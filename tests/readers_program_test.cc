@@ -14,9 +14,6 @@
 namespace talvero {
 namespace {
 
-// The console shows code page 437: the error mark 0xFE is "■" in UTF-8.
-const std::string kMark = "\xE2\x96\xA0";
-
 // The banner: an empty line, two lines of text and another empty line.
 constexpr size_t kBannerLines = 4;
 
@@ -117,6 +114,7 @@ TEST(ReadersProgramTest, APartialRecordEndsTheRunWith100BeforeAnyScreen) {
     EXPECT_EQ(ReadingLines(r), (std::vector<std::string>{
                                    "Reading " + p.dir() + "TALVERO.CTL",
                                    "Reading CALLS",
+                                   kMark + " ERROR reading CALLS: file ends inside a record",
                                }));
     EXPECT_FALSE(p.Has("TODAYS.ASC"));
     EXPECT_FALSE(p.Has("TODAYS.BAK"));

@@ -64,6 +64,7 @@ struct Outcome {
   int exit_code = -1;
   std::vector<std::string> ops;    // "$D" stands for the scenario's directory
   std::vector<std::string> lines;  // likewise
+  std::vector<std::string> context;  // the failure's context line, likewise
   std::string out;
   Screens screens;
 };
@@ -117,6 +118,7 @@ Outcome RunScenario(const Scenario& scenario, const std::function<void(TestPlatf
     }
     for (const auto& op : sys.operations()) o.ops.push_back(Normalized(op, d));
     for (const auto& l : sys.lines()) o.lines.push_back(Normalized(l, d));
+    for (const auto& l : sys.context_lines()) o.context.push_back(Normalized(l, d));
     o.out = sys.standard_output();
   }
   o.screens.todays = GetFile(txt + "/TODAYS.ASC");
@@ -211,6 +213,38 @@ int UnitOf(const std::string& op) {
   if (Names(op, kLastCall) || Names(op, kHistory)) return 0x05;
   if (Names(op, kYsterday) || Names(op, kTodays)) return 0x07;  // the copy
   return 0x06;  // TODAYS.BAK, the rename, WELCOME1.ASC
+}
+
+// The context line a fatal failure of op with error writes before the
+// failure line: what was being done, the file, the reason in words. A
+// failed console line has none.
+std::vector<std::string> ContextOf(const std::string& op, int error) {
+  static const struct {
+    const char* kind;
+    const char* doing;
+  } kDoing[] = {{"OpenExisting", "opening"}, {"OpenText", "opening"}, {"Create", "creating"},
+                {"Read", "reading"},         {"Write", "writing"},   {"Close", "closing"},
+                {"Rename", "renaming"}};
+  static const struct {
+    int error;
+    const char* words;
+  } kReason[] = {{kErrFileNotFound, "file not found"},
+                 {kErrPathNotFound, "path not found"},
+                 {kErrAccessDenied, "access denied"},
+                 {kErrDiskFull, "disk full"},
+                 {kErrGeneralFailure, "general failure"}};
+  const std::string kind = op.substr(0, op.find(' '));
+  std::string name = op.substr(op.find(' ') + 1);
+  if (size_t arrow = name.find(" -> "); arrow != std::string::npos) {
+    name.replace(arrow, 4, " to ");
+  }
+  for (const auto& d : kDoing) {
+    if (kind != d.kind) continue;
+    for (const auto& r : kReason) {
+      if (r.error == error) return {std::string("\xFE ERROR ") + d.doing + " " + name + ": " + r.words};
+    }
+  }
+  return {};
 }
 
 class FaultInjectionTest : public ::testing::Test {
@@ -384,6 +418,7 @@ TEST_F(FaultInjectionTest, EveryOperationFailingInTurnEndsAsPromised) {
         EXPECT_EQ(o.ops.back().rfind("Rename ", 0), 0u)
             << tag << ": the run went on after the rename";
         EXPECT_EQ(o.lines, LinesBefore(m_.rename)) << tag;
+        EXPECT_EQ(o.context, ContextOf(o.ops.back(), kErrAccessDenied)) << tag;
         EXPECT_EQ(s.todays, kOldTodays) << tag;
         EXPECT_EQ(s.bak, fresh.todays) << tag;
         EXPECT_EQ(s.ysterday, kOldTodays) << tag;
@@ -398,6 +433,7 @@ TEST_F(FaultInjectionTest, EveryOperationFailingInTurnEndsAsPromised) {
             << tag << ": operations ran after the failure, first "
             << (o.ops.size() > static_cast<size_t>(n) ? o.ops[static_cast<size_t>(n)] : "");
         EXPECT_EQ(o.lines, LinesBefore(n)) << tag;
+        EXPECT_EQ(o.context, ContextOf(op, error)) << tag;
         ExpectStateAfterFatal(n, s, tag);
       }
       if (PartsRecorded() != parts_before) ++failures;
