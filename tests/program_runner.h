@@ -51,6 +51,11 @@ class ProgramDir {
   std::string dir_;
 };
 
+// Runs argv (argv[0] looked up in PATH when it holds no "/") in cwd, with
+// the environment's NAME=VALUE settings added; standard input is /dev/null.
+ProgramResult RunCommand(const std::vector<std::string>& argv, const std::string& cwd,
+                         const std::vector<std::string>& env = {});
+
 // Today's day of the month as the program sees it, two digits.
 std::string TodayTwoDigits();
 // Whether faketime is installed.

@@ -1,7 +1,8 @@
 // The platform on Linux: DOS-style names over a case-sensitive file system,
 // the console on standard error (code page 437 shown as UTF-8, colours only
-// on a terminal), SIGINT as the user interrupt, /proc/self/exe as the
-// program's path, localtime for the day of the month.
+// on a terminal), SIGINT as the user interrupt, the path it was started by
+// as the program's path (program_path_linux.h), localtime for the day of
+// the month.
 #ifndef TALVERO_PLATFORM_LINUX_PLATFORM_H_
 #define TALVERO_PLATFORM_LINUX_PLATFORM_H_
 
