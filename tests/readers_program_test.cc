@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "config/control_file.h"
 #include "program_runner.h"
 #include "testing/record_fixtures.h"
 
@@ -47,6 +48,8 @@ TEST(ReadersProgramTest, AMissingControlFileEndsTheRunWithExitCode0) {
   EXPECT_EQ(ReadingLines(r), (std::vector<std::string>{
                                  "Reading " + p.dir() + "TALVERO.CTL",
                                  kMark + " ERROR opening " + p.dir() + "TALVERO.CTL file",
+                                 kMark + " ERROR TALVERO.CTL is looked for in " + p.dir() +
+                                     ": copy " + kExampleControlFile + " there and edit it",
                              }));
   EXPECT_EQ(r.out, "");
   EXPECT_FALSE(p.Has("TODAYS.ASC"));

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/run.h"
+#include "config/control_file.h"
 #include "platform/dos_error.h"
 #include "testing/record_fixtures.h"
 #include "testing/temp_dir.h"
@@ -359,9 +360,18 @@ TEST_F(FaultInjectionTest, EveryOperationFailingInTurnEndsAsPromised) {
         // no screen file.
         EXPECT_EQ(o.exit_code, 0) << tag;
         EXPECT_EQ(o.out, "") << tag;
-        EXPECT_EQ(o.ops.size(), static_cast<size_t>(n + 1)) << tag;
-        ASSERT_FALSE(o.lines.empty()) << tag;
-        EXPECT_EQ(o.lines.back(), "\xFE ERROR opening $D/TALVERO.CTL file") << tag;
+        // The designed line, then where the file was looked for, or why an
+        // existing one cannot be read.
+        EXPECT_EQ(o.ops.size(), static_cast<size_t>(n + 2)) << tag;
+        ASSERT_GE(o.lines.size(), 2u) << tag;
+        EXPECT_EQ(o.lines[o.lines.size() - 2], "\xFE ERROR opening $D/TALVERO.CTL file") << tag;
+        if (error == kErrFileNotFound || error == kErrPathNotFound) {
+          EXPECT_EQ(o.lines.back(), std::string("\xFE ERROR TALVERO.CTL is looked for in $D/: copy ") +
+                                        kExampleControlFile + " there and edit it")
+              << tag;
+        } else {
+          EXPECT_EQ(std::vector<std::string>{o.lines.back()}, ContextOf(op, error)) << tag;
+        }
         EXPECT_EQ(s.todays, kOldTodays) << tag;
         EXPECT_EQ(s.bak, kMissing) << tag;
         EXPECT_EQ(s.ysterday, kOldYsterday) << tag;
