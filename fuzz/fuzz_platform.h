@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_error.h"
 #include "platform/platform.h"
 #include "text/short_string.h"
 
@@ -86,6 +87,9 @@ class FuzzPlatform : public Platform {
   int DayOfMonth() override { return day_; }
   size_t ProgramPath(char* buf, size_t cap) override;
   [[noreturn]] void Exit(int code) override;
+  // The check of the control file is not fuzzed: nothing is told.
+  size_t FullName(const ShortString&, char*, size_t) override { return 0; }
+  int CanCreateIn(const ShortString&) override { return kErrPathNotFound; }
 
  private:
   struct Open {

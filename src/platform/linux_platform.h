@@ -34,6 +34,10 @@ class LinuxPlatform : public Platform {
   size_t ProgramPath(char* buf, size_t cap) override;
   [[noreturn]] void Exit(int code) override;
 
+  // linux_names.cc
+  size_t FullName(const ShortString& name, char* buf, size_t cap) override;
+  int CanCreateIn(const ShortString& directory) override;
+
  private:
   // Puts the terminal's own attributes back when a colour was written.
   void ResetConsoleColour();
