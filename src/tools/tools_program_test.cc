@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "config/control_file.h"
 #include "sources/last_call_record.h"
 #include "sources/mailer_history_record.h"
 #include "testing/temp_dir.h"
@@ -317,6 +318,14 @@ TEST(ToolsProgramTest, ViewerRefusesAFileThatIsNotAScreen) {
   EXPECT_NE(screen.out.find("Hello"), std::string::npos);
 }
 
+// The set-up script's check on this machine: after make test has run, it
+// must find nothing missing.
+TEST(ToolsProgramTest, SetUpScriptFindsNothingMissing) {
+  ProcessResult r = RunProcess({"bash", TALVERO_SOURCE_DIR "/scripts/setup.sh", "--check"});
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(r.out, "setup.sh: nothing missing for test\n") << r.err;
+}
+
 // make demo on a fresh build folder, twice: the way a new clone meets it.
 TEST(ToolsProgramTest, DemoRunsFromACleanBuildFolder) {
   if (!HaveProgram("make")) GTEST_SKIP() << "make is not installed";
@@ -421,8 +430,15 @@ TEST(ToolsProgramTest, DebianPackageInstallsAndItsTalveroRuns) {
   ProcessResult unpack = RunProcess({"dpkg", "-x", deb, root});
   ASSERT_EQ(unpack.exit_code, 0) << unpack.err;
   for (const char* file : {"usr/bin/talvero", "usr/bin/talvero-view", "usr/bin/talvero-dump",
-                           "usr/share/doc/talvero/examples/TALVERO.CTL"}) {
+                           "usr/share/doc/talvero/examples/TALVERO.CTL",
+                           "usr/share/doc/talvero/copyright", "usr/share/doc/talvero/changelog.gz"}) {
     EXPECT_TRUE(PathExists(root + "/" + file)) << file;
+  }
+  if (HaveProgram("lintian")) {
+    ProcessResult lint = RunProcess({"lintian", deb});
+    for (const std::string& line : {lint.out, lint.err}) {
+      EXPECT_EQ(line.find("E: "), std::string::npos) << lint.out << lint.err;
+    }
   }
 
   // The installed talvero finds its control file beside itself.
@@ -454,6 +470,12 @@ TEST(ToolsProgramTest, ManPagesFormatWithoutWarnings) {
     ProcessResult r = RunProcess({"groff", "-man", "-Tutf8", "-ww", "-z", path});
     EXPECT_EQ(r.exit_code, 0) << page;
     EXPECT_EQ(r.err, "") << page;
+  }
+  // The built page names the example file where this build installs it.
+  ProcessResult built = RunProcess({"gzip", "-dc", TALVERO_BUILD_DIR "/man/talvero.1.gz"});
+  if (built.exit_code == 0) {
+    EXPECT_EQ(built.out.find("@TALVERO_DOCDIR@"), std::string::npos);
+    EXPECT_NE(built.out.find(std::string(kExampleControlFile)), std::string::npos);
   }
 }
 
