@@ -1,4 +1,6 @@
 # Convenience wrapper around CMake.
+#   make demo and make test first run scripts/setup.sh, which installs what
+#   they need, when its quick check finds something missing.
 #   make        Release build: build/talvero
 #   make test   Debug build with AddressSanitizer and UndefinedBehaviorSanitizer
 #               in build-test/, every test through ctest, then a short run of
@@ -10,7 +12,8 @@
 #               talvero there, and both screens shown as a caller sees them
 #   make install   installs the programs, man pages and example control file
 #               under PREFIX (default /usr/local), below DESTDIR when given
-#   make package   a Debian package of the Release build, in build/
+#   make package   a Debian package of the Release build (installed under
+#               /usr), in build/
 #   make windows   talvero.exe, talvero-view.exe and talvero-dump.exe for
 #               64-bit Windows in build-windows/ (mingw-w64 cross compiler)
 #   make package-windows   the zip of the Windows programs and documents
@@ -24,6 +27,10 @@ FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 DEMO_DIR   ?= $(BUILD)/demo
 PREFIX     ?= /usr/local
+SETUP      := scripts/setup.sh
+
+# Only CMake's and the compiler's own lines, no make chatter.
+MAKEFLAGS += --no-print-directory
 WINDOWS_BUILD      ?= build-windows
 WINDOWS_TEST_BUILD ?= $(WINDOWS_BUILD)/test
 WINDOWS_TOOLCHAIN  := $(CURDIR)/cmake/toolchain-mingw64.cmake
@@ -37,10 +44,11 @@ DIFF_INSTALLATIONS ?= 400
 all: build
 
 build:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DTALVERO_TESTS=OFF
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DTALVERO_TESTS=OFF -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 	cmake --build $(BUILD) -j $(JOBS)
 
 test:
+	@bash $(SETUP) --check test >/dev/null || bash $(SETUP) test
 	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTALVERO_SANITIZE=ON -DTALVERO_WERROR=ON
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
@@ -52,16 +60,22 @@ fuzz:
 bench:
 	@if [ -f bench/run ]; then bash bench/run; else echo "no benchmarks yet"; fi
 
-demo: build
+demo:
+	@bash $(SETUP) --check demo >/dev/null || bash $(SETUP) demo
+	@$(MAKE) build
 	bash src/tools/demo/run_demo.sh $(BUILD) $(DEMO_DIR)
 
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
-package: build
+# The package installs under /usr, so the paths built into the program and
+# its man page name /usr.
+package:
+	@$(MAKE) build PREFIX=/usr
 	cd $(BUILD) && cpack -G DEB
 
 windows:
+	@bash $(SETUP) --check windows >/dev/null || bash $(SETUP) windows
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(WINDOWS_TOOLCHAIN) \
 	  -DCMAKE_BUILD_TYPE=Release -DTALVERO_TESTS=OFF -DTALVERO_WERROR=ON
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)

@@ -1,9 +1,12 @@
 ;
 ; TALVERO.CTL - the control file of TALVERO
 ;
-; TALVERO reads this file from its own directory (the directory of the
-; talvero executable, with symbolic links resolved) each time it runs. It is
-; the program's only configuration: talvero takes no arguments.
+; TALVERO reads this file from its own directory each time it runs: the
+; directory of the path talvero was started by, so a link to the installed
+; program in a node's directory reads the TALVERO.CTL beside that link. The
+; directory holds at most 67 bytes, its closing "/" included. This file is
+; the program's only configuration: a run takes no arguments. After each
+; change, "talvero --check" tells what every line does and what is wrong.
 ;
 ; How the file is read:
 ; - Lines end in CR LF, as on DOS. A line that ends in LF alone runs on into
@@ -17,7 +20,8 @@
 ;   why this file uses ";" lines where you would expect empty ones.
 ; - Spaces at the end of a line belong to its last argument: keep none.
 ; - File names are taken from the current directory of the run (where your
-;   scheduler starts talvero) unless they begin with "/". "\" works as "/",
+;   scheduler starts talvero), not from the directory of this file, unless
+;   they begin with "/". "\" works as "/",
 ;   and names are matched without regard to letter case, so the DOS names of
 ;   an old setup can stay as they are. A name is used up to its 79th byte.
 ;

@@ -18,15 +18,22 @@ namespace {
 
 // The lines of the text: it ends at the end or at the first Ctrl-Z; a line
 // ends at CR, with one LF right after the CR belonging to the line end; of
-// each line the first 255 bytes count.
-std::vector<std::string> ModelLines(const std::string& file) {
+// each line the first 255 bytes count. lone_lf: the whole line, its skipped
+// rest included, holds an LF.
+struct ModelLine {
+  std::string text;
+  bool lone_lf;
+};
+std::vector<ModelLine> ModelLines(const std::string& file) {
   std::string text = file.substr(0, file.find('\x1A'));
-  std::vector<std::string> lines;
+  std::vector<ModelLine> lines;
   size_t pos = 0;
   while (pos < text.size()) {
     size_t cr = text.find('\r', pos);
     size_t end = cr == std::string::npos ? text.size() : cr;
-    lines.push_back(text.substr(pos, std::min<size_t>(end - pos, 255)));
+    std::string whole = text.substr(pos, end - pos);
+    lines.push_back({whole.substr(0, std::min<size_t>(whole.size(), 255)),
+                     whole.find('\n') != std::string::npos});
     pos = end;
     if (pos < text.size()) {
       ++pos;  // the CR
@@ -84,7 +91,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::vector<std::string> expected = {std::string("Reading ") + kFuzzDir + "TALVERO.CTL"};
   std::string bbs_name, text_path;
-  for (const std::string& line : ModelLines(file)) {
+  bool warned = false;
+  for (const ModelLine& model : ModelLines(file)) {
+    const std::string& line = model.text;
+    if (model.lone_lf && !warned) {
+      expected.push_back(
+          "\xFE WARNING TALVERO.CTL has line ends of LF alone, read as part of a line: lines end "
+          "in CR LF, see talvero --check");
+      warned = true;
+    }
     size_t first = line.find_first_not_of(' ');
     if (first != std::string::npos && line[first] == ';') continue;
     std::vector<Word> words = ModelWords(line);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_error.h"
 #include "platform/platform.h"
 #include "text/short_string.h"
 
@@ -95,6 +96,9 @@ class FuzzPlatform : public Platform {
   void Sleep(int) override {}
   size_t ProgramPath(char* buf, size_t cap) override;
   [[noreturn]] void Exit(int code) override;
+  // The check of the control file is not fuzzed: nothing is told.
+  size_t FullName(const ShortString&, char*, size_t) override { return 0; }
+  int CanCreateIn(const ShortString&) override { return kErrPathNotFound; }
 
  private:
   struct Open {
@@ -122,7 +126,8 @@ constexpr char kFuzzDir[] = "/fuzz/";
 // How a call-source reader ends, whichever file it read: a partial last
 // record with error 100 from the sources unit; otherwise a return, and the
 // table-full line when calls were left out. The console shows nothing else
-// but the "Reading" line.
+// but the "Reading" line and, for a partial record, the line that names the
+// file before the failure line.
 inline void CheckEndOfReading(const FuzzPlatform& sys, const std::string& path, int code,
                               bool partial, long left_out) {
   std::vector<std::string> expected = {"Reading " + path};
@@ -130,6 +135,8 @@ inline void CheckEndOfReading(const FuzzPlatform& sys, const std::string& path, 
     FUZZ_CHECK(code == 100, "exit " + std::to_string(code));
     const std::string& out = sys.standard_output();
     FUZZ_CHECK(out.size() == 25 && out.compare(0, 15, "Error 100 at 05") == 0, out);
+    // The failure names its file before the failure line.
+    expected.push_back("\xFE ERROR reading " + path + ": file ends inside a record");
   } else {
     FUZZ_CHECK(code == -1, "exit " + std::to_string(code) + " " + sys.standard_output());
     if (left_out != 0) {

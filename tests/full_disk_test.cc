@@ -114,8 +114,9 @@ TEST(FullDiskTest, NewScreenThatDoesNotFitEndsWith101AndLeavesTheOldScreens) {
   EXPECT_EQ(r.out.substr(0, 15), "Error 101 at 06") << r.out;
   EXPECT_EQ(r.out.size(), 25u) << r.out;
   std::vector<std::string> lines = r.lines();
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back(), "writing txt/TODAYS.ASC");
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "writing txt/TODAYS.ASC");
+  EXPECT_EQ(lines.back(), "\xE2\x96\xA0 ERROR writing txt/TODAYS.BAK: disk full");
   EXPECT_EQ(p.Get("txt/TODAYS.ASC"), old_todays);
   EXPECT_EQ(p.Get("txt/YSTERDAY.ASC"), old_ysterday);
   EXPECT_FALSE(p.Has("txt/WELCOME1.ASC"));

@@ -87,22 +87,26 @@ void ProgramDir::WriteControl(const std::vector<std::string>& lines) const {
 }
 
 ProgramResult ProgramDir::Run(int day, const std::vector<std::string>& args) const {
-  int out_pipe[2], err_pipe[2];
-  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
   std::string binary = dir_ + "talvero";
-  std::vector<std::string> argv_s;
+  std::vector<std::string> argv;
   if (day != 0) {
     char when[32];
     std::snprintf(when, sizeof when, "2026-12-%02d 12:00:00", day);
-    argv_s = {"faketime", when, binary};
+    argv = {"faketime", when, binary};
   } else {
-    argv_s = {binary};
+    argv = {binary};
   }
-  for (const auto& a : args) argv_s.push_back(a);
+  for (const auto& a : args) argv.push_back(a);
+  return RunCommand(argv, dir_);
+}
 
+ProgramResult RunCommand(const std::vector<std::string>& argv_s, const std::string& cwd,
+                         const std::vector<std::string>& env) {
+  int out_pipe[2], err_pipe[2];
+  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
   pid_t pid = fork();
   if (pid == 0) {
-    if (chdir(dir_.c_str()) != 0) _exit(127);
+    if (chdir(cwd.c_str()) != 0) _exit(127);
     int devnull = open("/dev/null", O_RDONLY);
     dup2(devnull, 0);
     dup2(out_pipe[1], 1);
@@ -112,8 +116,13 @@ ProgramResult ProgramDir::Run(int day, const std::vector<std::string>& args) con
     // A sanitized binary under faketime's preloaded library must not insist
     // on being first in the link order.
     setenv("ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0", 1);
+    for (const auto& e : env) {
+      size_t eq = e.find('=');
+      setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+    }
+    std::vector<std::string> copy = argv_s;
     std::vector<char*> argv;
-    for (auto& a : argv_s) argv.push_back(a.data());
+    for (auto& a : copy) argv.push_back(a.data());
     argv.push_back(nullptr);
     execvp(argv[0], argv.data());
     _exit(127);

@@ -10,6 +10,9 @@
 
 namespace talvero {
 
+// The console shows code page 437: the error mark 0xFE is "■" in UTF-8.
+inline const std::string kMark = "\xE2\x96\xA0";
+
 struct ProgramResult {
   int exit_code = -1;       // -1 when it did not exit normally
   std::string out;          // standard output
@@ -57,6 +60,10 @@ class ProgramDir {
 // Waits for a program that Start began: its exit code, or -1 when it did not
 // exit normally (a signal ended it).
 int Finish(int pid);
+// Runs argv (argv[0] looked up in PATH when it holds no "/") in cwd, with
+// the environment's NAME=VALUE settings added; standard input is /dev/null.
+ProgramResult RunCommand(const std::vector<std::string>& argv, const std::string& cwd,
+                         const std::vector<std::string>& env = {});
 
 // Today's day of the month as the program sees it, two digits.
 std::string TodayTwoDigits();

@@ -8,14 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "config/control_file.h"
 #include "program_runner.h"
 #include "testing/record_fixtures.h"
 
 namespace talvero {
 namespace {
-
-// The console shows code page 437: the error mark 0xFE is "■" in UTF-8.
-const std::string kMark = "\xE2\x96\xA0";
 
 // The banner: an empty line, two lines of text and another empty line.
 constexpr size_t kBannerLines = 4;
@@ -50,6 +48,8 @@ TEST(ReadersProgramTest, AMissingControlFileEndsTheRunWithExitCode0) {
   EXPECT_EQ(ReadingLines(r), (std::vector<std::string>{
                                  "Reading " + p.dir() + "TALVERO.CTL",
                                  kMark + " ERROR opening " + p.dir() + "TALVERO.CTL file",
+                                 kMark + " ERROR TALVERO.CTL is looked for in " + p.dir() +
+                                     ": copy " + kExampleControlFile + " there and edit it",
                              }));
   EXPECT_EQ(r.out, "");
   EXPECT_FALSE(p.Has("TODAYS.ASC"));
@@ -117,6 +117,7 @@ TEST(ReadersProgramTest, APartialRecordEndsTheRunWith100BeforeAnyScreen) {
     EXPECT_EQ(ReadingLines(r), (std::vector<std::string>{
                                    "Reading " + p.dir() + "TALVERO.CTL",
                                    "Reading CALLS",
+                                   kMark + " ERROR reading CALLS: file ends inside a record",
                                }));
     EXPECT_FALSE(p.Has("TODAYS.ASC"));
     EXPECT_FALSE(p.Has("TODAYS.BAK"));

@@ -197,7 +197,9 @@ TEST_F(ScreensRun, TodaysAscThatCannotBeDeletedLeavesTheNewScreenInTodaysBak) {
 
   EXPECT_EQ(r.exit_code, 5);
   EXPECT_EQ(r.out.substr(0, 18), "Error 005 at 0603:") << r.out;
-  const std::vector<std::string> want = {"Sorting (2 calls)", "writing txt/TODAYS.ASC"};
+  const std::vector<std::string> want = {
+      "Sorting (2 calls)", "writing txt/TODAYS.ASC",
+      kMark + " ERROR replacing txt/TODAYS.ASC with txt/TODAYS.BAK: access denied"};
   EXPECT_EQ(ScreenLines(r), want);
   EXPECT_EQ(Listing(dir_.Path("txt")), "TODAYS.ASC/ TODAYS.BAK");
   EXPECT_EQ(dir_.Get(Txt("TODAYS.BAK")), kTodays);
@@ -232,7 +234,9 @@ TEST_F(ScreensRun, MissingTextDirectoryFailsAtTheCreateAndChangesNothing) {
 
   EXPECT_EQ(r.exit_code, 3);
   EXPECT_EQ(r.out.substr(0, 18), "Error 003 at 0602:") << r.out;
-  const std::vector<std::string> want = {"Sorting (2 calls)", "writing missing/TODAYS.ASC"};
+  const std::vector<std::string> want = {
+      "Sorting (2 calls)", "writing missing/TODAYS.ASC",
+      kMark + " ERROR creating missing/TODAYS.BAK: path not found"};
   EXPECT_EQ(ScreenLines(r), want);
   EXPECT_EQ(Listing(dir_.dir()), before);
   EXPECT_EQ(Listing(dir_.Path("txt")), "");

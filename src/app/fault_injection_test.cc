@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/run.h"
+#include "config/control_file.h"
 #include "platform/dos_error.h"
 #include "testing/record_fixtures.h"
 #include "testing/temp_dir.h"
@@ -65,6 +66,7 @@ struct Outcome {
   int exit_code = -1;  // -1: killed
   std::vector<std::string> ops;    // "$D" stands for the scenario's directory
   std::vector<std::string> lines;  // likewise
+  std::vector<std::string> context;  // the failure's context line, likewise
   std::string out;
   Screens screens;
 };
@@ -130,6 +132,7 @@ class Installation {
       for (const auto& op : sys.operations()) o.ops.push_back(Normalized(op, dir_.path()));
       for (const auto& name : sys.written()) written_today_.push_back(name);
       for (const auto& l : sys.lines()) o.lines.push_back(Normalized(l, dir_.path()));
+      for (const auto& l : sys.context_lines()) o.context.push_back(Normalized(l, dir_.path()));
       o.out = sys.standard_output();
     }
     o.screens.todays = GetFile(txt() + "/TODAYS.ASC");
@@ -177,6 +180,38 @@ const char kTodays[] = "$D/txt/TODAYS.ASC";
 bool Names(const std::string& op, const char* name) {
   return op.size() >= std::string(name).size() &&
          op.compare(op.size() - std::string(name).size(), std::string::npos, name) == 0;
+}
+
+// The context line a fatal failure of op with error writes before the
+// failure line: what was being done, the file, the reason in words. A
+// failed console line has none.
+std::vector<std::string> ContextOf(const std::string& op, int error) {
+  static const struct {
+    const char* kind;
+    const char* doing;
+  } kDoing[] = {{"OpenExisting", "opening"}, {"OpenText", "opening"}, {"Create", "creating"},
+                {"Read", "reading"},         {"Write", "writing"},   {"Close", "closing"},
+                {"Rename", "renaming"},    {"CreateNew", "creating"}};
+  static const struct {
+    int error;
+    const char* words;
+  } kReason[] = {{kErrFileNotFound, "file not found"},
+                 {kErrPathNotFound, "path not found"},
+                 {kErrAccessDenied, "access denied"},
+                 {kErrDiskFull, "disk full"},
+                 {kErrGeneralFailure, "general failure"}};
+  const std::string kind = op.substr(0, op.find(' '));
+  std::string name = op.substr(op.find(' ') + 1);
+  if (size_t arrow = name.find(" -> "); arrow != std::string::npos) {
+    name.replace(arrow, 4, " to ");
+  }
+  for (const auto& d : kDoing) {
+    if (kind != d.kind) continue;
+    for (const auto& r : kReason) {
+      if (r.error == error) return {std::string("\xFE ERROR ") + d.doing + " " + name + ": " + r.words};
+    }
+  }
+  return {};
 }
 
 class FaultInjectionTest : public ::testing::Test {
@@ -294,8 +329,17 @@ TEST_F(FaultInjectionTest, EveryOperationFailingInTurnKeepsEveryScreenWhole) {
         // no screen file.
         EXPECT_EQ(o.exit_code, 0) << tag;
         EXPECT_EQ(o.out, "") << tag;
-        ASSERT_FALSE(o.lines.empty()) << tag;
-        EXPECT_EQ(o.lines.back(), "\xFE ERROR opening $D/TALVERO.CTL file") << tag;
+        // The designed line, then where the file was looked for, or why an
+        // existing one cannot be read.
+        ASSERT_GE(o.lines.size(), 2u) << tag;
+        EXPECT_EQ(o.lines[o.lines.size() - 2], "\xFE ERROR opening $D/TALVERO.CTL file") << tag;
+        if (error == kErrFileNotFound || error == kErrPathNotFound) {
+          EXPECT_EQ(o.lines.back(), std::string("\xFE ERROR TALVERO.CTL is looked for in $D/: copy ") +
+                                        kExampleControlFile + " there and edit it")
+              << tag;
+        } else {
+          EXPECT_EQ(std::vector<std::string>{o.lines.back()}, ContextOf(op, error)) << tag;
+        }
         EXPECT_EQ(Label(o.screens.todays), "the old TODAYS.ASC") << tag;
         EXPECT_EQ(Label(o.screens.welcome), "the old WELCOME1.ASC") << tag;
       } else if (source) {
@@ -339,6 +383,11 @@ TEST_F(FaultInjectionTest, EveryOperationFailingInTurnKeepsEveryScreenWhole) {
                                      later.find("YSTERDAY.NEW") != std::string::npos);
         }
         EXPECT_FALSE(ran_after) << tag << ": operations ran after the failure";
+        // What failed, the file and why, before the failure line (for the
+        // operations that name one file).
+        if (!ContextOf(op, error).empty() && kind != "Close") {
+          EXPECT_EQ(o.context, ContextOf(op, error)) << tag;
+        }
       }
       ExpectWhole(o, todays, size_unknown, tag);
       ExpectNextRunAsOne(inst, size_unknown, tag);

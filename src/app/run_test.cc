@@ -88,9 +88,11 @@ TEST(RunProgramTest, MissingControlFileEndsWithZeroAndNoLaterPhase) {
   } catch (const ExitCalled& e) {
     EXPECT_EQ(e.code, 0);
   }
-  ASSERT_FALSE(sys.lines().empty());
-  EXPECT_EQ(sys.lines().back(),
+  ASSERT_GE(sys.lines().size(), 2u);
+  EXPECT_EQ(sys.lines()[sys.lines().size() - 2],
             "\xFE" " ERROR opening /nonexistent-talvero-dir/TALVERO.CTL file");
+  EXPECT_EQ(sys.lines().back().rfind("\xFE ERROR TALVERO.CTL is looked for in /nonexistent", 0),
+            0u);
   for (const auto& l : sys.lines()) EXPECT_EQ(l.find("Sorting"), std::string::npos) << l;
 }
 

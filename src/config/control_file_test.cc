@@ -21,6 +21,9 @@ std::string Text(const ShortString& s) { return std::string(s.view()); }
 
 const std::string kUnknown = "\xFE ERROR unknown keyword ";
 const std::string kOpening = "\xFE ERROR opening ";
+const std::string kLoneLf =
+    "\xFE WARNING TALVERO.CTL has line ends of LF alone, read as part of a line: lines end in "
+    "CR LF, see talvero --check";
 
 // "@" in a case's text stands for the test's directory.
 std::string InDir(const std::string& text, const std::string& dir) {
@@ -95,9 +98,13 @@ TEST_F(ControlFileTest, LinesAndTheirEffects) {
       {"the last TEXTPATH counts, also empty", "TEXTPATH a\r\nTEXTPATH\r\n", {}, "", ""},
 
       {"CR alone ends a line", "BBS A\rBBS B", {}, "B", ""},
-      {"LF alone is a byte of the line", "BBS A\nBBS B\r\n", {}, "A\nBBS B", ""},
-      {"LF after CR LF starts the next line", "BBS A\r\n\nBBS B\r\n", {kUnknown + "\nBBS"},
-       "A", ""},
+      // An LF alone is read as designed, with one warning before the first
+      // line that holds one acts.
+      {"LF alone is a byte of the line", "BBS A\nBBS B\r\n", {kLoneLf}, "A\nBBS B", ""},
+      {"LF after CR LF starts the next line", "BBS A\r\n\nBBS B\r\n",
+       {kLoneLf, kUnknown + "\nBBS"}, "A", ""},
+      {"LF alone warned once, before its line acts", "BBS x\r\nLASTCALL @/A\nB\r\nBBS x\ny\r\n",
+       {kLoneLf, "Reading @/A\nB", kOpening + "@/A\nB"}, "x\ny", ""},
       {"CR CR LF holds an empty line", "BBS A\r\r\nBBS B\r\n", {kUnknown}, "B", ""},
       {"last line without line end", "BBS A\r\nTEXTPATH t", {}, "A", "t/"},
       {"Ctrl-Z ends the text", "BBS A\r\n\x1A" "BBS B\r\n", {}, "A", ""},
@@ -105,8 +112,8 @@ TEST_F(ControlFileTest, LinesAndTheirEffects) {
       {"Ctrl-Z first", "\x1A" "BBS B\r\n", {}, "", ""},
       {"a long line counts with its first 255 bytes", "BBS " + x296 + "\r\nTEXTPATH t\r\n", {},
        std::string(251, 'x'), "t/"},
-      {"a long line's rest is skipped up to its CR", "BBS " + x296 + "\nTEXTPATH u\r\n", {},
-       std::string(251, 'x'), ""},
+      {"a long line's rest is skipped up to its CR", "BBS " + x296 + "\nTEXTPATH u\r\n",
+       {kLoneLf}, std::string(251, 'x'), ""},
       {"a Ctrl-Z in a long line's rest ends the text", "BBS " + x296 + "\x1A\r\nTEXTPATH t\r\n",
        {}, std::string(251, 'x'), ""},
 
@@ -208,9 +215,16 @@ TEST_F(ControlFileTest, AMissingControlFileEndsTheRunWithExitCode0) {
     } catch (const ExitCalled& e) {
       EXPECT_EQ(e.code, 0);
     }
+    // The designed line, then where the file is looked for and how to put
+    // one there, or, for one that is there, why it cannot be read.
+    const std::string why =
+        name == "talvero" ? "\xFE ERROR TALVERO.CTL is looked for in " + dir + ": copy " +
+                                kExampleControlFile + " there and edit it"
+                          : "\xFE ERROR opening " + dir + "TALVERO.CTL: access denied";
     EXPECT_EQ(platform.lines(), (std::vector<std::string>{
                                     "Reading " + dir + "TALVERO.CTL",
                                     kOpening + dir + "TALVERO.CTL file",
+                                    why,
                                 }));
     EXPECT_EQ(CallCount, 0);
   }
@@ -247,10 +261,31 @@ TEST(ProgramDirectoryTest, ADirectoryCutAtTheLimitGetsNoSeparator) {
   std::string dir = "/tmp/" + std::string(62, 'd');  // 67 bytes, then "/" as the 68th
   platform.set_program_path(dir + "/talvero");
   EXPECT_THROW(ReadControlFile(), ExitCalled);
-  EXPECT_EQ(platform.lines(), (std::vector<std::string>{
-                                  "Reading " + dir + "TALVERO.CTL",
-                                  kOpening + dir + "TALVERO.CTL file",
-                              }));
+  EXPECT_EQ(platform.lines(),
+            (std::vector<std::string>{
+                "Reading " + dir + "TALVERO.CTL",
+                "\xFE WARNING the program directory is longer than 67 bytes (its closing / "
+                "included): install the program in a shorter one",
+                kOpening + dir + "TALVERO.CTL file",
+                "\xFE ERROR TALVERO.CTL is looked for in " + dir + ": copy " +
+                    kExampleControlFile + " there and edit it",
+            }));
+}
+
+TEST(ProgramDirectoryTest, OnlyADirectoryOverTheLimitIsWarnedOf) {
+  for (size_t length : {66u, 67u, 68u}) {
+    SCOPED_TRACE(length);
+    TestPlatform platform;
+    // length bytes with the closing "/".
+    platform.set_program_path("/" + std::string(length - 2, 'd') + "/talvero");
+    size_t full = 0;
+    EXPECT_EQ(ProgramDirectory(&full).length(), std::min<size_t>(length, 67));
+    EXPECT_EQ(full, length);
+    EXPECT_THROW(ReadControlFile(), ExitCalled);
+    ASSERT_GE(platform.lines().size(), 2u);
+    EXPECT_EQ(platform.lines()[1].rfind("\xFE WARNING the program directory", 0) == 0,
+              length > 67);
+  }
 }
 
 TEST(ProgramDirectoryTest, WithoutAPathTheControlFileIsInTheCurrentDirectory) {

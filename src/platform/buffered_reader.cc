@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/dos_error.h"
+#include "platform/files.h"
 
 namespace talvero {
 
@@ -26,13 +27,13 @@ bool BufferedReader::AtEndOfBuffer(Location at) {
 }
 
 uint8_t BufferedReader::NextByte(Location at) {
-  if (AtEnd(at)) Fail(kErrReadPastEnd, at);
+  if (AtEnd(at)) FailWith(kErrReadPastEnd, "reading", OpenFileName(file_), at);
   return buf_[pos_++];
 }
 
 const uint8_t* BufferedReader::NextRecordAcrossRefill(size_t size, Location at) {
   while (end_ - pos_ < size && !eof_) Refill(at);
-  if (end_ - pos_ < size) Fail(kErrReadPastEnd, at);
+  if (end_ - pos_ < size) FailWith(kErrReadPastEnd, "reading", OpenFileName(file_), at);
   const uint8_t* record = buf_ + pos_;
   pos_ += size;
   return record;

@@ -1,6 +1,7 @@
 // Sequential reading of a file through one buffer: single bytes for text
 // files, fixed-size records for record files, with one system call per
-// buffer, not per record. Every failure ends the run.
+// buffer, not per record. Every failure ends the run, and its context line
+// names the file by the name it was opened with (files.h).
 //
 // The buffer is part of the reader, which lives on the stack of the one
 // operation that reads its file. 256 KiB reads hand a long mailer history

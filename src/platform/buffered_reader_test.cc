@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/dos_error.h"
 #include "testing/temp_dir.h"
@@ -35,7 +36,8 @@ class BufferedReaderTest : public ::testing::Test {
   FileHandle Open(const std::string& bytes) {
     PutFile(dir_.Join("f"), bytes);
     FileHandle f = kNoFile;
-    EXPECT_EQ(0, sys_.OpenExisting(ShortString(dir_.Join("f").c_str()), 0x40, &f));
+    // Through Sys(), which keeps the name for the failures' context line.
+    EXPECT_EQ(0, Sys().OpenExisting(ShortString(dir_.Join("f").c_str()), 0x40, &f));
     return f;
   }
   int Reads() const {
@@ -98,6 +100,9 @@ TEST_F(BufferedReaderTest, PartialRecordAfterWholeOnesIsError100) {
     failures += "Error 100 at 0805:0042.\r\n";
     EXPECT_EQ(failures, sys_.standard_output()) << tail;
   }
+  EXPECT_EQ(sys_.context_lines(),
+            std::vector<std::string>(3, "\xFE ERROR reading " + dir_.Join("f") +
+                                            ": file ends inside a record"));
 }
 
 TEST_F(BufferedReaderTest, ReadFailureEndsTheRun) {
@@ -117,6 +122,8 @@ TEST_F(BufferedReaderTest, ReadFailureEndsTheRun) {
   EXPECT_EQ(kErrGeneralFailure, code);
   EXPECT_EQ(BufferedReader::kBufferSize / kRecord, read);
   EXPECT_EQ("Error 162 at 0805:0042.\r\n", sys_.standard_output());
+  EXPECT_EQ(sys_.context_lines(), std::vector<std::string>{"\xFE ERROR reading " +
+                                                           dir_.Join("f") + ": general failure"});
 }
 
 TEST_F(BufferedReaderTest, BytesAcrossBufferBoundary) {

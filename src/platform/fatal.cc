@@ -3,11 +3,81 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/dos_error.h"
 #include "platform/platform.h"
 
 namespace talvero {
 
+namespace {
+
+// The context of the last failed file operation, or of SetFailureContext.
+// `doing` always points at a literal.
+struct FailureContext {
+  const char* doing = nullptr;
+  ShortString name;
+};
+
+FailureContext context;
+bool writing_context = false;
+
+}  // namespace
+
+void SetFailureContext(const char* doing, const ShortString& name) {
+  context.doing = doing;
+  context.name = name;
+}
+
+void ClearFailureContext() { context.doing = nullptr; }
+
+ShortString ErrorReason(int error) {
+  switch (error) {
+    case kErrFileNotFound:
+      return "file not found";
+    case kErrPathNotFound:
+      return "path not found";
+    case kErrTooManyOpenFiles:
+      return "too many open files";
+    case kErrAccessDenied:
+      return "access denied";
+    case kErrReadPastEnd:
+      return "file ends inside a record";
+    case kErrDiskFull:
+      return "disk full";
+    case kErrWriteProtected:
+      return "write-protected";
+    case kErrDriveNotReady:
+      return "drive not ready";
+    case kErrGeneralFailure:
+      return "general failure";
+    default: {
+      char text[24];
+      int n = std::snprintf(text, sizeof text, "error %03d", error);
+      return ShortString::FromBytes(text, n > 0 ? static_cast<size_t>(n) : 0);
+    }
+  }
+}
+
+ShortString FailureContextLine(int error, const char* doing, const ShortString& name) {
+  ShortString line = "\xFE ERROR ";
+  line.Append(doing);
+  if (!name.empty()) {
+    line.Append(" ");
+    line.Append(name);
+  }
+  line.Append(": ");
+  line.Append(ErrorReason(error));
+  return line;
+}
+
 void Fail(int error, Location where) {
+  if (context.doing != nullptr) {
+    ShortString line = FailureContextLine(error, context.doing, context.name);
+    context.doing = nullptr;
+    // The run ends anyway: a console that fails here changes nothing.
+    writing_context = true;
+    Sys().ConsoleLine(line.data(), line.length());
+    writing_context = false;
+  }
   char line[48];  // room for any int
   int n = std::snprintf(line, sizeof line, "Error %03d at %04X:%04X.\r\n", error,
                         static_cast<unsigned>(where.unit), static_cast<unsigned>(where.line));
@@ -15,6 +85,13 @@ void Fail(int error, Location where) {
   Sys().Exit(error);
   // Not reached: every platform's Exit ends the run (or, in tests, throws).
   std::_Exit(error);
+}
+
+bool WritingFailureContext() { return writing_context; }
+
+void FailWith(int error, const char* doing, const ShortString& name, Location where) {
+  SetFailureContext(doing, name);
+  Fail(error, where);
 }
 
 }  // namespace talvero

@@ -9,10 +9,29 @@
 // and passes TALVERO_HERE where a failure may be detected. Unit numbers:
 // 01 app, 02 config, 03 text, 04 calls, 05 sources, 06 screens,
 // 07 fileutil, 08 platform (high byte; low byte numbers the file).
+//
+// Failure context. Directly before the failure line, a failure that has a
+// context writes one console line that names what was being done, the file
+// and the reason in words:
+//   "\xFE ERROR writing /opt/bbs/txt/TODAYS.BAK: disk full"
+// The failure line on standard output stays as it is. The context comes
+// from one of two places:
+// - Every file operation asked of Sys() that fails leaves its context
+//   behind: the operation in words ("opening", "creating", "reading",
+//   "writing", "closing", "renaming", "deleting", ...) and the name the file
+//   was given or opened by. The next operation of any kind asked of Sys()
+//   clears it again. So Check(Sys().Read(f, ...), TALVERO_HERE) names its
+//   file without a word more at the call site.
+// - Code that finds a failure itself rather than in an operation's result
+//   (a record cut short, a write that stored too little, a rule of its own)
+//   calls FailWith, or SetFailureContext just before Check or Fail.
+// A failed console line leaves no context: the line could not be shown.
 #ifndef TALVERO_PLATFORM_FATAL_H_
 #define TALVERO_PLATFORM_FATAL_H_
 
 #include <cstdint>
+
+#include "text/short_string.h"
 
 namespace talvero {
 
@@ -23,13 +42,41 @@ struct Location {
 
 #define TALVERO_HERE (::talvero::Location{kUnitId, static_cast<uint16_t>(__LINE__)})
 
-// Writes the failure line and ends the run with exit code `error`.
+// Writes the context line, when there is a context, and the failure line,
+// and ends the run with exit code `error`.
 [[noreturn]] void Fail(int error, Location where);
 
 // Fails when error is not 0.
 inline void Check(int error, Location where) {
   if (error != 0) Fail(error, where);
 }
+
+// Ends the run with the context "doing name": for example
+//   FailWith(kErrDiskFull, "writing", TextPath + "TODAYS.BAK", TALVERO_HERE)
+// writes "\xFE ERROR writing /opt/bbs/txt/TODAYS.BAK: disk full" to the
+// console, then the failure line. `doing` is lower case, without the name.
+[[noreturn]] void FailWith(int error, const char* doing, const ShortString& name,
+                           Location where);
+
+// Sets the context that the next Fail writes, unless an operation asked of
+// Sys() replaces or clears it first.
+void SetFailureContext(const char* doing, const ShortString& name);
+void ClearFailureContext();
+
+// The reason for an error number in words: "file not found", "path not
+// found", "too many open files", "access denied", "file ends inside a
+// record", "disk full", "write-protected", "drive not ready", "general
+// failure"; any other number as "error NNN".
+ShortString ErrorReason(int error);
+
+// The context line for an error: "\xFE ERROR " + doing + " " + name + ": "
+// + ErrorReason(error), cut at 255 bytes; without the name when it is
+// empty.
+ShortString FailureContextLine(int error, const char* doing, const ShortString& name);
+
+// True while Fail writes the context line. The test platform keeps such
+// lines apart from the designed ones.
+bool WritingFailureContext();
 
 }  // namespace talvero
 

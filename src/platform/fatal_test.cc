@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "platform/dos_error.h"
+#include "platform/platform.h"
 
 #include "testing/test_platform.h"
 
@@ -40,6 +44,84 @@ TEST(Check, PassesZeroAndFailsAnyOther) {
   EXPECT_EQ("", sys.standard_output());
   EXPECT_THROW(Check(2, {1, 2}), ExitCalled);
   EXPECT_EQ("Error 002 at 0001:0002.\r\n", sys.standard_output());
+}
+
+TEST(ErrorReason, TellsEachNumberInWords) {
+  static const struct {
+    int error;
+    const char* words;
+  } kCases[] = {
+      {2, "file not found"},     {3, "path not found"},      {4, "too many open files"},
+      {5, "access denied"},      {100, "file ends inside a record"}, {101, "disk full"},
+      {150, "write-protected"},  {152, "drive not ready"},   {162, "general failure"},
+      {7, "error 007"},          {255, "error 255"},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(ErrorReason(c.error).view(), c.words) << c.error;
+}
+
+// The exit code of running f, or -1 when it returned.
+template <typename F>
+int ExitOf(F f) {
+  try {
+    f();
+  } catch (const ExitCalled& e) {
+    return e.code;
+  }
+  return -1;
+}
+
+TEST(FailWith, WritesTheContextLineThenTheFailureLine) {
+  TestPlatform sys;
+  EXPECT_EQ(101, ExitOf([] {
+              FailWith(101, "writing", "/opt/bbs/txt/TODAYS.BAK", {0x0603, 0x1E});
+            }));
+  EXPECT_EQ(sys.context_lines(),
+            std::vector<std::string>{"\xFE ERROR writing /opt/bbs/txt/TODAYS.BAK: disk full"});
+  EXPECT_EQ(sys.standard_output(), "Error 101 at 0603:001E.\r\n");
+  EXPECT_TRUE(sys.lines().empty());
+}
+
+TEST(FailWith, AnEmptyNameLeavesOnlyTheWords) {
+  EXPECT_EQ(FailureContextLine(3, "creating", "").view(), "\xFE ERROR creating: path not found");
+  // A long name is cut with the line at 255 bytes.
+  ShortString name = ShortString(std::string(250, 'n').c_str());
+  EXPECT_EQ(FailureContextLine(2, "opening", name).length(), 255);
+}
+
+TEST(Fail, WritesTheContextOfTheOperationThatFailedRightBefore) {
+  TestPlatform sys;
+  sys.FailKind("Erase", "", kErrAccessDenied);
+  EXPECT_EQ(5, ExitOf([] { Check(Sys().Erase("/x/TODAYS.ASC"), {1, 2}); }));
+  EXPECT_EQ(sys.context_lines(),
+            std::vector<std::string>{"\xFE ERROR deleting /x/TODAYS.ASC: access denied"});
+}
+
+TEST(Fail, AnyOperationInBetweenClearsTheContext) {
+  {
+    // A failure the caller tested and reported, then a console line that
+    // fails: the console line leaves no context, and the old one is gone.
+    TestPlatform sys;
+    sys.FailKind("Erase", "", kErrAccessDenied);
+    EXPECT_NE(Sys().Erase("/x/a"), 0);
+    sys.FailKind("ConsoleLine", "", kErrGeneralFailure);
+    EXPECT_EQ(162, ExitOf([] { Check(Sys().ConsoleLine(nullptr, 0), {1, 2}); }));
+    EXPECT_TRUE(sys.context_lines().empty());
+  }
+  {
+    TestPlatform sys;
+    SetFailureContext("writing", "a");
+    int32_t size = 0;
+    Sys().FindEntry("/", &size);
+    EXPECT_EQ(4, ExitOf([] { Fail(4, {1, 2}); }));
+    EXPECT_TRUE(sys.context_lines().empty());
+  }
+  {
+    TestPlatform sys;
+    SetFailureContext("writing", "a");
+    ClearFailureContext();
+    EXPECT_EQ(4, ExitOf([] { Fail(4, {1, 2}); }));
+    EXPECT_TRUE(sys.context_lines().empty());
+  }
 }
 
 }  // namespace

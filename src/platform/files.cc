@@ -6,6 +6,48 @@ namespace talvero {
 
 uint8_t FileMode = 0;
 
+namespace {
+
+struct NamedFile {
+  FileHandle file = kNoFile;
+  ShortString name;
+};
+
+NamedFile named_files[kNamedFiles];
+int next_named = 0;  // the slot taken when every slot is in use
+
+}  // namespace
+
+ShortString OpenFileName(FileHandle f) {
+  for (const NamedFile& n : named_files) {
+    if (n.file == f && f != kNoFile) return n.name;
+  }
+  return ShortString();
+}
+
+void RememberFileName(FileHandle f, const ShortString& name) {
+  if (f == kNoFile) return;
+  NamedFile* slot = nullptr;
+  for (NamedFile& n : named_files) {
+    if (n.file == f) slot = &n;  // a handle used again
+  }
+  for (NamedFile& n : named_files) {
+    if (slot == nullptr && n.file == kNoFile) slot = &n;
+  }
+  if (slot == nullptr) {
+    slot = &named_files[next_named];
+    next_named = (next_named + 1) % kNamedFiles;
+  }
+  slot->file = f;
+  slot->name = name;
+}
+
+void ForgetFileName(FileHandle f) {
+  for (NamedFile& n : named_files) {
+    if (n.file == f) n.file = kNoFile;
+  }
+}
+
 FileHandle CreateOrDie(const ShortString& name, Location at) {
   FileHandle f = kNoFile;
   Check(Sys().Create(name, &f), at);
@@ -21,7 +63,9 @@ FileHandle CreateNewOrDie(const ShortString& name, Location at) {
 void WriteOrDie(FileHandle f, const void* bytes, size_t n, Location at) {
   size_t put = 0;
   int e = Sys().Write(f, bytes, n, &put);
-  if (e == kErrDiskFull || (e == 0 && put < n)) Fail(kErrDiskFull, at);
+  if (e == kErrDiskFull || (e == 0 && put < n)) {
+    FailWith(kErrDiskFull, "writing", OpenFileName(f), at);
+  }
   Check(e, at);
 }
 

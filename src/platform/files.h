@@ -3,6 +3,10 @@
 // operations whose outcome a caller tests itself (the opens of the control
 // file and of the call sources, the file utilities) call Sys() directly.
 //
+// Also keeps the name each open file was opened or created by, so that a
+// failure on the handle names its file (fatal.h). Every open, create and
+// close asked of Sys() keeps these names up to date by itself.
+//
 // Also holds the process-wide open mode for existing files of records or
 // bytes: 0x42 (read and write) from the start of the control-file reading,
 // 0x40 (read only) once a call-source reader has begun. Nobody sets it back.
@@ -33,6 +37,13 @@ void CloseOrDie(FileHandle f, Location at);
 void RenameOrDie(const ShortString& from, const ShortString& to, Location at);
 // Puts `from` in the place of `to` in one step (Platform::Replace).
 void ReplaceOrDie(const ShortString& from, const ShortString& to, Location at);
+
+// The name an open file was opened or created by; empty when it is not
+// known. At most kNamedFiles names are kept; the oldest gives way.
+constexpr int kNamedFiles = 8;
+ShortString OpenFileName(FileHandle f);
+void RememberFileName(FileHandle f, const ShortString& name);
+void ForgetFileName(FileHandle f);
 
 }  // namespace talvero
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/dos_error.h"
 #include "testing/temp_dir.h"
@@ -79,6 +80,76 @@ TEST(FilesOrDie, OtherOperationsEndTheRunOnFailure) {
   sys.FailKind("Close", "", kErrGeneralFailure);
   FileHandle f = CreateOrDie(Name(dir.Join("c")), kAt);
   EXPECT_EQ(162, ExitOf([&] { CloseOrDie(f, kAt); }));
+}
+
+// Each fatal failure of a file operation names what was being done, the
+// file and the reason on the console, right before the failure line.
+TEST(FilesOrDie, AFailureNamesItsFileBeforeTheFailureLine) {
+  TempDir dir;
+  const std::string d = dir.path();
+  static const struct {
+    const char* kind;  // the operation made to fail, "" for none
+    int error;
+    const char* context;  // $D stands for the directory
+  } kCases[] = {
+      {"", 0, "\xFE ERROR creating $D/nope/x.asc: path not found"},
+      {"Write", kErrDiskFull, "\xFE ERROR writing $D/x.asc: disk full"},
+      {"Write", kErrWriteProtected, "\xFE ERROR writing $D/x.asc: write-protected"},
+      {"Close", kErrGeneralFailure, "\xFE ERROR closing $D/x.asc: general failure"},
+      {"Rename", kErrAccessDenied, "\xFE ERROR renaming $D/x.asc to $D/y.asc: access denied"},
+  };
+  for (const auto& c : kCases) {
+    TestPlatform sys;
+    const std::string kind = c.kind;
+    int code = ExitOf([&] {
+      if (kind.empty()) CreateOrDie(Name(dir.Join("nope/x.asc")), kAt);
+      FileHandle f = CreateOrDie(Name(dir.Join("x.asc")), kAt);
+      sys.FailKind(kind, "", c.error);
+      if (kind == "Rename") {
+        CloseOrDie(f, kAt);
+        RenameOrDie(Name(dir.Join("x.asc")), Name(dir.Join("y.asc")), kAt);
+      }
+      WriteOrDie(f, "line", 4, kAt);
+      CloseOrDie(f, kAt);
+    });
+    std::string want = c.context;
+    for (size_t at = want.find("$D"); at != std::string::npos; at = want.find("$D")) {
+      want.replace(at, 2, d);
+    }
+    EXPECT_NE(code, -1) << c.context;
+    EXPECT_EQ(sys.context_lines(), std::vector<std::string>{want});
+    // The failure line itself is unchanged, and nothing comes after it.
+    char line[32];
+    std::snprintf(line, sizeof line, "Error %03d at 0899:0010.\r\n", code);
+    EXPECT_EQ(sys.standard_output(), line) << c.context;
+  }
+}
+
+TEST(FilesOrDie, AShortWriteNamesItsFileAsDiskFull) {
+  TempDir dir;
+  TestPlatform sys;
+  ShortWrites short_writes(&sys);
+  SetPlatform(&short_writes);
+  FileHandle f = CreateOrDie(Name(dir.Join("TODAYS.BAK")), kAt);
+  EXPECT_EQ(101, ExitOf([&] { WriteOrDie(f, "abc", 3, kAt); }));
+  CloseOrDie(f, kAt);
+  SetPlatform(&sys);
+  EXPECT_EQ(sys.context_lines(),
+            std::vector<std::string>{"\xFE ERROR writing " + dir.Join("TODAYS.BAK") + ": disk full"});
+}
+
+TEST(OpenFileName, KnowsTheNameOfEachOpenFileUntilItIsClosed) {
+  TempDir dir;
+  TestPlatform sys;
+  FileHandle a = CreateOrDie(Name(dir.Join("a")), kAt);
+  FileHandle b = CreateOrDie(Name(dir.Join("b")), kAt);
+  EXPECT_EQ(OpenFileName(a).view(), dir.Join("a"));
+  EXPECT_EQ(OpenFileName(b).view(), dir.Join("b"));
+  CloseOrDie(a, kAt);
+  EXPECT_EQ(OpenFileName(a).view(), "");
+  EXPECT_EQ(OpenFileName(b).view(), dir.Join("b"));
+  CloseOrDie(b, kAt);
+  EXPECT_EQ(OpenFileName(kNoFile).view(), "");
 }
 
 }  // namespace

@@ -331,11 +331,7 @@ void LinuxPlatform::Sleep(int milliseconds) {
   nanosleep(&ts, nullptr);
 }
 
-size_t LinuxPlatform::ProgramPath(char* buf, size_t cap) {
-  if (cap == 0) return 0;
-  ssize_t n = readlink("/proc/self/exe", buf, cap);
-  return n < 0 ? 0 : static_cast<size_t>(n);
-}
+// LinuxPlatform::ProgramPath: program_path_linux.cc.
 
 void LinuxPlatform::Exit(int code) {
   ResetConsoleColour();

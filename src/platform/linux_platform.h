@@ -1,7 +1,8 @@
 // The platform on Linux: DOS-style names over a case-sensitive file system,
 // the console on standard error (code page 437 shown as UTF-8, colours only
-// on a terminal), SIGINT as the user interrupt, /proc/self/exe as the
-// program's path, localtime for the date, flock for the run's locks.
+// on a terminal), SIGINT as the user interrupt, the path it was started by
+// as the program's path (program_path_linux.h), localtime for the date,
+// flock for the run's locks.
 #ifndef TALVERO_PLATFORM_LINUX_PLATFORM_H_
 #define TALVERO_PLATFORM_LINUX_PLATFORM_H_
 
@@ -48,6 +49,10 @@ class LinuxPlatform : public Platform {
   void Sleep(int milliseconds) override;
   size_t ProgramPath(char* buf, size_t cap) override;
   [[noreturn]] void Exit(int code) override;
+
+  // linux_names.cc
+  size_t FullName(const ShortString& name, char* buf, size_t cap) override;
+  int CanCreateIn(const ShortString& directory) override;
 
  private:
   // Puts the terminal's own attributes back when a colour was written.

@@ -134,6 +134,16 @@ class Platform {
   virtual size_t ProgramPath(char* buf, size_t cap) = 0;
   // Ends the run with the exit code; resets the console first.
   [[noreturn]] virtual void Exit(int code) = 0;
+
+  // Names as the file system sees them (for talvero --check).
+
+  // The absolute path that a name stands for, each component matched as
+  // every file operation matches it, into buf (not terminated); its length,
+  // or 0 when it cannot be told. The empty name is the current directory.
+  virtual size_t FullName(const ShortString& name, char* buf, size_t cap) = 0;
+  // 0 when the name (empty: the current directory) is a directory in which
+  // files can be created; otherwise the error number a create there meets.
+  virtual int CanCreateIn(const ShortString& directory) = 0;
 };
 
 // The platform every part of the program uses.

@@ -79,6 +79,13 @@ class PlatformWrapper : public Platform {
     std::_Exit(code);  // not reached; the compiler cannot see through the call
   }
 
+  size_t FullName(const ShortString& name, char* buf, size_t cap) override {
+    return target_->FullName(name, buf, cap);
+  }
+  int CanCreateIn(const ShortString& directory) override {
+    return target_->CanCreateIn(directory);
+  }
+
  protected:
   Platform* target() { return target_; }
 

@@ -7,6 +7,7 @@
 
 #include "calls/call_table.h"
 #include "platform/dos_error.h"
+#include "platform/fatal.h"
 #include "platform/files.h"
 
 namespace talvero {
@@ -208,6 +209,10 @@ void TestPlatform::Sleep(int milliseconds) {
 
 int TestPlatform::ConsoleLine(const uint8_t* bytes, size_t n) {
   std::string text(reinterpret_cast<const char*>(bytes), n);
+  if (WritingFailureContext()) {
+    context_lines_.push_back(text);
+    return 0;
+  }
   if (Injected("ConsoleLine", text)) return fail_error_;
   lines_.push_back(text);
   colours_.push_back(colour_);

@@ -49,8 +49,12 @@ class TestPlatform : public PlatformWrapper {
   // One entry per operation: kind and name, as "Create /tmp/x/TODAYS.BAK".
   const std::vector<std::string>& operations() const { return log_; }
 
-  // The console lines as the program wrote them (code page 437 bytes).
+  // The console lines as the program wrote them (code page 437 bytes),
+  // without the context line of a failure (fatal.h): that one is kept in
+  // context_lines(), and writing it is neither counted as an operation nor
+  // made to fail, so the designed lines and operations read as they are.
   const std::vector<std::string>& lines() const { return lines_; }
+  const std::vector<std::string>& context_lines() const { return context_lines_; }
   // Colour in force when each line was written.
   const std::vector<uint8_t>& line_colours() const { return colours_; }
   const std::string& standard_output() const { return stdout_; }
@@ -143,6 +147,7 @@ class TestPlatform : public PlatformWrapper {
   std::vector<KindFailure> fail_kinds_;
   std::vector<std::string> log_;
   std::vector<std::string> lines_;
+  std::vector<std::string> context_lines_;
   std::vector<uint8_t> colours_;
   std::vector<uint8_t> modes_;
   std::string stdout_;

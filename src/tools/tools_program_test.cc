@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "config/control_file.h"
 #include "sources/last_call_record.h"
 #include "sources/mailer_history_record.h"
 #include "testing/temp_dir.h"
@@ -111,23 +112,28 @@ TEST(ToolsProgramTest, NoInputFileBringsARawControlByteOrACrash) {
   PutFile(dir.Join("junk"), every_byte);
   PutFile(dir.Join("empty"), "");
 
+  // Such a file is refused as not a screen or not a record file; --force
+  // shows and lists it all the same, and still nothing raw gets out.
   for (const char* file : {"junk", "empty"}) {
-    ProcessResult plain = RunProcess({TALVERO_VIEW_BINARY, dir.Join(file)});
+    ProcessResult refused = RunProcess({TALVERO_VIEW_BINARY, dir.Join(file)});
+    EXPECT_EQ(refused.exit_code, std::string(file) == "junk" ? 1 : 0) << file;
+    ProcessResult plain = RunProcess({TALVERO_VIEW_BINARY, "--force", dir.Join(file)});
     EXPECT_EQ(plain.exit_code, 0) << file;
     EXPECT_FALSE(HasRawControl(plain.out)) << file << ": standard output is not a terminal";
 
-    ProcessResult html = RunProcess({TALVERO_VIEW_BINARY, "--html", dir.Join(file)});
+    ProcessResult html = RunProcess({TALVERO_VIEW_BINARY, "--html", "--force", dir.Join(file)});
     EXPECT_EQ(html.exit_code, 0) << file;
     EXPECT_FALSE(HasRawControl(html.out)) << file;
 
     for (const char* kind : {"lastcall", "history"}) {
-      ProcessResult dump = RunProcess({TALVERO_DUMP_BINARY, kind, dir.Join(file)});
+      ProcessResult dump = RunProcess({TALVERO_DUMP_BINARY, "--force", kind, dir.Join(file)});
       EXPECT_EQ(dump.exit_code, 0) << file << " " << kind;
       EXPECT_FALSE(HasRawControl(dump.out)) << file << " " << kind;
     }
   }
   // The terminal style writes only escape sequences of its own.
-  ProcessResult ansi = RunProcess({TALVERO_VIEW_BINARY, "--ansi", "--no-pause", dir.Join("junk")});
+  ProcessResult ansi =
+      RunProcess({TALVERO_VIEW_BINARY, "--ansi", "--no-pause", "--force", dir.Join("junk")});
   EXPECT_EQ(ansi.exit_code, 0);
   std::string rest = ansi.out;
   for (const char* own : {"\x1b[0m", "\x1b[0;7m", "\x1b[H", "\x1b[2J"}) {
@@ -188,7 +194,10 @@ TEST(ToolsProgramTest, DumpListsTheRecordsOfAFile) {
   TempDir dir;
   PutFile(dir.Join("LASTCALL.BBS"), LastCallBytes("Anna", "08:00", "08:10") +
                                         LastCallBytes("Per", "23:58", "00:03") + "tail");
-  ProcessResult r = RunProcess({TALVERO_DUMP_BINARY, "lastcall", dir.Join("LASTCALL.BBS")});
+  // A partial record at the end: the size is no whole number of records, so
+  // the file is listed only when asked to be.
+  ProcessResult r =
+      RunProcess({TALVERO_DUMP_BINARY, "--force", "lastcall", dir.Join("LASTCALL.BBS")});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out,
             "record 1: line 1, logon 08:00, logoff 08:10, speed 14400, name \"Anna\", city "
@@ -224,6 +233,97 @@ TEST(ToolsProgramTest, DumpListsTheRecordsOfAFile) {
   EXPECT_NE(other.out.find("skipped, another day of the month (\"07\", today is 08)"),
             std::string::npos)
       << other.out;
+}
+
+// talvero-dump finds its FILE as talvero finds the names of TALVERO.CTL,
+// takes the kind in any letter case, and refuses a file of another kind.
+TEST(ToolsProgramTest, DumpFollowsTheProgramsNameRulesAndRefusesTheWrongKind) {
+  TempDir dir;
+  fs::create_directories(dir.Join("ra"));
+  PutFile(dir.Join("ra/LASTCALL.BBS"), LastCallBytes("Anna", "08:00", "08:10"));
+  MailerHistoryRecord m;
+  m.ConnectTime = "10:00";
+  m.Duration = 5;
+  m.DateText = "07 Dec 26";
+  uint8_t bytes[kMailerHistoryRecordSize];
+  EncodeMailerHistoryRecord(m, bytes);
+  PutFile(dir.Join("HISTORY.DAT"), std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
+  // Two records of 202 bytes: as many bytes as a whole number of 118-byte
+  // records? No: 404 is not, while a 118 * 202 byte file would be both.
+  PutFile(dir.Join("TWO.DAT"), std::string(reinterpret_cast<const char*>(bytes), sizeof bytes) +
+                                   std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
+  // 118 bytes whose caller name claims 200 bytes: no last-callers record.
+  std::string odd(118, 'x');
+  odd[1] = static_cast<char>(200);
+  PutFile(dir.Join("ODD.BBS"), odd);
+
+  static const struct {
+    const char* kind;
+    std::string file;
+    int exit_code;
+    const char* out_or_err;  // found in standard output (exit 0) or error
+  } kCases[] = {
+      {"lastcall", "ra\\LASTCALL.BBS", 0, "1 record: 1 taken, 0 skipped"},
+      {"lastcall", "RA/lastcall.bbs", 0, "1 record: 1 taken, 0 skipped"},
+      {"LASTCALL", "ra/LASTCALL.BBS", 0, "1 record: 1 taken, 0 skipped"},
+      {"History", "history.dat", 0, "1 record:"},
+      {"VELMOX", "HISTORY.DAT", 0, "1 record:"},
+      {"lastcall", "TWO.DAT", 1,
+       "TWO.DAT is not a last-callers file: its size, 404 bytes, is not a whole number of "
+       "118-byte records (--force lists it anyway)"},
+      {"history", "ra/LASTCALL.BBS", 1,
+       "is not a mailer history file: its size, 118 bytes, is not a whole number of 202-byte "
+       "records"},
+      {"lastcall", "ODD.BBS", 1,
+       "ODD.BBS is not a last-callers file: record 1 holds a text longer than its field"},
+      {"lastcall", "ra/NONE.BBS", 1, "cannot read ra/NONE.BBS"},
+      {"lastcall", "nodir/X.BBS", 1, "cannot read nodir/X.BBS"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.kind) + " " + c.file);
+    ProcessResult r = RunProcess({TALVERO_DUMP_BINARY, c.kind, c.file}, "", dir.path());
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.out << r.err;
+    if (c.exit_code == 0) {
+      EXPECT_NE(r.out.find(c.out_or_err), std::string::npos) << r.out;
+    } else {
+      EXPECT_EQ(r.out, "");
+      EXPECT_NE(r.err.find(c.out_or_err), std::string::npos) << r.err;
+    }
+  }
+}
+
+// talvero-view refuses a file that is not a screen unless --force, which
+// shows every control byte visibly.
+TEST(ToolsProgramTest, ViewerRefusesAFileThatIsNotAScreen) {
+  TempDir dir;
+  PutFile(dir.Join("BINARY.DAT"), std::string("MZ\x90\0\x03\0\0\0", 8) + "text");
+  PutFile(dir.Join("CONTROLS.DAT"), "\x02\x03\x04\x05\x06\x07" "ab\x0e\x0f\x10");
+  PutFile(dir.Join("SCREEN.ASC"), "\x0c\r\n \x0b[0BHello\r\n\x01\x0c");
+  for (const char* file : {"BINARY.DAT", "CONTROLS.DAT"}) {
+    SCOPED_TRACE(file);
+    ProcessResult r = RunProcess({TALVERO_VIEW_BINARY, "--plain", dir.Join(file)});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(std::string(file) + " is not a screen file: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("(--force shows it anyway)"), std::string::npos) << r.err;
+  }
+  ProcessResult forced =
+      RunProcess({TALVERO_VIEW_BINARY, "--plain", "--force", dir.Join("BINARY.DAT")});
+  EXPECT_EQ(forced.exit_code, 0) << forced.err;
+  EXPECT_NE(forced.out.find("MZ"), std::string::npos) << forced.out;
+  EXPECT_NE(forced.out.find("^@^C^@^@^@text"), std::string::npos) << forced.out;
+  for (unsigned char ch : forced.out) EXPECT_TRUE(ch >= 0x20 || ch == '\n') << int{ch};
+  ProcessResult screen = RunProcess({TALVERO_VIEW_BINARY, "--plain", dir.Join("SCREEN.ASC")});
+  EXPECT_EQ(screen.exit_code, 0) << screen.err;
+  EXPECT_NE(screen.out.find("Hello"), std::string::npos);
+}
+
+// The set-up script's check on this machine: after make test has run, it
+// must find nothing missing.
+TEST(ToolsProgramTest, SetUpScriptFindsNothingMissing) {
+  ProcessResult r = RunProcess({"bash", TALVERO_SOURCE_DIR "/scripts/setup.sh", "--check"});
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(r.out, "setup.sh: nothing missing for test\n") << r.err;
 }
 
 // make demo on a fresh build folder, twice: the way a new clone meets it.
@@ -330,8 +430,15 @@ TEST(ToolsProgramTest, DebianPackageInstallsAndItsTalveroRuns) {
   ProcessResult unpack = RunProcess({"dpkg", "-x", deb, root});
   ASSERT_EQ(unpack.exit_code, 0) << unpack.err;
   for (const char* file : {"usr/bin/talvero", "usr/bin/talvero-view", "usr/bin/talvero-dump",
-                           "usr/share/doc/talvero/examples/TALVERO.CTL"}) {
+                           "usr/share/doc/talvero/examples/TALVERO.CTL",
+                           "usr/share/doc/talvero/copyright", "usr/share/doc/talvero/changelog.gz"}) {
     EXPECT_TRUE(PathExists(root + "/" + file)) << file;
+  }
+  if (HaveProgram("lintian")) {
+    ProcessResult lint = RunProcess({"lintian", deb});
+    for (const std::string& line : {lint.out, lint.err}) {
+      EXPECT_EQ(line.find("E: "), std::string::npos) << lint.out << lint.err;
+    }
   }
 
   // The installed talvero finds its control file beside itself.
@@ -363,6 +470,12 @@ TEST(ToolsProgramTest, ManPagesFormatWithoutWarnings) {
     ProcessResult r = RunProcess({"groff", "-man", "-Tutf8", "-ww", "-z", path});
     EXPECT_EQ(r.exit_code, 0) << page;
     EXPECT_EQ(r.err, "") << page;
+  }
+  // The built page names the example file where this build installs it.
+  ProcessResult built = RunProcess({"gzip", "-dc", TALVERO_BUILD_DIR "/man/talvero.1.gz"});
+  if (built.exit_code == 0) {
+    EXPECT_EQ(built.out.find("@TALVERO_DOCDIR@"), std::string::npos);
+    EXPECT_NE(built.out.find(std::string(kExampleControlFile)), std::string::npos);
   }
 }
 

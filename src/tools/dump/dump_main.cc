@@ -1,10 +1,16 @@
 // talvero-dump: lists the records of a BBS last-callers file or a mailer
 // history file and tells which of them a run today would take.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
 
+#include "platform/dos_name.h"
+#include "platform/fatal.h"
+#include "sources/last_call_record.h"
+#include "sources/mailer_history_record.h"
 #include "tools/common/tool_cli.h"
 #include "tools/dump/record_dump.h"
 
@@ -15,7 +21,7 @@ using talvero::tools::kExitOk;
 using talvero::tools::UsageError;
 
 constexpr const char* kName = "talvero-dump";
-constexpr const char* kUsage = "talvero-dump [--today DAY] lastcall|history FILE";
+constexpr const char* kUsage = "talvero-dump [--today DAY] [--force] lastcall|history FILE";
 
 void PrintHelp() {
   std::printf(
@@ -33,8 +39,8 @@ void PrintHelp() {
       "\n"
       "Text fields are shown in double quotes, code page 437 as UTF-8; a control\n"
       "byte in them as \\xNN.\n"
-      "Exit status: 0 when the file was listed, 1 when it could not be read,\n"
-      "2 for bad arguments.\n",
+      "Exit status: 0 when the file was listed, 1 when it could not be read or is\n"
+      "not of the kind named, 2 for bad arguments.\n",
       kUsage);
 }
 
@@ -56,10 +62,43 @@ int ParseDay(const std::string& text) {
   return day >= 1 && day <= 31 ? day : 0;
 }
 
+std::string Lower(std::string s) {
+  for (char& c : s) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return s;
+}
+
+// Why the file is not of the kind named; empty when it may well be. The
+// file is read to its end and put back to its start.
+std::string NotOfTheKind(talvero::dump::RecordKind kind, std::FILE* in) {
+  const bool bbs = kind == talvero::dump::RecordKind::kLastCall;
+  const size_t size = bbs ? talvero::kLastCallRecordSize : talvero::kMailerHistoryRecordSize;
+  struct stat st;
+  if (fstat(fileno(in), &st) != 0) return "";
+  if (static_cast<size_t>(st.st_size) % size != 0) {
+    return "its size, " + std::to_string(st.st_size) + " bytes, is not a whole number of " +
+           std::to_string(size) + "-byte records";
+  }
+  uint8_t record[talvero::kMailerHistoryRecordSize];
+  std::string why;
+  for (unsigned number = 1; std::fread(record, 1, size, in) == size; ++number) {
+    bool damaged = bbs ? talvero::DecodeLastCallRecord(record).damaged
+                       : talvero::DecodeMailerHistoryRecord(record).damaged;
+    if (damaged) {
+      why = "record " + std::to_string(number) + " holds a text longer than its field";
+      break;
+    }
+  }
+  std::rewind(in);
+  return why;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int day = 0;
+  bool force = false;
   std::string words[2];
   int word_count = 0;
   bool options_done = false;
@@ -74,6 +113,8 @@ int main(int argc, char** argv) {
       } else if (arg == "--version") {
         talvero::tools::PrintVersion(kName);
         return kExitOk;
+      } else if (arg == "--force") {
+        force = true;
       } else if (arg == "--today" || arg.rfind("--today=", 0) == 0) {
         std::string value;
         if (arg == "--today") {
@@ -101,9 +142,10 @@ int main(int argc, char** argv) {
   if (word_count < 2) return UsageError(kName, "a kind of file and a FILE are needed", kUsage);
 
   talvero::dump::RecordKind kind;
-  if (words[0] == "lastcall") {
+  const std::string kind_word = Lower(words[0]);
+  if (kind_word == "lastcall") {
     kind = talvero::dump::RecordKind::kLastCall;
-  } else if (words[0] == "history") {
+  } else if (kind_word == "history" || kind_word == "velmox") {
     kind = talvero::dump::RecordKind::kHistory;
   } else {
     return UsageError(kName,
@@ -112,12 +154,37 @@ int main(int argc, char** argv) {
                       kUsage);
   }
 
+  // The name as talvero finds the names of TALVERO.CTL, by the same code.
+  const std::string& name = words[1];
+  if (name.size() > talvero::kDosNameMax) {
+    std::fprintf(stderr, "%s: note: talvero sees only the first 79 bytes of the name %s\n", kName,
+                 talvero::tools::PrintableName(name).c_str());
+  }
+  talvero::LinuxName linux_name;
+  if (int error = talvero::ResolveDosName(
+          talvero::ShortString::FromBytes(name.data(), name.size()), &linux_name)) {
+    std::fprintf(stderr, "%s: cannot read %s: %s\n", kName,
+                 talvero::tools::PrintableName(name).c_str(),
+                 std::string(talvero::ErrorReason(error).view()).c_str());
+    return kExitFailure;
+  }
   std::string why;
-  std::FILE* in = talvero::tools::OpenForReading(words[1], &why);
+  std::FILE* in = talvero::tools::OpenForReading(linux_name.path, &why);
   if (in == nullptr) {
     std::fprintf(stderr, "%s: cannot read %s: %s\n", kName,
-                 talvero::tools::PrintableName(words[1]).c_str(), why.c_str());
+                 talvero::tools::PrintableName(name).c_str(), why.c_str());
     return kExitFailure;
+  }
+  if (!force) {
+    std::string not_kind = NotOfTheKind(kind, in);
+    if (!not_kind.empty()) {
+      std::fclose(in);
+      std::fprintf(stderr, "%s: %s is not a %s file: %s (--force lists it anyway)\n", kName,
+                   talvero::tools::PrintableName(name).c_str(),
+                   kind == talvero::dump::RecordKind::kLastCall ? "last-callers" : "mailer history",
+                   not_kind.c_str());
+      return kExitFailure;
+    }
   }
   talvero::dump::DumpSummary summary = talvero::dump::DumpRecords(
       kind, in, talvero::dump::TwoDigitDay(day != 0 ? day : LocalDay()), stdout);

@@ -133,6 +133,10 @@ void ScreenRenderer::Byte(uint8_t b) {
       break;
   }
 
+  if (every_control_visible_ && IsControlByte(b) && b != kCarriageReturn && b != kLineFeed) {
+    Visible(b);
+    return;
+  }
   switch (b) {
     case kCarriageReturn:
       state_ = State::kAfterCr;
@@ -157,6 +161,26 @@ void ScreenRenderer::Byte(uint8_t b) {
   } else {
     TextByte(b);
   }
+}
+
+bool LooksLikeScreen(const uint8_t* bytes, size_t n, const char** why) {
+  size_t odd = 0;
+  for (size_t i = 0; i < n; ++i) {
+    uint8_t b = bytes[i];
+    if (b == 0) {
+      *why = "it holds NUL bytes";
+      return false;
+    }
+    if (IsControlByte(b) && b != kCarriageReturn && b != kLineFeed && b != kColourCode &&
+        b != kClearScreen && b != kPause && b != '\t') {
+      ++odd;
+    }
+  }
+  if (odd * 4 > n) {
+    *why = "most of it is control bytes";
+    return false;
+  }
+  return true;
 }
 
 void ScreenRenderer::AbandonCode() {

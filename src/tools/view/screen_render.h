@@ -39,6 +39,10 @@ class ScreenRenderer {
  public:
   ScreenRenderer(RenderStyle style, ScreenSink* sink);
 
+  // Every control byte but the CR LF line ends is shown in caret notation,
+  // screen codes too: for a file that is not a screen (talvero-view --force).
+  void ShowEveryControlByte() { every_control_visible_ = true; }
+
   void Feed(const uint8_t* bytes, size_t n);
   // The end of the file: completes a code cut short, resets the colours and
   // ends the last line.
@@ -62,6 +66,7 @@ class ScreenRenderer {
 
   RenderStyle style_;
   ScreenSink* sink_;
+  bool every_control_visible_ = false;
   State state_ = State::kText;
   uint8_t held_[2] = {0, 0};  // "[" and the first digit of a colour code
   int held_count_ = 0;
@@ -73,6 +78,12 @@ class ScreenRenderer {
   int blocks_ = 0;
   std::string out_;
 };
+
+// Whether the beginning of a file looks like a screen file: false, with the
+// reason in *why, when it holds a NUL byte (no screen does) or when more than
+// a quarter of its bytes are control bytes other than the line ends and the
+// screen codes (^A, ^K, ^L) and the tab.
+bool LooksLikeScreen(const uint8_t* bytes, size_t n, const char** why);
 
 // The SGR escape sequence of a PC text attribute: bits 0-3 the foreground
 // (16 colours), bits 4-6 the background (8 colours), bit 7 blink.

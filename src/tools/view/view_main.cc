@@ -18,7 +18,8 @@ using talvero::view::RenderStyle;
 using talvero::view::ScreenRenderer;
 
 constexpr const char* kName = "talvero-view";
-constexpr const char* kUsage = "talvero-view [--plain | --ansi | --html] [--no-pause] FILE...";
+constexpr const char* kUsage =
+    "talvero-view [--plain | --ansi | --html] [--no-pause] [--force] FILE...";
 
 void PrintHelp() {
   std::printf(
@@ -33,11 +34,13 @@ void PrintHelp() {
       "  --ansi      colours and pauses even when standard output is not a terminal\n"
       "  --html      one standalone HTML page of all the FILEs on standard output\n"
       "  --no-pause  do not wait for Enter at the screens' pauses\n"
+      "  --force     show a file that is not a screen (NUL bytes, mostly control\n"
+      "              bytes) all the same, every control byte in caret notation\n"
       "  --help      show this text and exit\n"
       "  --version   show the version and exit\n"
       "\n"
-      "Exit status: 0 when every FILE was shown, 1 when one could not be read,\n"
-      "2 for bad arguments.\n",
+      "Exit status: 0 when every FILE was shown, 1 when one could not be read or\n"
+      "is not a screen file, 2 for bad arguments.\n",
       kUsage);
 }
 
@@ -70,7 +73,8 @@ void ResetTerminalAndExit(int) {
   _exit(130);
 }
 
-bool ShowFile(const std::string& path, RenderStyle style, talvero::view::ScreenSink* sink) {
+bool ShowFile(const std::string& path, RenderStyle style, bool force,
+              talvero::view::ScreenSink* sink) {
   std::string why;
   std::FILE* f = talvero::tools::OpenForReading(path, &why);
   if (f == nullptr) {
@@ -81,8 +85,19 @@ bool ShowFile(const std::string& path, RenderStyle style, talvero::view::ScreenS
   }
   ScreenRenderer renderer(style, sink);
   unsigned char buf[65536];
-  size_t got;
-  while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) renderer.Feed(buf, got);
+  size_t got = std::fread(buf, 1, sizeof buf, f);
+  const char* not_screen = "";
+  if (!talvero::view::LooksLikeScreen(buf, got, &not_screen)) {
+    if (!force) {
+      std::fclose(f);
+      std::fflush(stdout);
+      std::fprintf(stderr, "%s: %s is not a screen file: %s (--force shows it anyway)\n", kName,
+                   talvero::tools::PrintableName(path).c_str(), not_screen);
+      return false;
+    }
+    renderer.ShowEveryControlByte();
+  }
+  for (; got > 0; got = std::fread(buf, 1, sizeof buf, f)) renderer.Feed(buf, got);
   bool failed = std::ferror(f) != 0;
   std::fclose(f);
   renderer.Finish();
@@ -100,6 +115,7 @@ bool ShowFile(const std::string& path, RenderStyle style, talvero::view::ScreenS
 int main(int argc, char** argv) {
   enum class Choice { kAuto, kPlain, kAnsi, kHtml } choice = Choice::kAuto;
   bool no_pause = false;
+  bool force = false;
   std::vector<std::string> files;
   bool options_done = false;
   for (int i = 1; i < argc; ++i) {
@@ -117,6 +133,9 @@ int main(int argc, char** argv) {
         return kExitOk;
       } else if (arg == "--no-pause") {
         no_pause = true;
+        continue;
+      } else if (arg == "--force") {
+        force = true;
         continue;
       } else if (arg == "--plain") {
         wanted = Choice::kPlain;
@@ -159,7 +178,7 @@ int main(int argc, char** argv) {
     } else if (files.size() > 1) {
       sink.Write("==> " + talvero::tools::PrintableName(path) + " <==\n");
     }
-    if (!ShowFile(path, style, &sink)) all_shown = false;
+    if (!ShowFile(path, style, force, &sink)) all_shown = false;
   }
   if (style == RenderStyle::kHtml) sink.Write(talvero::view::HtmlPageEnd());
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {

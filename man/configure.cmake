@@ -1,0 +1,3 @@
+# Puts the install paths into a man page: cmake -DSOURCE=... -DTARGET=...
+# -DTALVERO_DOCDIR=... -P configure.cmake
+configure_file(${SOURCE} ${TARGET} @ONLY)

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Installs what building TALVERO, its demo and its tests need, on Debian and
+# its derivatives, with apt-get: as root directly, through sudo when that is
+# there, and otherwise it prints the one command to run and stops.
+#
+#   scripts/setup.sh [--check] [demo|test|windows|all]
+#
+#   demo     what `make demo` needs: the build tools
+#   test     what `make test` needs as well (the default): GoogleTest,
+#            faketime, clang and its libFuzzer runtime, chromium for the
+#            browser test of talvero-view --html, libpng for its pixel check,
+#            lintian and groff for the package and man page tests
+#   windows  what `make windows` and `make test-windows` need on top of the
+#            build tools: the mingw-w64 cross compiler, wine, and
+#            GoogleTest's sources to build it for Windows
+#   all      test and windows together (what .ci/run needs)
+#   --check  only report what is missing: exit 0 when nothing is, else 1
+#
+# `make demo`, `make test` and .ci/run call it, so CI and a sysop set up the
+# same way.
+set -euo pipefail
+
+check_only=0
+group=test
+for arg in "$@"; do
+  case "$arg" in
+    --check) check_only=1 ;;
+    demo | test | windows | all) group="$arg" ;;
+    -h | --help)
+      sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'
+      exit 0
+      ;;
+    *)
+      echo "setup.sh: unknown argument '$arg' (try --help)" >&2
+      exit 2
+      ;;
+  esac
+done
+
+# The packages, each with the cheap test that tells it is installed.
+# Building and the demo:
+build_packages=(
+  "cmake|command -v cmake"
+  "g++|command -v g++"
+  "make|command -v make"
+)
+# The tests, on top of those:
+test_packages=(
+  "libgtest-dev|test -f /usr/include/gtest/gtest.h"
+  "libgmock-dev|test -f /usr/include/gmock/gmock.h"
+  "faketime|command -v faketime"
+  "clang|command -v clang++"
+  "libclang-rt-dev|compgen -G '/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-*.a'"
+  "chromium|command -v chromium || command -v chromium-browser"
+  "libpng-dev|test -f /usr/include/png.h"
+  "lintian|command -v lintian"
+  "groff-base|command -v groff"
+)
+# The Windows build and its tests under wine:
+windows_packages=(
+  "g++-mingw-w64-x86-64-posix|command -v x86_64-w64-mingw32-g++-posix"
+  "wine64|command -v wine64 || command -v wine"
+  "googletest|test -f /usr/src/googletest/CMakeLists.txt"
+)
+
+wanted=("${build_packages[@]}")
+case "$group" in
+  test) wanted+=("${test_packages[@]}") ;;
+  windows) wanted+=("${windows_packages[@]}") ;;
+  all) wanted+=("${test_packages[@]}" "${windows_packages[@]}") ;;
+esac
+
+missing=()
+for entry in "${wanted[@]}"; do
+  package="${entry%%|*}"
+  test_command="${entry#*|}"
+  if ! bash -c "$test_command" >/dev/null 2>&1; then missing+=("$package"); fi
+done
+
+if [ "$check_only" = 1 ]; then
+  if [ ${#missing[@]} -eq 0 ]; then
+    echo "setup.sh: nothing missing for $group"
+    exit 0
+  fi
+  echo "setup.sh: missing for $group: ${missing[*]}"
+  exit 1
+fi
+
+if [ ${#missing[@]} -eq 0 ]; then exit 0; fi
+command=(apt-get install -y -q --no-install-recommends "${missing[@]}")
+echo "setup.sh: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+if [ "$(id -u)" = 0 ]; then
+  apt-get update -q
+  "${command[@]}"
+elif command -v sudo >/dev/null 2>&1; then
+  sudo apt-get update -q
+  sudo DEBIAN_FRONTEND=noninteractive "${command[@]}"
+else
+  echo "setup.sh: run this as root, then try again:" >&2
+  echo "  apt-get update && ${command[*]}" >&2
+  exit 1
+fi

@@ -1,0 +1,20 @@
+// The program's command line. A run takes no arguments and ignores any it
+// is given, as schedulers may pass some. Only these three, each as the one
+// and only argument, do something else, and then no run takes place:
+//   --help     a short text on standard output, exit code 0
+//   --version  the version on standard output, exit code 0
+//   --check    the report of control_check.h on standard output, without
+//              writing any file; exit code 0 when nothing was found wrong,
+//              1 otherwise
+#ifndef TALVERO_APP_COMMAND_LINE_H_
+#define TALVERO_APP_COMMAND_LINE_H_
+
+namespace talvero {
+
+// Returns when the command line asks for a run; otherwise does what it asks
+// and ends the process through Sys().Exit.
+void HandleCommandLine(int argc, const char* const* argv);
+
+}  // namespace talvero
+
+#endif  // TALVERO_APP_COMMAND_LINE_H_

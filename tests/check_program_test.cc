@@ -1,0 +1,264 @@
+// talvero --check, --help and --version as the one and only argument: the
+// check reads TALVERO.CTL as a run does, reports each line and each
+// problem, writes no file, and ends with 0 when all is well and 1 when
+// anything was reported. Any other command line is a normal run.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "config/control_file.h"
+#include "program_runner.h"
+#include "testing/record_fixtures.h"
+
+namespace talvero {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> OutLines(const std::string& out) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < out.size()) {
+    size_t end = out.find('\n', start);
+    if (end == std::string::npos) end = out.size();
+    lines.push_back(out.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// Every entry of the directory, with sizes, to see that nothing was written.
+std::string Snapshot(const std::string& dir) {
+  std::string s;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    s += e.path().string() + " " +
+         (e.is_regular_file() ? std::to_string(e.file_size()) : std::string("dir")) + "\n";
+  }
+  return s;
+}
+
+std::string Replaced(std::string s, const std::string& dir) {
+  for (size_t at = s.find("$D"); at != std::string::npos; at = s.find("$D", at + 1)) {
+    s.replace(at, 2, dir);
+  }
+  return s;
+}
+
+void LayOutGoodBbs(const ProgramDir& p) {
+  const std::string today = TodayTwoDigits();
+  const std::string other = today == "01" ? "02" : "01";
+  p.MakeDir("txt");
+  p.MakeDir("ra");
+  p.Put("ra/LASTCALL.BBS", RecordFile(std::vector<LastCallRecord>{
+                               LastCall(1, "Ann", "Kiel", 2400, "10:00", "10:05"),
+                               LastCall(2, "Bo", "Rome", 9600, "23:50", "00:10"),  // skipped
+                               LastCall(1, "Cy", "Oslo", 1200, "11:00", "11:30")}));
+  p.Put("HISTORY.DAT", RecordFile(std::vector<MailerHistoryRecord>{
+                           MailerRecord((today + " Dec 26").c_str(), "03:00", 5, 2400, "2:1/1",
+                                        "Hub", "Nord"),
+                           MailerRecord((other + " Dec 26").c_str(), "04:00", 5, 2400, "2:1/1",
+                                        "Hub", "Nord")}));
+}
+
+const std::vector<std::string> kGoodLines = {
+    "; the sysop's note",
+    "BBS The Night Owl",
+    "TEXTPATH txt",
+    "LASTCALL RA\\lastcall.bbs",
+    "VELMOX 2 history.dat",
+};
+
+TEST(CheckProgramTest, AGoodControlFileIsReportedLineByLineAndEndsWith0) {
+  ProgramDir p;
+  LayOutGoodBbs(p);
+  p.WriteControl(kGoodLines);
+  const std::string before = Snapshot(p.dir());
+  ProgramResult r = p.Run(0, {"--check"});
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "");
+  const std::string d = p.dir();
+  EXPECT_EQ(OutLines(r.out), (std::vector<std::string>{
+                                 "control file: " + d + "TALVERO.CTL",
+                                 "current directory: " + d.substr(0, d.size() - 1) +
+                                     " (relative names in TALVERO.CTL start here)",
+                                 "line 1: comment",
+                                 "line 2: BBS name \"The Night Owl\"",
+                                 "line 3: TEXTPATH " + d + "txt/ (the screens are written there)",
+                                 // The names as the file system finds them.
+                                 "line 4: LASTCALL " + d + "ra/LASTCALL.BBS: 3 records, 2 count today",
+                                 "line 5: VELMOX line 2, " + d +
+                                     "HISTORY.DAT: 2 records, 1 count today",
+                                 "calls counted: 3 (a run takes at most 800)",
+                                 "no problems found",
+                             }));
+  EXPECT_EQ(Snapshot(p.dir()), before) << "the check wrote a file";
+}
+
+TEST(CheckProgramTest, EachKindOfProblemIsReportedWithItsLineAndEndsWith1) {
+  const std::string long_name = "ra/" + std::string(80, 'n') + ".BBS";
+  static const struct {
+    const char* what;
+    std::string text;     // the control file's bytes after the good lines
+    std::vector<std::string> problems;  // the report's problem lines
+  } kCases[] = {
+      // The LF is read as a byte of the line, as a run reads it.
+      {"LF line ends", "BBS A\nBBS B\n",
+       {"line 6: problem: holds an LF without a CR before it; lines end in CR LF, and a run "
+        "reads LF line ends as bytes of one long line",
+        "line 6: problem: the BBS name holds control bytes, which go into the screens' titles "
+        "unchanged: \\x0A at byte 2 \\x0A at byte 8"}},
+      {"unknown keyword", "FOO bar\r\n",
+       {"line 6: problem: unknown keyword FOO: a run reports the line and skips it"}},
+      {"empty line", "\r\n", {"line 6: problem: empty line: a run reports it as an unknown keyword"}},
+      {"VELMOX without a line number", "VELMOX\r\n",
+       {"line 6: problem: VELMOX without a line number: a run uses line 0",
+        "line 6: problem: VELMOX cannot open \"\": file not found; a run reports it and reads on"}},
+      {"VELMOX line number not a number", "VELMOX two history.dat\r\n",
+       {"line 6: problem: VELMOX line number \"two\" is not a number: a run uses line 0"}},
+      {"LASTCALL file missing", "LASTCALL ra/GONE.BBS\r\n",
+       {"line 6: problem: LASTCALL cannot open \"ra/GONE.BBS\": file not found; a run reports it "
+       "and reads on"}},
+      {"LASTCALL names a mailer history", "LASTCALL history.dat\r\n",
+       {"line 6: problem: its size, 404 bytes, is not a whole number of 118-byte records: not a "
+       "last-callers file? A run ends on its last part with error 100",
+        "line 6: problem: 2 records hold a text longer than its field: not a last-callers file?"}},
+      {"VELMOX names a last-callers file", "VELMOX 1 ra/LASTCALL.BBS\r\n",
+       {"line 6: problem: its size, 354 bytes, is not a whole number of 202-byte records: not a "
+       "mailer history file? A run ends on its last part with error 100"}},
+      {"TEXTPATH missing", "TEXTPATH screens\r\n",
+       {"line 6: problem: TEXTPATH \"screens\" is not a directory that exists; a run ends when it "
+       "writes the screens"}},
+      {"TEXTPATH a file", "TEXTPATH history.dat\r\n",
+       {"line 6: problem: TEXTPATH \"history.dat\" is not a directory that exists; a run ends "
+       "when it writes the screens"}},
+      {"name over 79 bytes", "LASTCALL " + long_name + "\r\n",
+       {"line 6: problem: the name is 87 bytes long: the file system is given only its first 79"}},
+      {"TEXTPATH over its limit", "TEXTPATH " + std::string(67, 't') + "\r\n",
+       {"line 6: problem: TEXTPATH is 68 bytes long with its closing /, over the limit of 67: the "
+       "screens' names would be cut at 79 bytes"}},
+      {"control bytes in the BBS name", "BBS Night\x07Owl\x1b[5m\r\n",
+       {"line 6: problem: the BBS name holds control bytes, which go into the screens' titles "
+       "unchanged: \\x07 at byte 6 \\x1B at byte 10"}},
+      {"line over 255 bytes", "BBS " + std::string(300, 'x') + "\r\n",
+       {"line 6: problem: longer than 255 bytes: a run reads only its first 255"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    ProgramDir p;
+    LayOutGoodBbs(p);
+    // The name cut at 79 bytes is the one the file system is given.
+    p.Put(long_name.substr(0, 79), RecordBytes(LastCall(1, "Di", "Lund", 2400, "12:00", "12:01")));
+    p.MakeDir(std::string(67, 't'));
+    std::string text;
+    for (const auto& l : kGoodLines) text += l + "\r\n";
+    p.Put("TALVERO.CTL", text + c.text);
+    const std::string before = Snapshot(p.dir());
+    ProgramResult r = p.Run(0, {"--check"});
+    EXPECT_EQ(r.exit_code, 1) << r.out;
+    std::vector<std::string> lines = OutLines(r.out);
+    std::vector<std::string> problems;
+    for (const auto& l : lines) {
+      if (l.find("problem: ") != std::string::npos) problems.push_back(l);
+    }
+    std::vector<std::string> want;
+    for (const auto& w : c.problems) want.push_back(Replaced(w, p.dir()));
+    EXPECT_EQ(problems, want) << r.out;
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), want.size() == 1 ? std::string("1 problem found")
+                                             : std::to_string(want.size()) + " problems found");
+    EXPECT_EQ(Snapshot(p.dir()), before) << "the check wrote a file";
+  }
+}
+
+TEST(CheckProgramTest, ProblemsOutsideTheLines) {
+  {
+    // No control file: where it is looked for and where the example is.
+    ProgramDir p;
+    ProgramResult r = p.Run(0, {"--check"});
+    EXPECT_EQ(r.exit_code, 1);
+    std::vector<std::string> lines = OutLines(r.out);
+    ASSERT_GE(lines.size(), 3u) << r.out;
+    EXPECT_EQ(lines[2], "problem: cannot open " + p.dir() + "TALVERO.CTL: file not found; copy " +
+                            kExampleControlFile + " there and edit it");
+  }
+  if (geteuid() != 0) {
+    // A text directory that may not be written (root may write any).
+    ProgramDir p;
+    LayOutGoodBbs(p);
+    p.MakeDir("ro");
+    chmod(p.Path("ro").c_str(), 0555);
+    std::vector<std::string> lines = kGoodLines;
+    lines.push_back("TEXTPATH ro");
+    p.WriteControl(lines);
+    ProgramResult r = p.Run(0, {"--check"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.out.find("line 6: problem: TEXTPATH \"ro\" cannot be written: access denied"),
+              std::string::npos)
+        << r.out;
+  }
+  {
+    // A program directory over 67 bytes: the link to the program lies there.
+    ProgramDir p;
+    const std::string deep = p.Path(std::string(70, 'd'));
+    fs::create_directories(deep);
+    fs::create_symlink(p.Path("talvero"), deep + "/talvero");
+    ProgramResult r = RunCommand({deep + "/talvero", "--check"}, p.dir());
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.out.find("problem: the program directory is " + std::to_string(deep.size() + 1) +
+                         " bytes long with its closing /, over the limit of 67"),
+              std::string::npos)
+        << r.out;
+  }
+}
+
+TEST(CheckProgramTest, HelpAndVersionPrintAndWriteNothingElse) {
+  ProgramDir p;
+  p.WriteControl({"TEXTPATH ."});
+  for (const char* arg : {"--help", "--version"}) {
+    SCOPED_TRACE(arg);
+    const std::string before = Snapshot(p.dir());
+    ProgramResult r = p.Run(0, {arg});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find(std::string(arg) == "--help" ? "Usage: talvero" : "talvero 1."),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(Snapshot(p.dir()), before);
+  }
+}
+
+TEST(CheckProgramTest, TheWordsAmongOtherArgumentsAreIgnoredAsAnyArgumentIs) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--check", "now"}, std::vector<std::string>{"x", "--help"},
+        std::vector<std::string>{"--CHECK"}, std::vector<std::string>{"-h"}}) {
+    ProgramDir p;
+    p.WriteControl({"TEXTPATH ."});
+    ProgramResult r = p.Run(0, args);
+    EXPECT_EQ(r.exit_code, 0) << args[0];
+    EXPECT_EQ(r.out, "") << args[0];
+    EXPECT_TRUE(p.Has("TODAYS.ASC")) << args[0] << ": no run";
+  }
+}
+
+TEST(CheckProgramTest, ANormalRunWarnsOfLfLineEndsAndPointsToTheCheck) {
+  ProgramDir p;
+  p.Put("TALVERO.CTL", "BBS One\nTEXTPATH .\n");
+  ProgramResult r = p.Run();
+  EXPECT_EQ(r.exit_code, 0);
+  int warnings = 0;
+  for (const auto& l : r.lines()) {
+    warnings += l == kMark +
+                         " WARNING TALVERO.CTL has line ends of LF alone, read as part of a line: "
+                         "lines end in CR LF, see talvero --check";
+  }
+  EXPECT_EQ(warnings, 1) << r.err;
+}
+
+}  // namespace
+}  // namespace talvero
