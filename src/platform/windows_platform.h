@@ -56,6 +56,9 @@ class WindowsPlatform : public Platform {
   size_t ProgramPath(char* buf, size_t cap) override;
   [[noreturn]] void Exit(int code) override;
 
+  size_t FullName(const ShortString& name, char* buf, size_t cap) override;
+  int CanCreateIn(const ShortString& directory) override;
+
  private:
   // Puts the console's own attributes back when a colour was set.
   void ResetConsoleColour();

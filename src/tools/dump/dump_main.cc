@@ -7,14 +7,18 @@
 #include <ctime>
 #include <string>
 
-#include "platform/dos_name.h"
+#include "platform/dos_error.h"
 #include "platform/fatal.h"
+#include "platform/platform.h"
 #include "sources/last_call_record.h"
 #include "sources/mailer_history_record.h"
 #include "tools/common/tool_cli.h"
 #include "tools/dump/record_dump.h"
 
 namespace {
+
+// talvero cuts every name it hands the file system to this many bytes.
+constexpr size_t kNameMax = 79;
 
 using talvero::tools::kExitFailure;
 using talvero::tools::kExitOk;
@@ -156,20 +160,23 @@ int main(int argc, char** argv) {
 
   // The name as talvero finds the names of TALVERO.CTL, by the same code.
   const std::string& name = words[1];
-  if (name.size() > talvero::kDosNameMax) {
+  if (name.size() > kNameMax) {
     std::fprintf(stderr, "%s: note: talvero sees only the first 79 bytes of the name %s\n", kName,
                  talvero::tools::PrintableName(name).c_str());
   }
-  talvero::LinuxName linux_name;
-  if (int error = talvero::ResolveDosName(
-          talvero::ShortString::FromBytes(name.data(), name.size()), &linux_name)) {
+  // The platform resolves it as every file operation of the run does.
+  char resolved[4096];
+  const size_t resolved_length = talvero::Sys().FullName(
+      talvero::ShortString::FromBytes(name.data(), name.size()), resolved, sizeof resolved - 1);
+  if (resolved_length == 0) {
     std::fprintf(stderr, "%s: cannot read %s: %s\n", kName,
                  talvero::tools::PrintableName(name).c_str(),
-                 std::string(talvero::ErrorReason(error).view()).c_str());
+                 std::string(talvero::ErrorReason(talvero::kErrPathNotFound).view()).c_str());
     return kExitFailure;
   }
+  resolved[resolved_length] = '\0';
   std::string why;
-  std::FILE* in = talvero::tools::OpenForReading(linux_name.path, &why);
+  std::FILE* in = talvero::tools::OpenForReading(resolved, &why);
   if (in == nullptr) {
     std::fprintf(stderr, "%s: cannot read %s: %s\n", kName,
                  talvero::tools::PrintableName(name).c_str(), why.c_str());
