@@ -226,6 +226,8 @@ int WindowsPlatform::Inspect(const ShortString& name, EntryInfo* info) {
     info->kind = EntryKind::kDirectory;
   } else if ((attributes & FILE_ATTRIBUTE_DEVICE) == 0) {
     info->kind = EntryKind::kFile;
+    // A read-only file is one the run may not write, as DOS has it.
+    info->writable = (attributes & FILE_ATTRIBUTE_READONLY) == 0;
     constexpr ULONGLONG kLargest = 2147483647;
     info->size = static_cast<int32_t>(bytes > kLargest ? kLargest : bytes);
   }
@@ -398,7 +400,12 @@ LockResult WindowsPlatform::TryLockDirectory(const ShortString& dir) {
   }
   HANDLE d = CreateFileA(path, 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
                          nullptr);
-  if (d == INVALID_HANDLE_VALUE) return LockResult::kUnavailable;
+  if (d == INVALID_HANDLE_VALUE) {
+    // A directory that does not exist has nothing in it to protect.
+    const DWORD code = GetLastError();
+    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? LockResult::kNoDirectory
+                                                                         : LockResult::kUnavailable;
+  }
   BY_HANDLE_FILE_INFORMATION info;
   bool known = GetFileInformationByHandle(d, &info) != 0;
   CloseHandle(d);
