@@ -3,9 +3,10 @@
 // buffer, not per record. Every failure ends the run.
 //
 // The buffer is part of the reader, which lives on the stack of the one
-// operation that reads its file. 256 KiB reads hand a long mailer history
-// over at about the cost of copying it; pages of the buffer that a short
-// file never reaches are never touched.
+// operation that reads its file. It is small enough to stay in the
+// processor's cache while the records just read are looked at, and large
+// enough that a long mailer history costs few system calls; pages of the
+// buffer that a short file never reaches are never touched.
 #ifndef TALVERO_PLATFORM_BUFFERED_READER_H_
 #define TALVERO_PLATFORM_BUFFERED_READER_H_
 
@@ -19,7 +20,7 @@ namespace talvero {
 
 class BufferedReader {
  public:
-  static constexpr size_t kBufferSize = 256 * 1024;
+  static constexpr size_t kBufferSize = 64 * 1024;
 
   explicit BufferedReader(FileHandle f) : file_(f) {}
   BufferedReader(const BufferedReader&) = delete;
@@ -42,10 +43,18 @@ class BufferedReader {
     pos_ += size;
     return record;
   }
+  // The next whole records of `size` bytes (at most kBufferSize), as many
+  // as the buffer holds, at least one: the first of them, their number in
+  // *count, valid until the next call; nullptr and 0 at the end of the file.
+  // The buffer is filled with whole records only, so each read hands over
+  // as many records as fit. A record cut short by the end of the file ends
+  // the run with error 100, after the whole records before it were given.
+  const uint8_t* NextRecords(size_t size, size_t* count, Location at);
 
  private:
-  // Moves the unread bytes to the front and reads more behind them.
-  void Refill(Location at);
+  // Moves the unread bytes to the front and reads more behind them, up to
+  // `limit` bytes in the buffer.
+  void Refill(size_t limit, Location at);
   bool AtEndOfBuffer(Location at);
   const uint8_t* NextRecordAcrossRefill(size_t size, Location at);
 

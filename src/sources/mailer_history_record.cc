@@ -18,7 +18,7 @@ constexpr size_t kNamePart1At = 96;
 constexpr size_t kNamePart2At = 137;
 constexpr size_t kConnectTimeAt = 178;
 constexpr size_t kDurationAt = 184;
-constexpr size_t kDateTextAt = 190;
+constexpr size_t kDateTextAt = kMailerDateTextAt;
 constexpr int kDateTextRoom = 11;
 
 // The caller text puts the node tag, in brackets, at its end: names cut
@@ -53,7 +53,7 @@ void EncodeMailerHistoryRecord(const MailerHistoryRecord& record, uint8_t* out) 
   EncodeText(record.DateText, out + kDateTextAt);
 }
 
-bool MailerRecordIsToday(const uint8_t* bytes, const BoundedString<2>& today) {
+bool MailerRecordIsTodayInFull(const uint8_t* bytes, const BoundedString<2>& today) {
   // The first word of DateText as ExtractWords (1, 1) gives it, found in
   // the record's bytes without decoding them: from the first byte that is
   // not a space to the end of that word, or to the end of the text (its

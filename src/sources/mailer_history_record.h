@@ -14,6 +14,8 @@
 namespace talvero {
 
 constexpr size_t kMailerHistoryRecordSize = 202;
+// Where DateText, the field the day test looks at, begins (its length byte).
+constexpr size_t kMailerDateTextAt = 190;
 
 struct MailerHistoryRecord {
   int32_t Speed = 0;               // bytes 2..5
@@ -34,7 +36,20 @@ void EncodeMailerHistoryRecord(const MailerHistoryRecord& record, uint8_t* out);
 // Whether the record's day of the month (the first word of DateText) is
 // today's, by exact bytes. Cheap: the reader tests it before decoding the
 // rest of a record.
-bool MailerRecordIsToday(const uint8_t* bytes, const BoundedString<2>& today);
+bool MailerRecordIsTodayInFull(const uint8_t* bytes, const BoundedString<2>& today);
+
+inline bool MailerRecordIsToday(const uint8_t* bytes, const BoundedString<2>& today) {
+  // A date of at least two bytes that does not begin with a space begins
+  // with its first word; a word that begins there and equals a two-byte
+  // day begins with those two bytes. Nearly every record of a long history
+  // is turned away by that one comparison, without a loop or a decode.
+  const uint8_t* field = bytes + kMailerDateTextAt;
+  if (today.length() == 2 && field[0] >= 2 && field[1] != 0x20 &&
+      ((field[1] ^ today.at(1)) | (field[2] ^ today.at(2))) != 0) {
+    return false;
+  }
+  return MailerRecordIsTodayInFull(bytes, today);
+}
 
 enum class MailerVerdict { kTaken, kOtherDay, kEndsAfterMidnight };
 
