@@ -6,14 +6,17 @@
 
 namespace talvero {
 
-void BufferedReader::Refill(size_t limit, Location at) {
-  size_t unread = end_ - pos_;
-  if (pos_ > 0) std::memmove(buf_, buf_ + pos_, unread);
-  pos_ = 0;
-  end_ = unread;
+void BufferedReader::Refill(Location at) {
+  const size_t unread = end_ - pos_;
+  // A longer rest than the carry room (only with records of more than a
+  // page) goes to the front, and the read that follows is not aligned.
+  const size_t to = unread <= kCarryRoom ? kCarryRoom - unread : 0;
+  if (unread > 0 && to != pos_) std::memmove(buf_ + to, buf_ + pos_, unread);
+  pos_ = to;
+  end_ = to + unread;
   if (eof_) return;
   size_t got = 0;
-  Check(Sys().Read(file_, buf_ + end_, limit - end_, &got), at);
+  Check(Sys().Read(file_, buf_ + end_, sizeof buf_ - end_, &got), at);
   // A read that delivers nothing is the end of the file; once met, the
   // file is not read again.
   if (got == 0) eof_ = true;
@@ -21,7 +24,7 @@ void BufferedReader::Refill(size_t limit, Location at) {
 }
 
 bool BufferedReader::AtEndOfBuffer(Location at) {
-  Refill(kBufferSize, at);
+  Refill(at);
   return pos_ == end_;
 }
 
@@ -31,7 +34,7 @@ uint8_t BufferedReader::NextByte(Location at) {
 }
 
 const uint8_t* BufferedReader::NextRecordAcrossRefill(size_t size, Location at) {
-  while (end_ - pos_ < size && !eof_) Refill(kBufferSize, at);
+  while (end_ - pos_ < size && !eof_) Refill(at);
   if (end_ - pos_ < size) Fail(kErrReadPastEnd, at);
   const uint8_t* record = buf_ + pos_;
   pos_ += size;
@@ -39,10 +42,7 @@ const uint8_t* BufferedReader::NextRecordAcrossRefill(size_t size, Location at) 
 }
 
 const uint8_t* BufferedReader::NextRecords(size_t size, size_t* count, Location at) {
-  // Fewer bytes than a record are left: the part of a record, if any, moves
-  // to the front and the read stops at the last whole record that fits.
-  const size_t limit = kBufferSize - kBufferSize % size;
-  while (end_ - pos_ < size && !eof_) Refill(limit, at);
+  while (end_ - pos_ < size && !eof_) Refill(at);
   if (end_ == pos_) {
     *count = 0;
     return nullptr;

@@ -20,7 +20,7 @@ namespace talvero {
 
 class BufferedReader {
  public:
-  static constexpr size_t kBufferSize = 64 * 1024;
+  static constexpr size_t kBufferSize = 128 * 1024;
 
   explicit BufferedReader(FileHandle f) : file_(f) {}
   BufferedReader(const BufferedReader&) = delete;
@@ -46,15 +46,14 @@ class BufferedReader {
   // The next whole records of `size` bytes (at most kBufferSize), as many
   // as the buffer holds, at least one: the first of them, their number in
   // *count, valid until the next call; nullptr and 0 at the end of the file.
-  // The buffer is filled with whole records only, so each read hands over
-  // as many records as fit. A record cut short by the end of the file ends
-  // the run with error 100, after the whole records before it were given.
+  // A record cut short by the end of the file ends the run with error 100,
+  // after the whole records before it were given.
   const uint8_t* NextRecords(size_t size, size_t* count, Location at);
 
  private:
-  // Moves the unread bytes to the front and reads more behind them, up to
-  // `limit` bytes in the buffer.
-  void Refill(size_t limit, Location at);
+  // Moves the unread bytes (at most a part of a record) to just before the
+  // buffer's aligned part and reads behind them.
+  void Refill(Location at);
   bool AtEndOfBuffer(Location at);
   const uint8_t* NextRecordAcrossRefill(size_t size, Location at);
 
@@ -62,7 +61,12 @@ class BufferedReader {
   size_t pos_ = 0;
   size_t end_ = 0;
   bool eof_ = false;
-  uint8_t buf_[kBufferSize];
+  // Room for the part of a record that the last read cut, in front of the
+  // part each read fills. While the reads fill the buffer, each one starts
+  // at a page boundary of the file and of the buffer, the cheapest copy the
+  // kernel makes.
+  static constexpr size_t kCarryRoom = 4096;
+  alignas(4096) uint8_t buf_[kCarryRoom + kBufferSize];
 };
 
 }  // namespace talvero

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "calls/call_table.h"
 #include "text/short_string.h"
@@ -40,13 +41,15 @@ bool MailerRecordIsTodayInFull(const uint8_t* bytes, const BoundedString<2>& tod
 
 inline bool MailerRecordIsToday(const uint8_t* bytes, const BoundedString<2>& today) {
   // A date of at least two bytes that does not begin with a space begins
-  // with its first word; a word that begins there and equals a two-byte
+  // with its first word, and a word that begins there and equals a two-byte
   // day begins with those two bytes. Nearly every record of a long history
-  // is turned away by that one comparison, without a loop or a decode.
-  const uint8_t* field = bytes + kMailerDateTextAt;
-  if (today.length() == 2 && field[0] >= 2 && field[1] != 0x20 &&
-      ((field[1] ^ today.at(1)) | (field[2] ^ today.at(2))) != 0) {
-    return false;
+  // is turned away by that test, made on the length byte and the first two
+  // bytes of DateText, loaded at once, without a loop or a decode.
+  if (today.length() == 2) {
+    uint8_t head[3];
+    std::memcpy(head, bytes + kMailerDateTextAt, sizeof head);
+    const bool other_day = ((head[1] ^ today.at(1)) | (head[2] ^ today.at(2))) != 0;
+    if (other_day & (head[0] >= 2) & (head[1] != 0x20)) return false;
   }
   return MailerRecordIsTodayInFull(bytes, today);
 }
