@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "calls/call_table.h"
 #include "text/short_string.h"
@@ -35,21 +34,22 @@ MailerHistoryRecord DecodeMailerHistoryRecord(const uint8_t* bytes);
 void EncodeMailerHistoryRecord(const MailerHistoryRecord& record, uint8_t* out);
 
 // Whether the record's day of the month (the first word of DateText) is
-// today's, by exact bytes. Cheap: the reader tests it before decoding the
-// rest of a record.
+// today's, by exact bytes, found in the record's bytes. Cheap: the reader
+// tests it before decoding the rest of a record. MailerRecordIsToday gives
+// the answer of MailerRecordIsTodayInFull, most of the time by a shortcut.
 bool MailerRecordIsTodayInFull(const uint8_t* bytes, const BoundedString<2>& today);
 
 inline bool MailerRecordIsToday(const uint8_t* bytes, const BoundedString<2>& today) {
-  // A date of at least two bytes that does not begin with a space begins
-  // with its first word, and a word that begins there and equals a two-byte
-  // day begins with those two bytes. Nearly every record of a long history
-  // is turned away by that test, made on the length byte and the first two
-  // bytes of DateText, loaded at once, without a loop or a decode.
+  // A date whose first byte is not a space begins with its first word, and
+  // a word that begins there and equals a two-byte day begins with those
+  // two bytes; a date of fewer than two bytes never holds a two-byte day,
+  // whatever bytes follow its length byte. So a first byte other than a
+  // space and two bytes other than today's turn a record away: nearly every
+  // record of a long history, without a loop or a decode.
   if (today.length() == 2) {
-    uint8_t head[3];
-    std::memcpy(head, bytes + kMailerDateTextAt, sizeof head);
-    const bool other_day = ((head[1] ^ today.at(1)) | (head[2] ^ today.at(2))) != 0;
-    if (other_day & (head[0] >= 2) & (head[1] != 0x20)) return false;
+    const uint8_t* text = bytes + kMailerDateTextAt + 1;
+    const bool other_day = ((text[0] ^ today.at(1)) | (text[1] ^ today.at(2))) != 0;
+    if (other_day & (text[0] != 0x20)) return false;
   }
   return MailerRecordIsTodayInFull(bytes, today);
 }
