@@ -1,22 +1,28 @@
 #include "platform/buffered_reader.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "platform/dos_error.h"
 
 namespace talvero {
 
+BufferedReader::BufferedReader(FileHandle f) : file_(f) {
+  const uintptr_t room_end = reinterpret_cast<uintptr_t>(buf_ + kCarryRoom);
+  fill_at_ = kCarryRoom + static_cast<size_t>((kPageSize - room_end % kPageSize) % kPageSize);
+}
+
 void BufferedReader::Refill(Location at) {
   const size_t unread = end_ - pos_;
   // A longer rest than the carry room (only with records of more than a
   // page) goes to the front, and the read that follows is not aligned.
-  const size_t to = unread <= kCarryRoom ? kCarryRoom - unread : 0;
+  const size_t to = unread <= fill_at_ ? fill_at_ - unread : 0;
   if (unread > 0 && to != pos_) std::memmove(buf_ + to, buf_ + pos_, unread);
   pos_ = to;
   end_ = to + unread;
   if (eof_) return;
   size_t got = 0;
-  Check(Sys().Read(file_, buf_ + end_, sizeof buf_ - end_, &got), at);
+  Check(Sys().Read(file_, buf_ + end_, fill_at_ + kBufferSize - end_, &got), at);
   // A read that delivers nothing is the end of the file; once met, the
   // file is not read again.
   if (got == 0) eof_ = true;

@@ -22,7 +22,7 @@ class BufferedReader {
  public:
   static constexpr size_t kBufferSize = 128 * 1024;
 
-  explicit BufferedReader(FileHandle f) : file_(f) {}
+  explicit BufferedReader(FileHandle f);
   BufferedReader(const BufferedReader&) = delete;
   BufferedReader& operator=(const BufferedReader&) = delete;
 
@@ -51,8 +51,8 @@ class BufferedReader {
   const uint8_t* NextRecords(size_t size, size_t* count, Location at);
 
  private:
-  // Moves the unread bytes (at most a part of a record) to just before the
-  // buffer's aligned part and reads behind them.
+  // Moves the unread bytes (at most a part of a record) to just before
+  // fill_at_ and reads behind them.
   void Refill(Location at);
   bool AtEndOfBuffer(Location at);
   const uint8_t* NextRecordAcrossRefill(size_t size, Location at);
@@ -62,11 +62,14 @@ class BufferedReader {
   size_t end_ = 0;
   bool eof_ = false;
   // Room for the part of a record that the last read cut, in front of the
-  // part each read fills. While the reads fill the buffer, each one starts
-  // at a page boundary of the file and of the buffer, the cheapest copy the
-  // kernel makes.
+  // kBufferSize bytes each read fills from fill_at_, the first page boundary
+  // of the buffer behind that room. While the reads fill the buffer, each
+  // one starts at a page boundary of the file and of the memory, the
+  // cheapest copy the kernel makes.
+  static constexpr size_t kPageSize = 4096;
   static constexpr size_t kCarryRoom = 4096;
-  alignas(4096) uint8_t buf_[kCarryRoom + kBufferSize];
+  size_t fill_at_;
+  uint8_t buf_[kCarryRoom + kPageSize + kBufferSize];
 };
 
 }  // namespace talvero
