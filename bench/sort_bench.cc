@@ -1,5 +1,6 @@
-// The ordering at its worst: 800 entries given in descending order of
-// start time, which the exchange passes must move end to end.
+// The ordering of a full table given in descending order of start time:
+// 800 entries, every one of which moves (the worst case of the exchange
+// passes the ordering must match).
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,7 @@
 #include "calls/call_table.h"
 
+#include <algorithm>
+
 #include "app/console.h"
 #include "text/text_tools.h"
 
@@ -11,13 +13,18 @@ namespace {
 // zero past its length, then the length. Where the bytes differ, the first
 // difference decides, as in the text; a text that is a beginning of the
 // other has zeros where the other goes on, or the same bytes and the
-// smaller length. One comparison of numbers, without the data-dependent
-// branches of a byte loop, is what makes the ordering passes cheap.
+// smaller length.
 inline uint64_t StartKey(const BoundedString<5>& time) {
   uint64_t key = 0;
   for (int i = 0; i < 5; ++i) key = (key << 8) | (i < time.length() ? time.data()[i] : 0u);
   return (key << 8) | time.length();
 }
+
+// A start-time key takes 48 bits; the place of its entry goes below them.
+constexpr int kPlaceBits = 10;
+constexpr uint64_t kPlaceMask = (uint64_t{1} << kPlaceBits) - 1;
+static_assert(kCallTableSize <= (1 << kPlaceBits), "every place fits below the key");
+static_assert(48 + kPlaceBits <= 64, "key and place fit in 64 bits");
 
 }  // namespace
 
@@ -39,32 +46,41 @@ CallEntry* AddCall() {
 void SortCalls() {
   ConsoleLine("Sorting (" + NumToText(CallCount) + " calls)");
   if (CallCount < 2) return;
-  // Passes over the whole range, each exchanging every neighbour pair whose
-  // first start time is strictly greater, until a pass exchanges none. Only
-  // a strictly greater start time moves, so equal start times keep the
-  // order in which the readers added them.
-  //
-  // An entry that is exchanged keeps being compared with the next one in
-  // the same pass. It is held aside while it moves on, and each entry it
-  // passes moves one place back, so a run of exchanges copies each entry
-  // once instead of three times; the comparisons and the resulting order are
-  // those of the exchanges one by one.
-  bool exchanged = true;
-  while (exchanged) {
-    exchanged = false;
-    for (int i = 1; i < CallCount; ++i) {
-      const uint64_t key = StartKey(CallAt(i).StartTime);
-      if (key <= StartKey(CallAt(i + 1).StartTime)) continue;
-      const CallEntry held = CallAt(i);
-      do {
-        CallAt(i) = CallAt(i + 1);
-        ++i;
-      } while (i < CallCount && key > StartKey(CallAt(i + 1).StartTime));
-      CallAt(i) = held;
-      exchanged = true;
-      // The held entry is not greater than the one after it: the pass goes
-      // on from there.
+  const int n = CallCount;
+  // Each entry's start-time key with the entry's place below it. No two of
+  // these are equal, and between equal start times the earlier place is the
+  // smaller: ordering them gives the table in ascending start-time order
+  // with equal start times in the order the readers added them, the result
+  // of exchanging neighbours until none is out of order, at a cost that does
+  // not grow with the square of the count.
+  uint64_t keys[kCallTableSize];
+  for (int i = 0; i < n; ++i) {
+    keys[i] = (StartKey(CallTable[i].StartTime) << kPlaceBits) | static_cast<uint64_t>(i);
+  }
+  // Entries usually arrive almost in order: one pass tells whether there is
+  // anything to do.
+  bool ordered = true;
+  for (int i = 1; i < n && ordered; ++i) ordered = keys[i - 1] < keys[i];
+  if (ordered) return;
+  std::sort(keys, keys + n);
+
+  // Place k now takes the entry from place keys[k] & kPlaceMask. The moves
+  // follow each cycle of that permutation, so every entry is copied once,
+  // one entry held aside per cycle; a place that is done is marked as
+  // taking its own entry.
+  for (int k = 0; k < n; ++k) {
+    int from = static_cast<int>(keys[k] & kPlaceMask);
+    if (from == k) continue;
+    const CallEntry held = CallTable[k];
+    int to = k;
+    while (from != k) {
+      CallTable[to] = CallTable[from];
+      keys[to] = (keys[to] & ~kPlaceMask) | static_cast<uint64_t>(to);
+      to = from;
+      from = static_cast<int>(keys[to] & kPlaceMask);
     }
+    CallTable[to] = held;
+    keys[to] = (keys[to] & ~kPlaceMask) | static_cast<uint64_t>(to);
   }
 }
 

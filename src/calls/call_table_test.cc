@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <random>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -138,6 +140,133 @@ TEST(SortCallsTest, OrdersZeroBytesAndBeginningsAsText) {
                                          std::string("ab\0\0", 4), std::string("a\xFF"),
                                          std::string("b")};
   EXPECT_EQ(got, want);
+}
+
+// The ordering as first laid down: passes over the whole range, each
+// exchanging every neighbour pair whose first start time is strictly
+// greater, until a pass exchanges none. The table's ordering must give
+// exactly its result.
+void ExchangePasses(std::vector<CallEntry>* table) {
+  bool exchanged = true;
+  while (exchanged) {
+    exchanged = false;
+    for (size_t i = 0; i + 1 < table->size(); ++i) {
+      if (Compare((*table)[i].StartTime, (*table)[i + 1].StartTime) > 0) {
+        std::swap((*table)[i], (*table)[i + 1]);
+        exchanged = true;
+      }
+    }
+  }
+}
+
+// Everything an entry holds, for comparing whole tables.
+std::string Describe(const CallEntry& e) {
+  std::string out;
+  for (std::string_view field : {e.StartTime.view(), e.EndTime.view(), e.Caller.view()}) {
+    out += std::to_string(field.size()) + ":" + std::string(field) + "|";
+  }
+  return out + std::to_string(e.Baud) + "|" + std::to_string(e.Line);
+}
+
+// Start times of many kinds: clock times, a few values that tie often,
+// beginnings of one another, empty texts and bytes 0 and 255.
+BoundedString<5> RandomStart(std::mt19937& random, int kind) {
+  static const char* kFew[] = {"", "0", "00:00", "09:59", "10:00", "10:0", "9:05", "23:59", "ab"};
+  switch (kind) {
+    case 0: {
+      char t[16];
+      unsigned minute = random() % 1440;
+      std::snprintf(t, sizeof t, "%02u:%02u", minute / 60, minute % 60);
+      return t;
+    }
+    case 1:
+      return kFew[random() % (sizeof kFew / sizeof kFew[0])];
+    default: {
+      static const uint8_t kBytes[] = {0, 1, '0', '9', ':', 'a', 0x7F, 0x80, 0xFE, 0xFF};
+      uint8_t bytes[5];
+      size_t n = random() % 6;
+      for (size_t i = 0; i < n; ++i) bytes[i] = kBytes[random() % sizeof kBytes];
+      return BoundedString<5>::FromBytes(bytes, n);
+    }
+  }
+}
+
+// Orders of the entries as they are added.
+enum class Arrival { kRandom, kAscending, kDescending, kAlmostInOrder, kAllEqual, kAllEmpty };
+
+TEST(SortCallsTest, GivesExactlyTheResultOfTheExchangePasses) {
+  static const struct {
+    Arrival arrival;
+    int kind;   // of the start times, as RandomStart
+    int count;  // entries; -1 for a random count
+    int rounds;
+  } kCases[] = {
+      {Arrival::kRandom, 0, -1, 40},         {Arrival::kRandom, 1, -1, 40},
+      {Arrival::kRandom, 2, -1, 40},         {Arrival::kRandom, 0, kCallTableSize, 5},
+      {Arrival::kRandom, 1, kCallTableSize, 5}, {Arrival::kRandom, 2, kCallTableSize, 5},
+      {Arrival::kAscending, 0, kCallTableSize, 3}, {Arrival::kDescending, 0, kCallTableSize, 3},
+      {Arrival::kDescending, 1, kCallTableSize, 3}, {Arrival::kDescending, 2, -1, 10},
+      {Arrival::kAlmostInOrder, 0, kCallTableSize, 10}, {Arrival::kAlmostInOrder, 1, -1, 10},
+      {Arrival::kAllEqual, 0, kCallTableSize, 3}, {Arrival::kAllEqual, 2, -1, 10},
+      {Arrival::kAllEmpty, 0, kCallTableSize, 1}, {Arrival::kRandom, 0, 2, 20},
+      {Arrival::kRandom, 2, 3, 20},           {Arrival::kDescending, 0, 2, 1},
+      {Arrival::kRandom, 0, 1, 1},            {Arrival::kRandom, 0, 0, 1},
+  };
+  std::mt19937 random(20261224);
+  for (const auto& c : kCases) {
+    for (int round = 0; round < c.rounds; ++round) {
+      int n = c.count >= 0 ? c.count : static_cast<int>(random() % (kCallTableSize + 1));
+      std::vector<BoundedString<5>> starts;
+      for (int i = 0; i < n; ++i) starts.push_back(RandomStart(random, c.kind));
+      auto less = [](const BoundedString<5>& a, const BoundedString<5>& b) {
+        return Compare(a, b) < 0;
+      };
+      switch (c.arrival) {
+        case Arrival::kRandom:
+          break;
+        case Arrival::kAscending:
+          std::sort(starts.begin(), starts.end(), less);
+          break;
+        case Arrival::kDescending:
+          std::sort(starts.begin(), starts.end(), less);
+          std::reverse(starts.begin(), starts.end());
+          break;
+        case Arrival::kAlmostInOrder:
+          std::sort(starts.begin(), starts.end(), less);
+          for (int swaps = n / 50; swaps > 0 && n > 1; --swaps) {
+            size_t i = random() % static_cast<size_t>(n - 1);
+            std::swap(starts[i], starts[i + 1 + random() % std::min<size_t>(5, n - 1 - i)]);
+          }
+          break;
+        case Arrival::kAllEqual:
+          for (auto& s : starts) s = starts[0];
+          break;
+        case Arrival::kAllEmpty:
+          for (auto& s : starts) s = BoundedString<5>();
+          break;
+      }
+
+      TestPlatform sys;
+      std::vector<CallEntry> want;
+      for (int i = 0; i < n; ++i) {
+        CallEntry* e = AddCall();
+        e->StartTime = starts[static_cast<size_t>(i)];
+        e->EndTime = RandomStart(random, 2);
+        e->Caller = ("caller " + std::to_string(i)).c_str();
+        e->Baud = static_cast<int32_t>(random());
+        e->Line = static_cast<uint8_t>(random());
+        want.push_back(*e);
+      }
+      ExchangePasses(&want);
+      SortCalls();
+      ASSERT_EQ(CallCount, n);
+      for (int i = 1; i <= n; ++i) {
+        ASSERT_EQ(Describe(CallAt(i)), Describe(want[static_cast<size_t>(i - 1)]))
+            << "entry " << i << " of " << n << ", round " << round << ", arrival "
+            << static_cast<int>(c.arrival) << ", kind " << c.kind;
+      }
+    }
+  }
 }
 
 TEST(SortCallsTest, WorstCaseOfAFullTableInDescendingOrder) {

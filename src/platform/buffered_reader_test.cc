@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dos_error.h"
@@ -124,6 +130,169 @@ TEST_F(BufferedReaderTest, ReadFailureEndsTheRun) {
   EXPECT_EQ("Error 162 at 0805:0042.\r\n", sys_.standard_output());
   EXPECT_EQ(sys_.context_lines(), std::vector<std::string>{"\xFE ERROR reading " +
                                                            dir_.Join("f") + ": general failure"});
+}
+
+// Everything NextRecords gives until the end, as bytes, with the number of
+// batches; the exit code when the run ended instead (-1 when it did not).
+struct Batches {
+  std::string bytes;
+  int batches = 0;
+  int exit_code = -1;
+};
+
+Batches ReadBatches(BufferedReader* reader, size_t size) {
+  Batches out;
+  try {
+    size_t count = 0;
+    while (const uint8_t* first = reader->NextRecords(size, &count, kAt)) {
+      EXPECT_GE(count, 1u);
+      out.bytes.append(reinterpret_cast<const char*>(first), count * size);
+      ++out.batches;
+    }
+    EXPECT_EQ(count, 0u);
+    // The end stays the end.
+    EXPECT_EQ(reader->NextRecords(size, &count, kAt), nullptr);
+  } catch (const ExitCalled& e) {
+    out.exit_code = e.code;
+  }
+  return out;
+}
+
+TEST_F(BufferedReaderTest, BatchesOfWholeRecordsGiveTheFileInOrder) {
+  static const struct {
+    size_t size;
+    size_t count;
+  } kCases[] = {
+      {kRecord, 0},
+      {kRecord, 1},
+      {kRecord, 1200},
+      {202, 5000},
+      {128, BufferedReader::kBufferSize / 128},      // the buffer exactly, then the end
+      {128, 3 * BufferedReader::kBufferSize / 128},  // every read a whole buffer
+      {5000, 100},                                   // longer than a page
+      {BufferedReader::kBufferSize, 3},
+      {1, 1000},
+  };
+  for (const auto& c : kCases) {
+    const std::string bytes = Records(c.count, c.size);
+    BufferedReader reader(Open(bytes));
+    Batches got = ReadBatches(&reader, c.size);
+    EXPECT_EQ(got.exit_code, -1) << c.size << " x " << c.count;
+    EXPECT_TRUE(got.bytes == bytes) << c.size << " x " << c.count;
+    // At most one batch per read of a whole buffer, and the one after a cut record.
+    EXPECT_LE(got.batches, static_cast<int>(2 * bytes.size() / BufferedReader::kBufferSize) + 1)
+        << c.size << " x " << c.count;
+  }
+  EXPECT_EQ("", sys_.standard_output());
+}
+
+TEST_F(BufferedReaderTest, BatchesEndWithError100AtAPartialRecord) {
+  const size_t kPerRead = BufferedReader::kBufferSize / kRecord;
+  static const struct {
+    size_t count;
+    size_t tail;
+  } kCases[] = {{0, 1},           {3, 1},      {3, kRecord - 1},           {1200, 50},
+                {kPerRead, 1},    {kPerRead + 1, kRecord - 1}};
+  std::string failures;
+  for (const auto& c : kCases) {
+    const std::string whole = Records(c.count, kRecord);
+    BufferedReader reader(Open(whole + std::string(c.tail, 'x')));
+    Batches got = ReadBatches(&reader, kRecord);
+    EXPECT_EQ(got.exit_code, kErrReadPastEnd) << c.count << " + " << c.tail;
+    // Every whole record before the cut one was given first.
+    EXPECT_TRUE(got.bytes == whole) << c.count << " + " << c.tail;
+    failures += "Error 100 at 0805:0042.\r\n";
+    EXPECT_EQ(failures, sys_.standard_output());
+  }
+}
+
+TEST_F(BufferedReaderTest, BatchesStopAtAFailedRead) {
+  const std::string bytes = Records(3 * BufferedReader::kBufferSize / kRecord, kRecord);
+  BufferedReader reader(Open(bytes));
+  // Operation 1 was the open, 2 the first read; the second read fails.
+  sys_.FailOperation(3, kErrGeneralFailure);
+  Batches got = ReadBatches(&reader, kRecord);
+  EXPECT_EQ(got.exit_code, kErrGeneralFailure);
+  EXPECT_TRUE(got.bytes == bytes.substr(0, BufferedReader::kBufferSize / kRecord * kRecord));
+  EXPECT_EQ("Error 162 at 0805:0042.\r\n", sys_.standard_output());
+}
+
+// A platform on which another program changes a file just before one of
+// the reads: the mailer appends to its history, or a tool cuts it short.
+class ChangingFilePlatform : public TestPlatform {
+ public:
+  ChangingFilePlatform(int before_read, std::function<void()> change)
+      : before_read_(before_read), change_(std::move(change)) {}
+  int Read(FileHandle f, void* buf, size_t n, size_t* got) override {
+    if (++reads_ == before_read_) change_();
+    return TestPlatform::Read(f, buf, n, got);
+  }
+
+ private:
+  int before_read_;
+  int reads_ = 0;
+  std::function<void()> change_;
+};
+
+// A file changed while it is read gives the whole records as far as the
+// reads delivered them, and a record cut by an early end is reported as at
+// any other end; nothing is given twice and nothing fails otherwise.
+TEST(BufferedReaderChangeTest, AFileChangedWhileReadGivesWhatTheReadsDelivered) {
+  const size_t kPerRead = BufferedReader::kBufferSize / kRecord;  // whole records of one read
+  const size_t kCount = 3 * kPerRead;
+  const std::string original = Records(kCount, kRecord);
+  // The first read fills the buffer: its records and part of the next.
+  const size_t first_read = BufferedReader::kBufferSize;
+  static const struct {
+    const char* what;
+    bool grow;
+    size_t size;      // bytes appended, or the file's new size
+    int before_read;  // the read (from 1) before which the file changes
+    bool error100;
+  } kCases[] = {
+      {"records appended", true, 40 * kRecord, 2, false},
+      {"records appended before the read that met the end", true, 7 * kRecord, 4, false},
+      {"part of a record appended", true, 50, 2, true},
+      {"cut to whole records", false, 2 * kPerRead * kRecord, 2, false},
+      {"cut inside a record", false, 2 * kPerRead * kRecord + 17, 2, true},
+      {"cut to the bytes already read", false, BufferedReader::kBufferSize, 2, true},
+      {"cut to the records already given", false, kPerRead * kRecord, 2, true},
+      {"cut to nothing after a read", false, 0, 2, true},
+      {"cut to nothing before the first read", false, 0, 1, false},
+  };
+  for (const auto& c : kCases) {
+    TempDir dir;
+    const std::string path = dir.Join("HISTORY.DAT");
+    PutFile(path, original);
+    // Appended bytes go on with the numbering, so a record given twice or
+    // out of place shows.
+    const std::string more =
+        Records(kCount + c.size / kRecord + 1, kRecord).substr(kCount * kRecord, c.size);
+    ChangingFilePlatform sys(c.before_read, [&] {
+      if (c.grow) {
+        std::ofstream(path, std::ios::binary | std::ios::app) << more;
+      } else {
+        ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(c.size)), 0);
+      }
+    });
+    // What the reads deliver: the file as it stands when each one is made.
+    std::string delivered;
+    if (c.grow) {
+      delivered = original + more;
+    } else if (c.before_read == 1) {
+      delivered = original.substr(0, c.size);
+    } else {
+      delivered = original.substr(0, std::max(first_read, c.size));
+    }
+    FileHandle f = kNoFile;
+    ASSERT_EQ(0, sys.OpenExisting(ShortString(path.c_str()), 0x40, &f));
+    {
+      BufferedReader reader(f);
+      Batches got = ReadBatches(&reader, kRecord);
+      EXPECT_EQ(got.exit_code, c.error100 ? kErrReadPastEnd : -1) << c.what;
+      EXPECT_TRUE(got.bytes == delivered.substr(0, delivered.size() / kRecord * kRecord)) << c.what;
+    }
+  }
 }
 
 TEST_F(BufferedReaderTest, BytesAcrossBufferBoundary) {

@@ -92,19 +92,24 @@ void ReadMailerHistory(int16_t line, const ShortString& path) {
   LeftOutCount left_out;
   {
     BufferedReader in(f);
-    while (!in.AtEnd(TALVERO_HERE)) {
-      const uint8_t* bytes = in.NextRecord(kMailerHistoryRecordSize, TALVERO_HERE);
-      // Most of a long history is other days: those are turned away from
-      // the record's bytes before anything is decoded.
-      if (!MailerRecordIsToday(bytes, TodayDay)) continue;
-      MailerHistoryRecord record = DecodeMailerHistoryRecord(bytes);
-      if (JudgeMailerRecord(record, TodayDay) != MailerVerdict::kTaken) continue;
-      CallEntry* entry = AddCall();
-      if (entry == nullptr) {
-        left_out.Add();
-        continue;
+    size_t count = 0;
+    // The records come a bufferful at a time and are looked at where the
+    // read put them, while they are still in the processor's cache.
+    while (const uint8_t* bytes = in.NextRecords(kMailerHistoryRecordSize, &count, TALVERO_HERE)) {
+      for (const uint8_t* end = bytes + count * kMailerHistoryRecordSize; bytes != end;
+           bytes += kMailerHistoryRecordSize) {
+        // Most of a long history is other days: those are turned away from
+        // the record's bytes before anything is decoded.
+        if (!MailerRecordIsToday(bytes, TodayDay)) continue;
+        MailerHistoryRecord record = DecodeMailerHistoryRecord(bytes);
+        if (JudgeMailerRecord(record, TodayDay) != MailerVerdict::kTaken) continue;
+        CallEntry* entry = AddCall();
+        if (entry == nullptr) {
+          left_out.Add();
+          continue;
+        }
+        FillEntryFromMailer(record, static_cast<uint16_t>(line), entry);
       }
-      FillEntryFromMailer(record, static_cast<uint16_t>(line), entry);
     }
   }
   CloseOrDie(f, TALVERO_HERE);

@@ -18,7 +18,7 @@ constexpr size_t kNamePart1At = 96;
 constexpr size_t kNamePart2At = 137;
 constexpr size_t kConnectTimeAt = 178;
 constexpr size_t kDurationAt = 184;
-constexpr size_t kDateTextAt = 190;
+constexpr size_t kDateTextAt = kMailerDateTextAt;
 constexpr int kDateTextRoom = 11;
 
 // The caller text puts the node tag, in brackets, at its end: names cut
@@ -53,7 +53,7 @@ void EncodeMailerHistoryRecord(const MailerHistoryRecord& record, uint8_t* out) 
   EncodeText(record.DateText, out + kDateTextAt);
 }
 
-bool MailerRecordIsToday(const uint8_t* bytes, const BoundedString<2>& today) {
+bool MailerRecordIsTodayInFull(const uint8_t* bytes, const BoundedString<2>& today) {
   // The first word of DateText as ExtractWords (1, 1) gives it, found in
   // the record's bytes without decoding them: from the first byte that is
   // not a space to the end of that word, or to the end of the text (its
@@ -91,17 +91,34 @@ void FillEntryFromMailer(const MailerHistoryRecord& record, uint16_t line, CallE
   entry->StartTime = record.ConnectTime;
   entry->EndTime = AddMinutes(record.ConnectTime, record.Duration);
 
-  BoundedString<55> names = record.NamePart1 + ", " + record.NamePart2;
   // The tag is the node text up to its first ".", so "2:280/1.0" shows as
   // "2:280/1"; a node text that begins with "." gives an empty tag.
-  ShortString tag = record.NodeText;
-  int dot = Search(".", tag);
-  if (dot > 0) tag = LeftPart(static_cast<uint8_t>(dot - 1), tag);
+  const uint8_t* node = record.NodeText.data();
+  size_t tag = record.NodeText.length();
+  if (const void* dot = std::memchr(node, '.', tag)) tag = static_cast<const uint8_t*>(dot) - node;
   // The tag is at most 40 bytes (the field's room), so the width lies
   // between 12 and 52 and the result is exactly 55 bytes: the tags of all
-  // mailer entries end in the same column.
-  uint8_t width = static_cast<uint8_t>(kNamesAndTagWidth - tag.length());
-  entry->Caller = PadRight(LeftPart(width, names), width) + " [" + tag + "]";
+  // mailer entries end in the same column. The names, NamePart1 + ", " +
+  // NamePart2, are cut or padded with spaces to the width, then " [", the
+  // tag and "]" follow; built in place, byte for byte what LeftPart and
+  // PadRight of the joined names give.
+  const size_t width = kNamesAndTagWidth - tag;
+  uint8_t caller[kNamesAndTagWidth + 3];
+  size_t used = 0;
+  auto put = [&](const uint8_t* bytes, size_t n) {
+    size_t take = n < width - used ? n : width - used;
+    std::memcpy(caller + used, bytes, take);
+    used += take;
+  };
+  put(record.NamePart1.data(), record.NamePart1.length());
+  put(reinterpret_cast<const uint8_t*>(", "), 2);
+  put(record.NamePart2.data(), record.NamePart2.length());
+  std::memset(caller + used, kSpace, width - used);
+  caller[width] = kSpace;
+  caller[width + 1] = '[';
+  std::memcpy(caller + width + 2, node, tag);
+  caller[width + 2 + tag] = ']';
+  entry->Caller = BoundedString<55>::FromBytes(caller, sizeof caller);
 
   entry->Baud = record.Speed;
   entry->Line = static_cast<uint8_t>(line & 0xFF);

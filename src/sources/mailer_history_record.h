@@ -14,6 +14,8 @@
 namespace talvero {
 
 constexpr size_t kMailerHistoryRecordSize = 202;
+// Where DateText, the field the day test looks at, begins (its length byte).
+constexpr size_t kMailerDateTextAt = 190;
 
 struct MailerHistoryRecord {
   int32_t Speed = 0;               // bytes 2..5
@@ -32,9 +34,25 @@ MailerHistoryRecord DecodeMailerHistoryRecord(const uint8_t* bytes);
 void EncodeMailerHistoryRecord(const MailerHistoryRecord& record, uint8_t* out);
 
 // Whether the record's day of the month (the first word of DateText) is
-// today's, by exact bytes. Cheap: the reader tests it before decoding the
-// rest of a record.
-bool MailerRecordIsToday(const uint8_t* bytes, const BoundedString<2>& today);
+// today's, by exact bytes, found in the record's bytes. Cheap: the reader
+// tests it before decoding the rest of a record. MailerRecordIsToday gives
+// the answer of MailerRecordIsTodayInFull, most of the time by a shortcut.
+bool MailerRecordIsTodayInFull(const uint8_t* bytes, const BoundedString<2>& today);
+
+inline bool MailerRecordIsToday(const uint8_t* bytes, const BoundedString<2>& today) {
+  // A date whose first byte is not a space begins with its first word, and
+  // a word that begins there and equals a two-byte day begins with those
+  // two bytes; a date of fewer than two bytes never holds a two-byte day,
+  // whatever bytes follow its length byte. So a first byte other than a
+  // space and two bytes other than today's turn a record away: nearly every
+  // record of a long history, without a loop or a decode.
+  if (today.length() == 2) {
+    const uint8_t* text = bytes + kMailerDateTextAt + 1;
+    const bool other_day = ((text[0] ^ today.at(1)) | (text[1] ^ today.at(2))) != 0;
+    if (other_day & (text[0] != 0x20)) return false;
+  }
+  return MailerRecordIsTodayInFull(bytes, today);
+}
 
 enum class MailerVerdict { kTaken, kOtherDay, kEndsAfterMidnight };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,27 @@ TEST(MailerHistoryRecordTest, TheDayIsTheDateTextsFirstWordByExactBytes) {
     MailerHistoryRecord r = DecodeMailerHistoryRecord(bytes.data());
     r.ConnectTime = "10:00";
     EXPECT_EQ(JudgeMailerRecord(r, today) != MailerVerdict::kOtherDay, c.is_today);
+  }
+}
+
+// The shortcut of the day test gives the answer of the first-word rule for
+// any date field: length bytes of every size, spaces anywhere, bytes behind
+// the length, and todays of two bytes, one byte, none and with spaces.
+TEST(MailerHistoryRecordTest, TheQuickDayTestAgreesWithTheFirstWordRule) {
+  static const char kBytes[] = {' ', ' ', '0', '7', '1', 'D', '\t', '\0'};
+  static const char* kTodays[] = {"07", "17", "70", "7", "", " 7", "7 ", "  "};
+  std::mt19937 random(20261223);
+  for (int round = 0; round < 20000; ++round) {
+    std::vector<uint8_t> bytes(kMailerHistoryRecordSize);
+    for (uint8_t& b : bytes) b = static_cast<uint8_t>(kBytes[random() % sizeof kBytes]);
+    uint32_t pick = random() % 16;
+    bytes[kMailerDateTextAt] = static_cast<uint8_t>(pick < 13 ? pick : 12 + random() % 244);
+    BoundedString<2> today = kTodays[random() % (sizeof kTodays / sizeof kTodays[0])];
+    MailerHistoryRecord r = DecodeMailerHistoryRecord(bytes.data());
+    const bool want = ExtractWords(1, 1, r.DateText) == today;
+    ASSERT_EQ(MailerRecordIsToday(bytes.data(), today), want)
+        << "date \"" << Text(r.DateText) << "\" today \"" << Text(today) << "\"";
+    ASSERT_EQ(MailerRecordIsTodayInFull(bytes.data(), today), want);
   }
 }
 
