@@ -71,9 +71,14 @@ struct Outcome {
   Screens screens;
 };
 
+// The scenario's directory as "$D", and "\\" as "/": the Windows program's
+// paths take its separator, which the cases here need not tell apart.
 std::string Normalized(std::string s, const std::string& dir) {
   for (size_t at = s.find(dir); at != std::string::npos; at = s.find(dir, at + 2)) {
     s.replace(at, dir.size(), "$D");
+  }
+  for (char& c : s) {
+    if (c == '\\') c = '/';
   }
   return s;
 }

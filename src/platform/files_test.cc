@@ -117,7 +117,14 @@ TEST(FilesOrDie, AFailureNamesItsFileBeforeTheFailureLine) {
       want.replace(at, 2, d);
     }
     EXPECT_NE(code, -1) << c.context;
-    EXPECT_EQ(sys.context_lines(), std::vector<std::string>{want});
+    // On Windows the test directory's name holds "\\" where "/" is written.
+    std::vector<std::string> got = sys.context_lines();
+    for (std::string* line : {&want, got.empty() ? &want : &got[0]}) {
+      for (char& ch : *line) {
+        if (ch == '\\') ch = '/';
+      }
+    }
+    EXPECT_EQ(got, std::vector<std::string>{want});
     // The failure line itself is unchanged, and nothing comes after it.
     char line[32];
     std::snprintf(line, sizeof line, "Error %03d at 0899:0010.\r\n", code);

@@ -178,7 +178,7 @@ TEST_F(WindowsPlatformTest, TheLockShutsOutASecondRunAndLeavesNothing) {
     WindowsPlatform other_run;
     EXPECT_EQ(LockResult::kBusy, other_run.TryLockDirectory(dir));
     EXPECT_EQ(LockResult::kTaken, other_run.TryLockDirectory(At("SUB")));
-    EXPECT_EQ(LockResult::kUnavailable, other_run.TryLockDirectory(At("NOSUCH")));
+    EXPECT_EQ(LockResult::kNoDirectory, other_run.TryLockDirectory(At("NOSUCH")));
   }
   // The other run has ended: its lock file in Sub is gone.
   EXPECT_EQ("", ListDir(dir_.Join("Sub")).find(kWindowsLockName) == std::string::npos

@@ -106,9 +106,12 @@ int TestPlatform::Write(FileHandle f, const void* buf, size_t n, size_t* put) {
 
 int TestPlatform::Close(FileHandle f) {
   std::string name = HandleName(f);
+  // A run killed here leaves the file open until the test platform goes,
+  // as the system closes a killed process's files.
+  const bool fail = Injected("Close", name);
   // A failed close still releases the handle, as close(2) does.
   open_.erase(f);
-  if (Injected("Close", name)) {
+  if (fail) {
     real_.Close(f);
     return fail_error_;
   }
