@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "config/control_file.h"
 #include "platform/cp437.h"
 #include "testing/record_fixtures.h"
 
@@ -360,6 +361,13 @@ int main(int argc, char** argv) {
       if (c == '/') c = '\\';
     }
     std::string w_err = ReplaceAll(w_utf8, w_dir, "<program directory>\\");
+    // Each names the example control file where its own package puts it.
+    std::string l_example = talvero::kExampleControlFile;
+    for (char& c : l_example) {
+      if (c == '/') c = '\\';
+    }
+    l_err = ReplaceAll(l_err, l_example, "<the example>");
+    w_err = ReplaceAll(w_err, "the TALVERO.CTL of the Windows zip", "<the example>");
 
     std::vector<std::string> what;
     if (l.exit_code != w.exit_code) {
