@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <thread>
 #include <random>
 #include <sstream>
 #include <string>
@@ -272,6 +273,18 @@ std::map<std::string, std::string> Tree(const fs::path& root, const std::string&
   return tree;
 }
 
+// Whether a run's lock file (TALVERO.LCK, in any directory) is among them.
+bool LockFileLeft(const std::map<std::string, std::string>& tree) {
+  for (const auto& entry : tree) {
+    const std::string& name = entry.first;
+    const std::string lock = "TALVERO.LCK";
+    if (name.size() >= lock.size() && name.compare(name.size() - lock.size(), lock.size(), lock) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 std::string Shown(const std::string& s) {
   std::string out;
   for (unsigned char c : s) {
@@ -377,6 +390,13 @@ int main(int argc, char** argv) {
     if (l_err != w_err) what.push_back("console:\n" + Shown(l_err) + "\n---\n" + Shown(w_err));
     auto lt = Tree(lin, "talvero");
     auto wt = Tree(win, "talvero.exe");
+    // wine's server removes a file deleted on close a moment after the
+    // program has ended: a lock file still there is given that moment
+    // before it counts as left behind.
+    for (int tries = 0; tries < 40 && LockFileLeft(wt); ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      wt = Tree(win, "talvero.exe");
+    }
     for (const auto& [name, bytes] : lt) {
       auto found = wt.find(name);
       if (found == wt.end()) {
