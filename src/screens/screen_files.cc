@@ -30,12 +30,14 @@ ShortString DirectoryOf(const ShortString& name) {
   return ShortString::FromBytes(name.data(), through);
 }
 
-// The entry of the name; is_link false and kind kOther when there is none.
-// Ends the run when it is a link of another user.
-EntryInfo InspectOwn(const ShortString& name) {
-  EntryInfo info;
-  if (Sys().Inspect(name, &info) != 0) return EntryInfo();
-  if (!info.foreign_link) return info;
+// Whether the name has an entry, and what it is. Ends the run when it is a
+// link of another user.
+bool InspectOwn(const ShortString& name, EntryInfo* info) {
+  if (Sys().Inspect(name, info) != 0) {
+    *info = EntryInfo();
+    return false;
+  }
+  if (!info->foreign_link) return true;
   ShortString line = kErrorMark;
   line.Append(" ERROR ");
   line.Append(name);
@@ -56,12 +58,12 @@ void RefuseLongName(const ShortString& dir) {
   FailSaying(line, kErrPathNotFound, TALVERO_HERE);
 }
 
-// Removes a temporary file that a killed run left behind. The run holds
-// the text directory's lock, so it is never another run's file.
-void RemoveLeftover(const ShortString& temp) {
+// A temporary name before the screen is made under it: another user's link
+// there ends the run, and what a killed run left there is removed. The run
+// holds the text directory's lock, so it is never another run's file.
+void ClearTemporaryName(const ShortString& temp) {
   EntryInfo info;
-  if (Sys().Inspect(temp, &info) != 0) return;
-  EraseFile(temp);
+  if (InspectOwn(temp, &info)) EraseFile(temp);
 }
 
 // Where a screen goes; *link_error is set when the name is the sysop's own
@@ -73,9 +75,8 @@ ScreenFile Resolve(const char* name, const char* temp_name, int* link_error) {
   ScreenFile file;
   file.target = TextPath + name;
   file.temp = TextPath + temp_name;
-  const EntryInfo info = InspectOwn(file.target);
-  InspectOwn(file.temp);
-  if (!info.is_link) return file;
+  EntryInfo info;
+  if (!InspectOwn(file.target, &info) || !info.is_link) return file;
 
   ShortString target;
   if (int e = Sys().LinkTarget(file.target, &target)) {
@@ -86,7 +87,6 @@ ScreenFile Resolve(const char* name, const char* temp_name, int* link_error) {
   RefuseLongName(dir);
   file.target = target;
   file.temp = dir + temp_name;
-  InspectOwn(file.temp);
   return file;
 }
 
@@ -129,7 +129,11 @@ void PrepareScreenFiles() {
       line.Append("); the screen takes its place");
       ConsoleLine(line);
     }
-    RemoveLeftover(file.temp);
+    // The temporary name in the text directory, and in a link's target
+    // directory when the screen goes there.
+    const ShortString here = TextPath + screen[1];
+    ClearTemporaryName(here);
+    if (file.temp != here) ClearTemporaryName(file.temp);
   }
 }
 
