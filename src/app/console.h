@@ -15,9 +15,6 @@ constexpr uint8_t kColorYellow = 14;
 constexpr uint8_t kColorLightCyan = 11;
 constexpr uint8_t kColorLightGrey = 7;
 
-// The byte 0xFE, a filled square in code page 437, that marks error lines.
-constexpr char kErrorMark[] = "\xFE";
-
 void ConsoleLine(const ShortString& text);
 // Ends the run as an interrupt does ("^C", exit code 255) when one has
 // arrived; otherwise returns.
