@@ -13,10 +13,11 @@ constexpr uint8_t kHorizontalLine = 0xC4;
 }  // namespace
 
 ShortString ColumnHeaderLine() {
-  return " \x0B[09Call        Name                                         Node      Line  Baud ";
+  return " " SCREEN_LIGHT_BLUE
+         "Call        Name                                         Node      Line  Baud ";
 }
 
-ShortString RuleLine() { return " \x0B[01" + RepeatChar(kRuleLength, kHorizontalLine); }
+ShortString RuleLine() { return " " SCREEN_BLUE + RepeatChar(kRuleLength, kHorizontalLine); }
 
 ShortString ScreenSafeText(const ShortString& text) {
   ShortString safe = text;
@@ -33,15 +34,15 @@ ShortString ScreenSafeText(const ShortString& text) {
 // only the row is cleaned.
 ShortString CallRowText(int i) {
   const CallEntry& e = CallAt(i);
-  ShortString row = " \x0B[09";
+  ShortString row = " " SCREEN_LIGHT_BLUE;
   row.Append(ScreenSafeText(e.StartTime));
   row.Append("-");
   row.Append(ScreenSafeText(e.EndTime));
-  row.Append(" \x0B[0B");
+  row.Append(" " SCREEN_LIGHT_CYAN);
   row.Append(PadRight(ScreenSafeText(e.Caller), kCallerWidth));
-  row.Append("  \x0B[09");
+  row.Append("  " SCREEN_LIGHT_BLUE);
   row.Append(NumToText(e.Line));
-  row.Append("  \x0B[0B");
+  row.Append("  " SCREEN_LIGHT_CYAN);
   row.Append(PadLeft(NumToText(e.Baud), kBaudWidth));
   return row;
 }
