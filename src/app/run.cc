@@ -25,8 +25,7 @@ void StartUp() {
   ClearCallTable();
 
   TodayDate = Sys().Today();
-  const int day = TodayDate.day;
-  TodayDay = day <= 9 ? "0" + NumToText(day) : NumToText(day);
+  TodayDay = TwoDigits(TodayDate.day);
 }
 
 void RunProgram() {
