@@ -86,7 +86,7 @@ class FuzzPlatform : public Platform {
 
   void StartConsole() override {}
   int ConsoleLine(const uint8_t* bytes, size_t n) override;
-  void ConsoleColor(uint8_t) override {}
+  void ConsoleColour(uint8_t) override {}
   bool TakeInterrupt() override { return false; }
   void DiscardTypeAhead() override {}
   void StandardOutput(const char* bytes, size_t n) override { out_.append(bytes, n); }

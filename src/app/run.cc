@@ -15,11 +15,11 @@ namespace talvero {
 
 void StartUp() {
   ConsoleLine("");
-  SetConsoleColor(kColorYellow);
+  SetConsoleColour(kColourYellow);
   ConsoleLine("TALVERO v1.0 - Lastcallers creator for Velmox and RemoteAccess");
-  SetConsoleColor(kColorLightCyan);
+  SetConsoleColour(kColourLightCyan);
   ConsoleLine("Builds TODAYS.ASC and WELCOME1.ASC from today's calls - free for every sysop");
-  SetConsoleColor(kColorLightGrey);
+  SetConsoleColour(kColourLightGrey);
   ConsoleLine("");
 
   ClearCallTable();

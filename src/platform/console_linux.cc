@@ -65,7 +65,7 @@ int LinuxPlatform::ConsoleLine(const uint8_t* bytes, size_t n) {
   return 0;
 }
 
-void LinuxPlatform::ConsoleColor(uint8_t attr) {
+void LinuxPlatform::ConsoleColour(uint8_t attr) {
   if (!console_is_terminal_) return;
   // The foreground alone: bright colours as 90..97. Background and blink
   // stay the terminal's own.

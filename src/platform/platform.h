@@ -114,7 +114,7 @@ class Platform {
   // Writes one line of code page 437 bytes followed by CR LF.
   virtual int ConsoleLine(const uint8_t* bytes, size_t n) = 0;
   // Sets the PC text attribute for the following console lines.
-  virtual void ConsoleColor(uint8_t attr) = 0;
+  virtual void ConsoleColour(uint8_t attr) = 0;
   // True once for each interrupt that arrived since the last call.
   virtual bool TakeInterrupt() = 0;
   // Discards keys typed ahead.

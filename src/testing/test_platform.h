@@ -117,7 +117,7 @@ class TestPlatform : public PlatformWrapper {
 
   void StartConsole() override {}
   int ConsoleLine(const uint8_t* bytes, size_t n) override;
-  void ConsoleColor(uint8_t attr) override { colour_ = attr; }
+  void ConsoleColour(uint8_t attr) override { colour_ = attr; }
   bool TakeInterrupt() override;
   void DiscardTypeAhead() override { discarded_ = true; }
   void StandardOutput(const char* bytes, size_t n) override { stdout_.append(bytes, n); }
