@@ -401,10 +401,13 @@ LockResult WindowsPlatform::TryLockDirectory(const ShortString& dir) {
   HANDLE d = CreateFileA(path, 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
                          nullptr);
   if (d == INVALID_HANDLE_VALUE) {
-    // A directory that does not exist has nothing in it to protect.
+    // A directory that does not exist has nothing in it to protect; nor
+    // has a name with a byte Windows refuses, which no entry can have.
     const DWORD code = GetLastError();
-    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? LockResult::kNoDirectory
-                                                                         : LockResult::kUnavailable;
+    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ||
+                   code == ERROR_INVALID_NAME
+               ? LockResult::kNoDirectory
+               : LockResult::kUnavailable;
   }
   BY_HANDLE_FILE_INFORMATION info;
   bool known = GetFileInformationByHandle(d, &info) != 0;
