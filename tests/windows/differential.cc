@@ -252,6 +252,22 @@ Outcome Run(const std::vector<std::string>& argv, const fs::path& dir, const fs:
   return r;
 }
 
+// The example control file lies where each system installs it: the line
+// that names it is compared without its path.
+std::string WithoutExamplePath(std::string s) {
+  const std::string before = ": copy ";
+  const std::string after = " there and edit it";
+  size_t at = 0;
+  while ((at = s.find(before, at)) != std::string::npos) {
+    const size_t start = at + before.size();
+    const size_t end = s.find(after, start);
+    if (end == std::string::npos) break;
+    s.replace(start, end - start, "<example control file>");
+    at = start;
+  }
+  return s;
+}
+
 std::string ReplaceAll(std::string s, const std::string& from, const std::string& to) {
   for (size_t at = 0; (at = s.find(from, at)) != std::string::npos; at += to.size()) {
     s.replace(at, from.size(), to);
@@ -360,6 +376,8 @@ int main(int argc, char** argv) {
       if (c == '/') c = '\\';
     }
     std::string w_err = ReplaceAll(w_utf8, w_dir, "<program directory>\\");
+    l_err = WithoutExamplePath(l_err);
+    w_err = WithoutExamplePath(w_err);
 
     std::vector<std::string> what;
     if (l.exit_code != w.exit_code) {
