@@ -52,13 +52,13 @@ test:
 	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTALVERO_SANITIZE=ON -DTALVERO_WERROR=ON
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
-	@if [ -f fuzz/smoke ]; then bash fuzz/smoke $(FUZZ_BUILD); fi
+	@bash fuzz/smoke $(FUZZ_BUILD)
 
 fuzz:
-	@if [ -f fuzz/build ]; then bash fuzz/build $(FUZZ_BUILD); else echo "no fuzz targets yet"; fi
+	bash fuzz/build $(FUZZ_BUILD)
 
 bench:
-	@if [ -f bench/run ]; then bash bench/run; else echo "no benchmarks yet"; fi
+	bash bench/run
 
 demo:
 	@bash $(SETUP) --check demo >/dev/null || bash $(SETUP) demo

@@ -16,12 +16,12 @@ namespace {
 // The real platform with the console line of the ordering dropped.
 class QuietPlatform : public PlatformWrapper {
  public:
-  QuietPlatform() : PlatformWrapper(&real_) { SetPlatform(this); }
-  ~QuietPlatform() override { SetPlatform(nullptr); }
+  QuietPlatform() : PlatformWrapper(&real_) {}
   int ConsoleLine(const uint8_t*, size_t) override { return 0; }
 
  private:
   LinuxPlatform real_;
+  ScopedPlatform scope_{this};
 };
 
 void BM_SortCallsDescending800(benchmark::State& state) {

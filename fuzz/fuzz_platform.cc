@@ -10,12 +10,11 @@
 namespace talvero {
 
 FuzzPlatform::FuzzPlatform() {
-  SetPlatform(this);
   ClearCallTable();
   FileMode = 0;
 }
 
-FuzzPlatform::~FuzzPlatform() { SetPlatform(nullptr); }
+FuzzPlatform::~FuzzPlatform() = default;
 
 const std::string* FuzzPlatform::GetFile(const std::string& name) const {
   auto it = files_.find(name);

@@ -50,7 +50,7 @@ inline std::string Str(const ShortString& s) { return std::string(s.view()); }
 
 class FuzzPlatform : public Platform {
  public:
-  // Installs itself as Sys() and clears the run's process-wide values.
+  // Is Sys() while it lives and clears the run's process-wide values.
   FuzzPlatform();
   ~FuzzPlatform() override;
   FuzzPlatform(const FuzzPlatform&) = delete;
@@ -86,7 +86,7 @@ class FuzzPlatform : public Platform {
 
   void StartConsole() override {}
   int ConsoleLine(const uint8_t* bytes, size_t n) override;
-  void ConsoleColor(uint8_t) override {}
+  void ConsoleColour(uint8_t) override {}
   bool TakeInterrupt() override { return false; }
   void DiscardTypeAhead() override {}
   void StandardOutput(const char* bytes, size_t n) override { out_.append(bytes, n); }
@@ -118,6 +118,8 @@ class FuzzPlatform : public Platform {
   int day_ = 1;
   std::vector<std::string> lines_;
   std::string out_;
+  // Last, so that it is installed once everything else is in place.
+  ScopedPlatform scope_{this};
 };
 
 // The program's directory as FuzzPlatform tells it.

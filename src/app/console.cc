@@ -24,6 +24,6 @@ void EndRunIfInterrupted() {
   }
 }
 
-void SetConsoleColor(uint8_t attr) { Sys().ConsoleColor(attr); }
+void SetConsoleColour(uint8_t attr) { Sys().ConsoleColour(attr); }
 
 }  // namespace talvero

@@ -11,18 +11,15 @@
 namespace talvero {
 
 // PC text attributes the program uses.
-constexpr uint8_t kColorYellow = 14;
-constexpr uint8_t kColorLightCyan = 11;
-constexpr uint8_t kColorLightGrey = 7;
-
-// The byte 0xFE, a filled square in code page 437, that marks error lines.
-constexpr char kErrorMark[] = "\xFE";
+constexpr uint8_t kColourYellow = 14;
+constexpr uint8_t kColourLightCyan = 11;
+constexpr uint8_t kColourLightGrey = 7;
 
 void ConsoleLine(const ShortString& text);
 // Ends the run as an interrupt does ("^C", exit code 255) when one has
 // arrived; otherwise returns.
 void EndRunIfInterrupted();
-void SetConsoleColor(uint8_t attr);
+void SetConsoleColour(uint8_t attr);
 
 }  // namespace talvero
 

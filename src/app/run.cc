@@ -15,18 +15,17 @@ namespace talvero {
 
 void StartUp() {
   ConsoleLine("");
-  SetConsoleColor(kColorYellow);
+  SetConsoleColour(kColourYellow);
   ConsoleLine("TALVERO v1.0 - Lastcallers creator for Velmox and RemoteAccess");
-  SetConsoleColor(kColorLightCyan);
+  SetConsoleColour(kColourLightCyan);
   ConsoleLine("Builds TODAYS.ASC and WELCOME1.ASC from today's calls - free for every sysop");
-  SetConsoleColor(kColorLightGrey);
+  SetConsoleColour(kColourLightGrey);
   ConsoleLine("");
 
   ClearCallTable();
 
   TodayDate = Sys().Today();
-  const int day = TodayDate.day;
-  TodayDay = day <= 9 ? "0" + NumToText(day) : NumToText(day);
+  TodayDay = TwoDigits(TodayDate.day);
 }
 
 void RunProgram() {

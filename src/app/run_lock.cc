@@ -4,6 +4,7 @@
 #include "platform/dos_error.h"
 #include "platform/fatal.h"
 #include "platform/platform.h"
+#include "text/added_lines.h"
 #include "text/text_tools.h"
 
 namespace talvero {
@@ -30,8 +31,7 @@ void TakeRunLock(const ShortString& dir) {
     EndRunIfInterrupted();
     const int64_t waited = Sys().Milliseconds() - start;
     if (waited >= kLockWaitLimitMs) {
-      ShortString line = kErrorMark;
-      line.Append(" ERROR another run held the lock on ");
+      ShortString line = ErrorLine("another run held the lock on ");
       line.Append(Shown(dir));
       line.Append(" for ");
       line.Append(NumToText(static_cast<int32_t>(kLockWaitLimitMs / 1000)));
@@ -40,8 +40,7 @@ void TakeRunLock(const ShortString& dir) {
       Fail(kErrAccessDenied, TALVERO_HERE);
     }
     if (!told && waited >= kLockNoticeAfterMs) {
-      ShortString line = kErrorMark;
-      line.Append(" WARNING waiting for another run, which holds the lock on ");
+      ShortString line = WarningLine("waiting for another run, which holds the lock on ");
       line.Append(Shown(dir));
       ConsoleLine(line);
       told = true;
@@ -51,8 +50,7 @@ void TakeRunLock(const ShortString& dir) {
     result = Sys().TryLockDirectory(dir);
   }
   if (result == LockResult::kUnavailable) {
-    ShortString line = kErrorMark;
-    line.Append(" WARNING no lock can be had on ");
+    ShortString line = WarningLine("no lock can be had on ");
     line.Append(Shown(dir));
     line.Append("; running without it");
     ConsoleLine(line);

@@ -27,9 +27,9 @@ TEST(StartUpTest, WritesTheBannerInItsColoursAndClearsTheRunValues) {
   EXPECT_EQ(sys.lines()[0], "");
   EXPECT_EQ(sys.lines()[1], "TALVERO v1.0 - Lastcallers creator for Velmox and RemoteAccess");
   EXPECT_EQ(sys.lines()[3], "");
-  EXPECT_EQ(sys.line_colours()[1], kColorYellow);
-  EXPECT_EQ(sys.line_colours()[2], kColorLightCyan);
-  EXPECT_EQ(sys.line_colours()[3], kColorLightGrey);
+  EXPECT_EQ(sys.line_colours()[1], kColourYellow);
+  EXPECT_EQ(sys.line_colours()[2], kColourLightCyan);
+  EXPECT_EQ(sys.line_colours()[3], kColourLightGrey);
   EXPECT_EQ(CallCount, 0);
   EXPECT_EQ(BbsCallCount, 0);
   EXPECT_TRUE(BbsName.empty());

@@ -18,13 +18,6 @@ void ReadClock(const ShortString& text, uint16_t* hour, uint16_t* minute) {
   *minute = TextToNum(RightPart(2, text));
 }
 
-// Two digits at least: a "0" in front of values below 10.
-ShortString TwoDigits(uint16_t value) {
-  ShortString t = NumToText(value);
-  if (value < 10) t = "0" + t;
-  return t;
-}
-
 }  // namespace
 
 ShortString AddMinutes(const ShortString& start, uint16_t minutes) {

@@ -125,8 +125,7 @@ bool IsNumber(const ShortString& word) {
 }
 
 int Checker::Run() {
-  const int day = Sys().Today().day;
-  today_ = day <= 9 ? "0" + NumToText(day) : NumToText(day);
+  today_ = TwoDigits(Sys().Today().day);
 
   size_t full_length = 0;
   BoundedString<kProgramDirectoryMax> dir = ProgramDirectory(&full_length);

@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "sources/call_sources.h"
+#include "text/added_lines.h"
 #include "text/text_tools.h"
 
 #ifndef TALVERO_EXAMPLE_CONTROL_FILE
@@ -21,21 +22,6 @@ const char kExampleControlFile[] = TALVERO_EXAMPLE_CONTROL_FILE;
 namespace {
 
 constexpr uint16_t kUnitId = 0x0201;
-
-ShortString ErrorLine(const char* what, const ShortString& name) {
-  ShortString line = kErrorMark;
-  line.Append(" ERROR ");
-  line.Append(what);
-  line.Append(name);
-  return line;
-}
-
-ShortString WarningLine(const char* what) {
-  ShortString line = kErrorMark;
-  line.Append(" WARNING ");
-  line.Append(what);
-  return line;
-}
 
 void ActOnLine(const ShortString& line) {
   ControlLine c = ParseControlLine(line);
@@ -55,7 +41,7 @@ void ActOnLine(const ShortString& line) {
       TextPath = c.argument;
       break;
     case ControlKeyword::kUnknown:
-      ConsoleLine(ErrorLine("unknown keyword ", c.keyword));
+      ConsoleLine(ErrorLine("unknown keyword " + c.keyword));
       break;
   }
 }
@@ -68,8 +54,7 @@ void ExplainMissingControlFile(int error, const BoundedString<kProgramDirectoryM
     ConsoleLine(FailureContextLine(error, "opening", name));
     return;
   }
-  ShortString line = kErrorMark;
-  line.Append(" ERROR TALVERO.CTL is looked for in ");
+  ShortString line = ErrorLine("TALVERO.CTL is looked for in ");
   if (dir.empty()) {
     line.Append("the current directory");
   } else {
@@ -98,7 +83,7 @@ void ReadControlFile() {
   }
   FileHandle f = kNoFile;
   if (int error = Sys().OpenText(name, &f); error != 0) {
-    ConsoleLine(ErrorLine("opening ", name + " file"));
+    ConsoleLine(ErrorLine("opening " + name + " file"));
     ExplainMissingControlFile(error, dir, name);
     Sys().Exit(0);
   }

@@ -108,7 +108,7 @@ int WindowsPlatform::ConsoleLine(const uint8_t* bytes, size_t n) {
   return WriteConsoleAll(h, out, len);
 }
 
-void WindowsPlatform::ConsoleColor(uint8_t attr) {
+void WindowsPlatform::ConsoleColour(uint8_t attr) {
   if (!console_is_terminal_) return;
   // The foreground alone; the background stays the console's own.
   WORD wanted = static_cast<WORD>((console_attributes_ & 0xF0) | (attr & 0x0F));

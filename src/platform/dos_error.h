@@ -10,7 +10,6 @@
 namespace talvero {
 
 enum DosError : int {
-  kOk = 0,
   kErrFileNotFound = 2,
   kErrPathNotFound = 3,
   kErrTooManyOpenFiles = 4,

@@ -5,6 +5,7 @@
 
 #include "platform/dos_error.h"
 #include "platform/platform.h"
+#include "text/added_lines.h"
 
 namespace talvero {
 
@@ -58,8 +59,7 @@ ShortString ErrorReason(int error) {
 }
 
 ShortString FailureContextLine(int error, const char* doing, const ShortString& name) {
-  ShortString line = "\xFE ERROR ";
-  line.Append(doing);
+  ShortString line = ErrorLine(doing);
   if (!name.empty()) {
     line.Append(" ");
     line.Append(name);

@@ -63,9 +63,10 @@ TEST(WriteOrDie, ShortWriteIsDiskFull) {
   TestPlatform sys;
   FileHandle f = CreateOrDie(Name(dir.Join("x.asc")), kAt);
   ShortWrites short_writes(&sys);
-  SetPlatform(&short_writes);
-  EXPECT_EQ(101, ExitOf([&] { WriteOrDie(f, "abc", 3, kAt); }));
-  SetPlatform(&sys);
+  {
+    ScopedPlatform scope(&short_writes);
+    EXPECT_EQ(101, ExitOf([&] { WriteOrDie(f, "abc", 3, kAt); }));
+  }
   EXPECT_EQ("Error 101 at 0899:0010.\r\n", sys.standard_output());
 }
 
@@ -136,11 +137,12 @@ TEST(FilesOrDie, AShortWriteNamesItsFileAsDiskFull) {
   TempDir dir;
   TestPlatform sys;
   ShortWrites short_writes(&sys);
-  SetPlatform(&short_writes);
-  FileHandle f = CreateOrDie(Name(dir.Join("TODAYS.BAK")), kAt);
-  EXPECT_EQ(101, ExitOf([&] { WriteOrDie(f, "abc", 3, kAt); }));
-  CloseOrDie(f, kAt);
-  SetPlatform(&sys);
+  {
+    ScopedPlatform scope(&short_writes);
+    FileHandle f = CreateOrDie(Name(dir.Join("TODAYS.BAK")), kAt);
+    EXPECT_EQ(101, ExitOf([&] { WriteOrDie(f, "abc", 3, kAt); }));
+    CloseOrDie(f, kAt);
+  }
   EXPECT_EQ(sys.context_lines(),
             std::vector<std::string>{"\xFE ERROR writing " + dir.Join("TODAYS.BAK") + ": disk full"});
 }

@@ -2,7 +2,9 @@
 // the console on standard error (code page 437 shown as UTF-8, colours only
 // on a terminal), SIGINT as the user interrupt, the path it was started by
 // as the program's path (program_path_linux.h), localtime for the date,
-// flock for the run's locks.
+// flock for the run's locks. One source file for each concern, as on
+// Windows: files_linux.cc, screen_files_linux.cc (with the locks),
+// console_linux.cc, clock_linux.cc, program_path_linux.cc, names_linux.cc.
 #ifndef TALVERO_PLATFORM_LINUX_PLATFORM_H_
 #define TALVERO_PLATFORM_LINUX_PLATFORM_H_
 
@@ -18,6 +20,7 @@ class LinuxPlatform : public Platform {
   // Gives up the directory locks this platform took.
   ~LinuxPlatform() override;
 
+  // files_linux.cc
   int OpenExisting(const ShortString& name, uint8_t open_mode, FileHandle* out) override;
   int OpenText(const ShortString& name, FileHandle* out) override;
   int Create(const ShortString& name, FileHandle* out) override;
@@ -29,6 +32,7 @@ class LinuxPlatform : public Platform {
   int Erase(const ShortString& name) override;
   int Rename(const ShortString& from, const ShortString& to) override;
 
+  // screen_files_linux.cc
   int CreateNew(const ShortString& name, FileHandle* out) override;
   int Inspect(const ShortString& name, EntryInfo* info) override;
   int LinkTarget(const ShortString& name, ShortString* target) override;
@@ -37,20 +41,22 @@ class LinuxPlatform : public Platform {
   int MarkWritten(const ShortString& name) override;
   LockResult TryLockDirectory(const ShortString& dir) override;
 
+  // console_linux.cc
   void StartConsole() override;
   int ConsoleLine(const uint8_t* bytes, size_t n) override;
-  void ConsoleColor(uint8_t attr) override;
+  void ConsoleColour(uint8_t attr) override;
   bool TakeInterrupt() override;
   void DiscardTypeAhead() override;
   void StandardOutput(const char* bytes, size_t n) override;
 
+  // clock_linux.cc, but ProgramPath: program_path_linux.cc
   LocalDate Today() override;
   int64_t Milliseconds() override;
   void Sleep(int milliseconds) override;
   size_t ProgramPath(char* buf, size_t cap) override;
   [[noreturn]] void Exit(int code) override;
 
-  // linux_names.cc
+  // names_linux.cc
   size_t FullName(const ShortString& name, char* buf, size_t cap) override;
   int CanCreateIn(const ShortString& directory) override;
 

@@ -122,18 +122,25 @@ class ContextPlatform : public PlatformWrapper {
 };
 
 NativePlatform real_platform;
+// The platform installed now, and the wrapper in front of it.
+Platform* installed = &real_platform;
 std::optional<ContextPlatform> in_use;
+
+void Install(Platform* platform) {
+  installed = platform;
+  in_use.emplace(platform);
+  ClearFailureContext();
+}
 
 }  // namespace
 
 Platform& Sys() {
-  if (!in_use) in_use.emplace(&real_platform);
+  if (!in_use) in_use.emplace(installed);
   return *in_use;
 }
 
-void SetPlatform(Platform* platform) {
-  in_use.emplace(platform != nullptr ? platform : &real_platform);
-  ClearFailureContext();
-}
+ScopedPlatform::ScopedPlatform(Platform* platform) : previous_(installed) { Install(platform); }
+
+ScopedPlatform::~ScopedPlatform() { Install(previous_); }
 
 }  // namespace talvero

@@ -5,7 +5,8 @@
 // Operations that can fail give 0 or an error number of dos_error.h; they
 // never end the run themselves. Whether a failure is fatal is the caller's
 // decision (see fatal.h and files.h). The real implementation is
-// LinuxPlatform; tests install a wrapper that records and fails operations.
+// LinuxPlatform or WindowsPlatform; tests put a wrapper that records and fails
+// operations in its place (ScopedPlatform).
 #ifndef TALVERO_PLATFORM_PLATFORM_H_
 #define TALVERO_PLATFORM_PLATFORM_H_
 
@@ -113,7 +114,7 @@ class Platform {
   // Writes one line of code page 437 bytes followed by CR LF.
   virtual int ConsoleLine(const uint8_t* bytes, size_t n) = 0;
   // Sets the PC text attribute for the following console lines.
-  virtual void ConsoleColor(uint8_t attr) = 0;
+  virtual void ConsoleColour(uint8_t attr) = 0;
   // True once for each interrupt that arrived since the last call.
   virtual bool TakeInterrupt() = 0;
   // Discards keys typed ahead.
@@ -146,10 +147,24 @@ class Platform {
   virtual int CanCreateIn(const ShortString& directory) = 0;
 };
 
-// The platform every part of the program uses.
+// The platform every part of the program uses: the real one, unless a
+// ScopedPlatform has put another in its place.
 Platform& Sys();
-// Installs another platform (tests); nullptr puts the real one back.
-void SetPlatform(Platform* platform);
+
+// Makes a platform Sys() for as long as the object lives (tests, fuzz
+// targets, benchmarks); when it goes, the platform that was Sys() before it
+// is back. Scopes nest.
+// REQUIRES: scopes end in the reverse order of their start.
+class ScopedPlatform {
+ public:
+  explicit ScopedPlatform(Platform* platform);
+  ~ScopedPlatform();
+  ScopedPlatform(const ScopedPlatform&) = delete;
+  ScopedPlatform& operator=(const ScopedPlatform&) = delete;
+
+ private:
+  Platform* previous_;
+};
 
 }  // namespace talvero
 

@@ -63,7 +63,7 @@ class PlatformWrapper : public Platform {
   int ConsoleLine(const uint8_t* bytes, size_t n) override {
     return target_->ConsoleLine(bytes, n);
   }
-  void ConsoleColor(uint8_t attr) override { target_->ConsoleColor(attr); }
+  void ConsoleColour(uint8_t attr) override { target_->ConsoleColour(attr); }
   bool TakeInterrupt() override { return target_->TakeInterrupt(); }
   void DiscardTypeAhead() override { target_->DiscardTypeAhead(); }
   void StandardOutput(const char* bytes, size_t n) override {

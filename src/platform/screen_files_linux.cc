@@ -51,6 +51,10 @@ bool IsPlainName(const char* path, size_t n) {
 
 }  // namespace
 
+LinuxPlatform::~LinuxPlatform() {
+  for (int i = 0; i < lock_count_; ++i) close(locks_[i].fd);
+}
+
 int LinuxPlatform::CreateNew(const ShortString& name, FileHandle* out) {
   *out = kNoFile;
   LinuxName n;

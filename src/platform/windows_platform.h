@@ -45,7 +45,7 @@ class WindowsPlatform : public Platform {
 
   void StartConsole() override;
   int ConsoleLine(const uint8_t* bytes, size_t n) override;
-  void ConsoleColor(uint8_t attr) override;
+  void ConsoleColour(uint8_t attr) override;
   bool TakeInterrupt() override;
   void DiscardTypeAhead() override;
   void StandardOutput(const char* bytes, size_t n) override;

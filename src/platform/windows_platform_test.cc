@@ -179,6 +179,8 @@ TEST_F(WindowsPlatformTest, TheLockShutsOutASecondRunAndLeavesNothing) {
     EXPECT_EQ(LockResult::kBusy, other_run.TryLockDirectory(dir));
     EXPECT_EQ(LockResult::kTaken, other_run.TryLockDirectory(At("SUB")));
     EXPECT_EQ(LockResult::kNoDirectory, other_run.TryLockDirectory(At("NOSUCH")));
+    // A byte no Windows name may hold: no such directory, as on Linux.
+    EXPECT_EQ(LockResult::kNoDirectory, other_run.TryLockDirectory(At("TXT\n")));
   }
   // The other run has ended: its lock file in Sub is gone.
   EXPECT_EQ("", ListDir(dir_.Join("Sub")).find(kWindowsLockName) == std::string::npos

@@ -8,24 +8,7 @@ namespace talvero {
 namespace {
 constexpr uint8_t kCallerWidth = 55;
 constexpr uint8_t kBaudWidth = 5;
-constexpr uint8_t kRuleLength = 77;
-constexpr uint8_t kHorizontalLine = 0xC4;
 }  // namespace
-
-ShortString ColumnHeaderLine() {
-  return " \x0B[09Call        Name                                         Node      Line  Baud ";
-}
-
-ShortString RuleLine() { return " \x0B[01" + RepeatChar(kRuleLength, kHorizontalLine); }
-
-ShortString ScreenSafeText(const ShortString& text) {
-  ShortString safe = text;
-  for (int pos = 1; pos <= safe.length(); ++pos) {
-    uint8_t b = safe.at(pos);
-    if (b < 0x20 || b == 0x7F) safe.set(pos, '?');
-  }
-  return safe;
-}
 
 // Light blue times, the light cyan caller text padded to 55 bytes, the line
 // number in light blue and the speed in light cyan, right-aligned under
@@ -33,15 +16,15 @@ ShortString ScreenSafeText(const ShortString& text) {
 // only the row is cleaned.
 ShortString CallRowText(int i) {
   const CallEntry& e = CallAt(i);
-  ShortString row = " \x0B[09";
+  ShortString row = " " SCREEN_LIGHT_BLUE;
   row.Append(ScreenSafeText(e.StartTime));
   row.Append("-");
   row.Append(ScreenSafeText(e.EndTime));
-  row.Append(" \x0B[0B");
+  row.Append(" " SCREEN_LIGHT_CYAN);
   row.Append(PadRight(ScreenSafeText(e.Caller), kCallerWidth));
-  row.Append("  \x0B[09");
+  row.Append("  " SCREEN_LIGHT_BLUE);
   row.Append(NumToText(e.Line));
-  row.Append("  \x0B[0B");
+  row.Append("  " SCREEN_LIGHT_CYAN);
   row.Append(PadLeft(NumToText(e.Baud), kBaudWidth));
   return row;
 }

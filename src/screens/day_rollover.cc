@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "screens/screen_files.h"
 #include "screens/screens.h"
+#include "text/added_lines.h"
 
 namespace talvero {
 
@@ -25,8 +26,7 @@ bool WrittenToday(const EntryInfo& yesterday) {
 }
 
 [[noreturn]] void FailSaving(int error, Location at) {
-  ShortString line = kErrorMark;
-  line.Append(" ERROR saving ");
+  ShortString line = ErrorLine("saving ");
   line.Append(YesterdayShown());
   line.Append(": ");
   line.Append(DosErrorText(error));
@@ -45,9 +45,7 @@ void SaveYesterday(const ShortString& source, const ScreenFile& yesterday,
                    const EntryInfo& info) {
   if (info.kind == EntryKind::kDirectory) {
     // Nothing can take a directory's place; the run goes on without it.
-    ShortString line = kErrorMark;
-    line.Append(" WARNING ");
-    line.Append(YesterdayShown());
+    ShortString line = WarningLine(YesterdayShown());
     line.Append(" is a directory; yesterday's screen is not saved");
     ConsoleLine(line);
     return;
@@ -88,8 +86,7 @@ void RollOverDay() {
     EntryInfo info;
     if (Sys().Inspect(yesterday.target, &info) != 0) info = EntryInfo();
     if (WrittenToday(info)) {
-      ShortString line = kErrorMark;
-      line.Append(" WARNING keeping ");
+      ShortString line = WarningLine("keeping ");
       line.Append(YesterdayShown());
       line.Append(": it was written today, so this is not a new day");
       ConsoleLine(line);

@@ -8,6 +8,7 @@
 #include "platform/dos_name.h"
 #include "platform/fatal.h"
 #include "platform/platform.h"
+#include "text/added_lines.h"
 #include "text/text_tools.h"
 
 namespace talvero {
@@ -38,17 +39,14 @@ bool InspectOwn(const ShortString& name, EntryInfo* info) {
     return false;
   }
   if (!info->foreign_link) return true;
-  ShortString line = kErrorMark;
-  line.Append(" ERROR ");
-  line.Append(name);
+  ShortString line = ErrorLine(name);
   line.Append(" is a link of another user; it is not followed");
   FailSaying(line, kErrAccessDenied, TALVERO_HERE);
 }
 
 void RefuseLongName(const ShortString& dir) {
   if (dir.length() + kLongestScreenName <= kDosNameMax) return;
-  ShortString line = kErrorMark;
-  line.Append(" ERROR the screens' directory ");
+  ShortString line = ErrorLine("the screens' directory ");
   line.Append(dir);
   line.Append(" is ");
   line.Append(NumToText(static_cast<int32_t>(dir.length())));
@@ -101,8 +99,7 @@ void RefuseReadOnly(const ScreenFile& file, const char* name) {
   EntryInfo info;
   if (Sys().Inspect(file.target, &info) != 0) return;
   if (info.kind != EntryKind::kFile || info.writable) return;
-  ShortString line = kErrorMark;
-  line.Append(" ERROR replacing ");
+  ShortString line = ErrorLine("replacing ");
   line.Append(TextPath);
   line.Append(name);
   line.Append(": access denied (the file is read-only)");
@@ -121,8 +118,7 @@ void PrepareScreenFiles() {
     int link_error;
     const ScreenFile file = Resolve(screen[0], screen[1], &link_error);
     if (link_error != 0) {
-      ShortString line = kErrorMark;
-      line.Append(" WARNING the link ");
+      ShortString line = WarningLine("the link ");
       line.Append(file.target);
       line.Append(" leads nowhere (");
       line.Append(DosErrorText(link_error));

@@ -1,20 +1,30 @@
 // The pieces that both screen files share: the colour codes, the column
 // header line, the rule line and the closing prompt, and the cleaning of the
 // caller-supplied bytes of a row.
-//
-// In the literals, "\x0B[" followed by two hexadecimal digits is a colour
-// code the BBS acts on when it shows the file (^K and a PC text attribute);
-// "\x01" makes the BBS wait for Enter and "\x0C" clears the caller's screen.
 #ifndef TALVERO_SCREENS_SCREEN_LINES_H_
 #define TALVERO_SCREENS_SCREEN_LINES_H_
 
 #include "text/short_string.h"
 
+// The display codes the BBS acts on when it shows a screen file. A colour
+// code is ^K, "[" and a PC text attribute in two hexadecimal digits; the
+// text after it is in that colour. They are literals, so that they join the
+// literals beside them: " " SCREEN_LIGHT_CYAN "Calls todays at ".
+#define SCREEN_BLUE "\x0B[01"
+#define SCREEN_LIGHT_BLUE "\x0B[09"
+#define SCREEN_LIGHT_CYAN "\x0B[0B"
+#define SCREEN_LIGHT_MAGENTA "\x0B[0D"
+// ^A: the BBS waits for Enter.
+#define SCREEN_WAIT_FOR_ENTER "\x01"
+// ^L: the caller's screen is cleared.
+#define SCREEN_CLEAR "\x0C"
+
 namespace talvero {
 
 // " ^K[0D" "Press [Enter]" ^A ^L: the last line of every screen, 20 bytes,
 // written without a line end.
-constexpr char kClosingPrompt[] = " \x0B[0DPress [Enter]\x01\x0C";
+constexpr char kClosingPrompt[] =
+    " " SCREEN_LIGHT_MAGENTA "Press [Enter]" SCREEN_WAIT_FOR_ENTER SCREEN_CLEAR;
 
 // " ^K[09Call        Name ... Baud ", 83 bytes: the words stand over the
 // columns of CallRowText as the caller sees them.

@@ -24,17 +24,17 @@ void WriteTodaysScreen() {
   BufferedWriter out(CreateNewOrDie(todays.temp, TALVERO_HERE));
 
   out.Line("", TALVERO_HERE);
-  out.Line(" \x0B[0BCalls todays at " + BbsName, TALVERO_HERE);
+  out.Line(" " SCREEN_LIGHT_CYAN "Calls todays at " + BbsName, TALVERO_HERE);
   out.Line("", TALVERO_HERE);
   out.Line(ColumnHeaderLine(), TALVERO_HERE);
   out.Line(RuleLine(), TALVERO_HERE);
   for (int i = 1; i <= CallCount; ++i) out.Line(CallRowText(i), TALVERO_HERE);
   out.Line("", TALVERO_HERE);
 
-  ShortString totals = " \x0B[0B" + NumToText(CallCount);
-  totals.Append("\x0B[09 calls today (\x0B[0B");
+  ShortString totals = " " SCREEN_LIGHT_CYAN + NumToText(CallCount);
+  totals.Append(SCREEN_LIGHT_BLUE " calls today (" SCREEN_LIGHT_CYAN);
   totals.Append(NumToText(BbsCallCount));
-  totals.Append("\x0B[09 on bbs), total online time ");
+  totals.Append(SCREEN_LIGHT_BLUE " on bbs), total online time ");
   totals.Append(TotalOnlineText());
   totals.Append(".");
   out.Line(totals, TALVERO_HERE);

@@ -24,18 +24,21 @@ void WriteWelcomeScreen() {
   RefuseReadOnly(welcome, kWelcomeName);
   BufferedWriter out(CreateNewOrDie(welcome.temp, TALVERO_HERE));
 
-  out.Line("\x0C", TALVERO_HERE);
-  out.Line(" \x0B[0BLast 12 calls to " + BbsName, TALVERO_HERE);
+  out.Line(SCREEN_CLEAR, TALVERO_HERE);
+  out.Line(" " SCREEN_LIGHT_CYAN "Last 12 calls to " + BbsName, TALVERO_HERE);
   out.Line("", TALVERO_HERE);
   out.Line(ColumnHeaderLine(), TALVERO_HERE);
   out.Line(RuleLine(), TALVERO_HERE);
   const int first = CallCount > kWelcomeRows - 1 ? CallCount - (kWelcomeRows - 1) : 1;
   for (int i = first; i <= CallCount; ++i) out.Line(CallRowText(i), TALVERO_HERE);
   out.Line("", TALVERO_HERE);
-  out.Line(" \x0B[09Total Minutes Online : \x0B[0B" + TotalOnlineText(), TALVERO_HERE);
-  out.Line(" \x0B[09Total Callers Today  : \x0B[0B" + NumToText(CallCount), TALVERO_HERE);
-  out.Line(" \x0B[09Bbs Callers Today    : \x0B[0B" + NumToText(BbsCallCount),
-                 TALVERO_HERE);
+  out.Line(" " SCREEN_LIGHT_BLUE "Total Minutes Online : " SCREEN_LIGHT_CYAN + TotalOnlineText(),
+           TALVERO_HERE);
+  out.Line(" " SCREEN_LIGHT_BLUE "Total Callers Today  : " SCREEN_LIGHT_CYAN + NumToText(CallCount),
+           TALVERO_HERE);
+  out.Line(" " SCREEN_LIGHT_BLUE "Bbs Callers Today    : " SCREEN_LIGHT_CYAN +
+               NumToText(BbsCallCount),
+           TALVERO_HERE);
   out.Line("", TALVERO_HERE);
   out.Text(kClosingPrompt, TALVERO_HERE);
   out.Close(TALVERO_HERE);

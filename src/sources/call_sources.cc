@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "sources/last_call_record.h"
 #include "sources/mailer_history_record.h"
+#include "text/added_lines.h"
 #include "text/text_tools.h"
 
 namespace talvero {
@@ -26,8 +27,7 @@ FileHandle OpenCallSource(const ShortString& path) {
   FileMode = kOpenReadOnly;
   FileHandle f = kNoFile;
   if (Sys().OpenExisting(path, FileMode, &f) != 0) {
-    ShortString line = kErrorMark;
-    line.Append(" ERROR opening ");
+    ShortString line = ErrorLine("opening ");
     line.Append(path);
     ConsoleLine(line);
     return kNoFile;
@@ -45,8 +45,7 @@ class LeftOutCount {
   // After the file: one line when calls were left out.
   void Report(const ShortString& path) const {
     if (count_ == 0) return;
-    ShortString line = kErrorMark;
-    line.Append(" ERROR call table full, ");
+    ShortString line = ErrorLine("call table full, ");
     line.Append(NumToText(count_));
     line.Append(" calls skipped in ");
     line.Append(path);

@@ -17,15 +17,13 @@ std::string NameOf(const ShortString& s) { return std::string(s.view()); }
 }  // namespace
 
 TestPlatform::TestPlatform() : PlatformWrapper(&real_) {
-  SetPlatform(this);
   ClearCallTable();
   TodayDate = today_;
   FileMode = 0;
 }
 
 TestPlatform::~TestPlatform() {
-  for (FileHandle f : open_) real_.Close(f);
-  SetPlatform(nullptr);
+  for (FileHandle f : open_) (void)target()->Close(f);
 }
 
 bool TestPlatform::Injected(const char* kind, const std::string& name) {
@@ -52,35 +50,28 @@ std::string TestPlatform::HandleName(FileHandle f) const {
   return "?";
 }
 
-int TestPlatform::OpenExisting(const ShortString& name, uint8_t open_mode, FileHandle* out) {
-  modes_.push_back(open_mode);
-  if (Injected("OpenExisting", NameOf(name))) return fail_error_;
-  int e = real_.OpenExisting(name, open_mode, out);
-  if (e == 0) {
+int TestPlatform::Opened(const ShortString& name, int error, FileHandle* out) {
+  if (error == 0) {
     open_.insert(*out);
     names_.push_back({*out, NameOf(name)});
   }
-  return e;
+  return error;
+}
+
+int TestPlatform::OpenExisting(const ShortString& name, uint8_t open_mode, FileHandle* out) {
+  modes_.push_back(open_mode);
+  if (Injected("OpenExisting", NameOf(name))) return fail_error_;
+  return Opened(name, PlatformWrapper::OpenExisting(name, open_mode, out), out);
 }
 
 int TestPlatform::OpenText(const ShortString& name, FileHandle* out) {
   if (Injected("OpenText", NameOf(name))) return fail_error_;
-  int e = real_.OpenText(name, out);
-  if (e == 0) {
-    open_.insert(*out);
-    names_.push_back({*out, NameOf(name)});
-  }
-  return e;
+  return Opened(name, PlatformWrapper::OpenText(name, out), out);
 }
 
 int TestPlatform::Create(const ShortString& name, FileHandle* out) {
   if (Injected("Create", NameOf(name))) return fail_error_;
-  int e = real_.Create(name, out);
-  if (e == 0) {
-    open_.insert(*out);
-    names_.push_back({*out, NameOf(name)});
-  }
-  return e;
+  return Opened(name, PlatformWrapper::Create(name, out), out);
 }
 
 int TestPlatform::Read(FileHandle f, void* buf, size_t n, size_t* got) {
@@ -88,7 +79,7 @@ int TestPlatform::Read(FileHandle f, void* buf, size_t n, size_t* got) {
     *got = 0;
     return fail_error_;
   }
-  return real_.Read(f, buf, n, got);
+  return PlatformWrapper::Read(f, buf, n, got);
 }
 
 int TestPlatform::Write(FileHandle f, const void* buf, size_t n, size_t* put) {
@@ -97,11 +88,11 @@ int TestPlatform::Write(FileHandle f, const void* buf, size_t n, size_t* put) {
     if (fail_error_ == kErrDiskFull && n > 1) {
       // A full disk takes part of the write.
       size_t half = n / 2;
-      real_.Write(f, buf, half, put);
+      PlatformWrapper::Write(f, buf, half, put);
     }
     return fail_error_;
   }
-  return real_.Write(f, buf, n, put);
+  return PlatformWrapper::Write(f, buf, n, put);
 }
 
 int TestPlatform::Close(FileHandle f) {
@@ -111,47 +102,40 @@ int TestPlatform::Close(FileHandle f) {
   const bool fail = Injected("Close", name);
   // A failed close still releases the handle, as close(2) does.
   open_.erase(f);
-  if (fail) {
-    real_.Close(f);
-    return fail_error_;
-  }
-  return real_.Close(f);
+  const int e = PlatformWrapper::Close(f);
+  return fail ? fail_error_ : e;
 }
 
 int TestPlatform::FindEntry(const ShortString& name, int32_t* size) {
   if (Injected("FindEntry", NameOf(name))) return fail_error_;
-  return real_.FindEntry(name, size);
+  return PlatformWrapper::FindEntry(name, size);
 }
 
 int TestPlatform::ClearAttributes(const ShortString& name) {
   if (Injected("ClearAttributes", NameOf(name))) return fail_error_;
-  return real_.ClearAttributes(name);
+  return PlatformWrapper::ClearAttributes(name);
 }
 
 int TestPlatform::Erase(const ShortString& name) {
   if (Injected("Erase", NameOf(name))) return fail_error_;
-  return real_.Erase(name);
+  return PlatformWrapper::Erase(name);
 }
 
 int TestPlatform::Rename(const ShortString& from, const ShortString& to) {
   if (Injected("Rename", NameOf(from) + " -> " + NameOf(to))) return fail_error_;
-  return real_.Rename(from, to);
+  return PlatformWrapper::Rename(from, to);
 }
 
 int TestPlatform::CreateNew(const ShortString& name, FileHandle* out) {
   if (Injected("CreateNew", NameOf(name))) return fail_error_;
-  int e = real_.CreateNew(name, out);
-  if (e == 0) {
-    open_.insert(*out);
-    names_.push_back({*out, NameOf(name)});
-    written_.push_back(NameOf(name));
-  }
+  int e = Opened(name, PlatformWrapper::CreateNew(name, out), out);
+  if (e == 0) written_.push_back(NameOf(name));
   return e;
 }
 
 int TestPlatform::Inspect(const ShortString& name, EntryInfo* info) {
   if (Injected("Inspect", NameOf(name))) return fail_error_;
-  int e = real_.Inspect(name, info);
+  int e = PlatformWrapper::Inspect(name, info);
   if (e != 0) return e;
   const std::string n = NameOf(name);
   info->modified = LocalDate{1980, 1, 1};
@@ -169,24 +153,24 @@ int TestPlatform::Inspect(const ShortString& name, EntryInfo* info) {
 
 int TestPlatform::LinkTarget(const ShortString& name, ShortString* target) {
   if (Injected("LinkTarget", NameOf(name))) return fail_error_;
-  return real_.LinkTarget(name, target);
+  return PlatformWrapper::LinkTarget(name, target);
 }
 
 int TestPlatform::Replace(const ShortString& from, const ShortString& to) {
   if (Injected("Replace", NameOf(from) + " -> " + NameOf(to))) return fail_error_;
-  int e = real_.Replace(from, to);
+  int e = PlatformWrapper::Replace(from, to);
   if (e == 0) written_.push_back(NameOf(to));
   return e;
 }
 
 int TestPlatform::HardLink(const ShortString& existing, const ShortString& to) {
   if (Injected("HardLink", NameOf(existing) + " -> " + NameOf(to))) return fail_error_;
-  return real_.HardLink(existing, to);
+  return PlatformWrapper::HardLink(existing, to);
 }
 
 int TestPlatform::MarkWritten(const ShortString& name) {
   if (Injected("MarkWritten", NameOf(name))) return fail_error_;
-  int e = real_.MarkWritten(name);
+  int e = PlatformWrapper::MarkWritten(name);
   if (e == 0) written_.push_back(NameOf(name));
   return e;
 }
@@ -199,7 +183,7 @@ LockResult TestPlatform::TryLockDirectory(const ShortString& dir) {
     const bool named = part.empty() ? n.empty() : n.find(part) != std::string::npos;
     if (named && clock_ms_ < until) return LockResult::kBusy;
   }
-  return real_.TryLockDirectory(dir);
+  return PlatformWrapper::TryLockDirectory(dir);
 }
 
 void TestPlatform::Sleep(int milliseconds) {

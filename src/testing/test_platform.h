@@ -1,7 +1,7 @@
-// The platform the unit tests run on: files go to the real platform layer (so
-// tests use real temporary directories), while console lines, standard
-// output, the clock, the program's path and the exit are captured. Any single
-// operation can be made to fail with a chosen error.
+// The platform the unit tests run on: a wrapper of the real platform whose
+// files go through to it (so tests use real temporary directories), while
+// console lines, standard output, the clock, the program's path and the exit
+// are captured. Any single operation can be made to fail with a chosen error.
 #ifndef TALVERO_TESTING_TEST_PLATFORM_H_
 #define TALVERO_TESTING_TEST_PLATFORM_H_
 
@@ -27,9 +27,11 @@ struct KilledAt {
 
 class TestPlatform : public PlatformWrapper {
  public:
-  // Installs itself as Sys() and resets the run's process-wide values.
+  // Is Sys() while it lives (a ScopedPlatform) and resets the run's
+  // process-wide values.
   TestPlatform();
-  // Closes files the run left open and puts the real platform back.
+  // Closes files the run left open; the platform that was Sys() before is
+  // Sys() again.
   ~TestPlatform() override;
 
   // Operations are numbered from 1 in the order they are asked for: every
@@ -115,7 +117,7 @@ class TestPlatform : public PlatformWrapper {
 
   void StartConsole() override {}
   int ConsoleLine(const uint8_t* bytes, size_t n) override;
-  void ConsoleColor(uint8_t attr) override { colour_ = attr; }
+  void ConsoleColour(uint8_t attr) override { colour_ = attr; }
   bool TakeInterrupt() override;
   void DiscardTypeAhead() override { discarded_ = true; }
   void StandardOutput(const char* bytes, size_t n) override { stdout_.append(bytes, n); }
@@ -133,6 +135,8 @@ class TestPlatform : public PlatformWrapper {
   // Counts the operation and tells whether it is the one to fail.
   bool Injected(const char* kind, const std::string& name);
   std::string HandleName(FileHandle f) const;
+  // Keeps a file that was opened (error 0) until it is closed.
+  int Opened(const ShortString& name, int error, FileHandle* out);
 
   NativePlatform real_;
   int count_ = 0;
@@ -167,6 +171,8 @@ class TestPlatform : public PlatformWrapper {
   bool discarded_ = false;
   std::set<FileHandle> open_;
   std::vector<std::pair<FileHandle, std::string>> names_;
+  // Last, so that it is installed once everything else is in place.
+  ScopedPlatform scope_{this};
 };
 
 }  // namespace talvero

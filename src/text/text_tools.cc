@@ -108,6 +108,12 @@ ShortString NumToText(int32_t value) {
   return t;
 }
 
+ShortString TwoDigits(int32_t value) {
+  ShortString t = NumToText(value);
+  if (value < 10) t = "0" + t;
+  return t;
+}
+
 uint16_t TextToNum(const ShortString& text) {
   int len = text.length();
   int pos = 1;

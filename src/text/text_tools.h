@@ -35,6 +35,9 @@ uint8_t WordCount(const ShortString& text);
 ShortString ExtractWords(uint8_t first, uint8_t count, const ShortString& text);
 // value in decimal, "-" in front when negative.
 ShortString NumToText(int32_t value);
+// NumToText with a "0" in front of values below 10: a day or a clock part
+// in two digits, "07".
+ShortString TwoDigits(int32_t value);
 // The low 16 bits of the number text spells (decimal, or "$" hexadecimal,
 // leading spaces and one sign allowed); 0 when it is not a number.
 uint16_t TextToNum(const ShortString& text);

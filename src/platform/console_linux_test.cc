@@ -29,11 +29,11 @@ void Line(LinuxPlatform* p, const std::string& text) {
   LinuxPlatform p;
   p.StartConsole();
   Line(&p, "");
-  p.ConsoleColor(14);
+  p.ConsoleColour(14);
   Line(&p, "A");
-  p.ConsoleColor(11);
+  p.ConsoleColour(11);
   Line(&p, "B");
-  p.ConsoleColor(7);
+  p.ConsoleColour(7);
   Line(&p, "\xFE ERROR opening \x80t\xE9");
   Line(&p, std::string(400, '\xB0'));
   p.Exit(7);
@@ -129,7 +129,7 @@ TEST(LinuxConsole, FailureLineOnTheTerminalIsNotInConsoleColour) {
     if (dup2(term.slave, 1) < 0 || dup2(term.slave, 2) < 0) _exit(98);
     LinuxPlatform p;
     p.StartConsole();
-    p.ConsoleColor(7);
+    p.ConsoleColour(7);
     Line(&p, "x");
     p.StandardOutput("Error 003 at 0102:001F.\r\n", 25);
     p.Exit(3);

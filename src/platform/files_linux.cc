@@ -1,35 +1,22 @@
-#include "platform/linux_platform.h"
-
+// The files of records, bytes and text on Linux: DOS-style names resolved
+// over a case-sensitive file system (dos_name.h), errno turned into error
+// numbers (dos_error.h).
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <ctime>
 
-#include "platform/cp437.h"
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
+#include "platform/linux_internal.h"
+#include "platform/linux_platform.h"
 
 namespace talvero {
 
-namespace {
+namespace posix {
 
-constexpr int kConsoleFd = 2;
-constexpr int kOutputFd = 1;
-constexpr int32_t kLargestSize = 2147483647;
-
-volatile sig_atomic_t interrupted = 0;
-
-void OnInterrupt(int) { interrupted = 1; }
-
-// Writes all bytes, retrying interrupted and short writes. 0 or errno; a
-// write that takes nothing counts as a full disk.
 int WriteAll(int fd, const char* bytes, size_t n, size_t* put) {
   size_t done = 0;
   int err = 0;
@@ -54,6 +41,14 @@ int WriteAll(int fd, const char* bytes, size_t n) {
   size_t put;
   return WriteAll(fd, bytes, n, &put);
 }
+
+}  // namespace posix
+
+namespace {
+
+using posix::WriteAll;
+
+constexpr int32_t kLargestSize = 2147483647;
 
 int OpenRetrying(const char* path, int flags) {
   int fd;
@@ -120,15 +115,7 @@ int RenameNoReplace(const char* from, const char* to) {
 #endif
 }
 
-// ANSI colour numbers of the PC colours 0..7 (black, blue, green, cyan,
-// red, magenta, brown, light grey).
-constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
 }  // namespace
-
-LinuxPlatform::~LinuxPlatform() {
-  for (int i = 0; i < lock_count_; ++i) close(locks_[i].fd);
-}
 
 // Files of records or bytes are regular files: a FIFO or a device named as
 // a call source would otherwise block the run or feed it without end.
@@ -232,110 +219,6 @@ int LinuxPlatform::Rename(const ShortString& from, const ShortString& to) {
   if (link(source.path, target.path) != 0) return NameError(errno, source);
   if (unlink(source.path) != 0) return NameError(errno, source);
   return 0;
-}
-
-void LinuxPlatform::StartConsole() {
-  console_is_terminal_ = isatty(kConsoleFd) == 1;
-  struct sigaction sa;
-  std::memset(&sa, 0, sizeof sa);
-  sa.sa_handler = OnInterrupt;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &sa, nullptr);
-  // A console or standard output that has gone away (a closed pipe) makes
-  // the write fail with EPIPE, which ends the run with its failure line,
-  // instead of killing the process without a word.
-  signal(SIGPIPE, SIG_IGN);
-}
-
-int LinuxPlatform::ConsoleLine(const uint8_t* bytes, size_t n) {
-  char out[1024];
-  size_t len = 0;
-  for (size_t i = 0; i < n; ++i) {
-    if (len + kCp437Utf8Max > sizeof out) {
-      if (int err = WriteAll(kConsoleFd, out, len)) return DosErrorFromErrno(err, true);
-      len = 0;
-    }
-    len += Cp437ToUtf8(bytes[i], out + len);
-  }
-  if (len + 2 > sizeof out) {
-    if (int err = WriteAll(kConsoleFd, out, len)) return DosErrorFromErrno(err, true);
-    len = 0;
-  }
-  out[len++] = '\r';
-  out[len++] = '\n';
-  if (int err = WriteAll(kConsoleFd, out, len)) return DosErrorFromErrno(err, true);
-  return 0;
-}
-
-void LinuxPlatform::ConsoleColor(uint8_t attr) {
-  if (!console_is_terminal_) return;
-  // The foreground alone: bright colours as 90..97. Background and blink
-  // stay the terminal's own.
-  int fg = attr & 0x0F;
-  int code = ((fg & 0x08) != 0 ? 90 : 30) + kAnsiOfPc[fg & 0x07];
-  char seq[16];
-  int len = std::snprintf(seq, sizeof seq, "\x1b[0;%dm", code);
-  colour_written_ = true;
-  WriteAll(kConsoleFd, seq, static_cast<size_t>(len));
-}
-
-bool LinuxPlatform::TakeInterrupt() {
-  if (interrupted == 0) return false;
-  interrupted = 0;
-  return true;
-}
-
-void LinuxPlatform::DiscardTypeAhead() {
-  if (isatty(0) == 1) tcflush(0, TCIFLUSH);
-}
-
-void LinuxPlatform::StandardOutput(const char* bytes, size_t n) {
-  // The failure line is plain text: where standard output shares the
-  // terminal with the console, the console's colour must not carry over.
-  ResetConsoleColour();
-  WriteAll(kOutputFd, bytes, n);
-}
-
-void LinuxPlatform::ResetConsoleColour() {
-  if (console_is_terminal_ && colour_written_) WriteAll(kConsoleFd, "\x1b[0m", 4);
-  colour_written_ = false;
-}
-
-LocalDate LinuxPlatform::Today() {
-  LocalDate date;
-  date.year = 1970;
-  date.month = 1;
-  date.day = 1;
-  time_t now = time(nullptr);
-  struct tm local;
-  if (localtime_r(&now, &local) == nullptr) return date;
-  date.year = local.tm_year + 1900;
-  date.month = local.tm_mon + 1;
-  date.day = local.tm_mday;
-  return date;
-}
-
-int64_t LinuxPlatform::Milliseconds() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-void LinuxPlatform::Sleep(int milliseconds) {
-  if (milliseconds <= 0) return;
-  struct timespec ts;
-  ts.tv_sec = milliseconds / 1000;
-  ts.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
-  // An interrupt ends the wait early; the caller looks at it.
-  nanosleep(&ts, nullptr);
-}
-
-// LinuxPlatform::ProgramPath: program_path_linux.cc.
-
-void LinuxPlatform::Exit(int code) {
-  ResetConsoleColour();
-  _exit(code);
 }
 
 }  // namespace talvero

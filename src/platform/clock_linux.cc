@@ -1,0 +1,45 @@
+// The clock and the exit on Linux: localtime for the date, the monotonic
+// clock for waits. The program's path: program_path_linux.cc.
+#include <unistd.h>
+
+#include <ctime>
+
+#include "platform/linux_platform.h"
+
+namespace talvero {
+
+LocalDate LinuxPlatform::Today() {
+  LocalDate date;
+  date.year = 1970;
+  date.month = 1;
+  date.day = 1;
+  time_t now = time(nullptr);
+  struct tm local;
+  if (localtime_r(&now, &local) == nullptr) return date;
+  date.year = local.tm_year + 1900;
+  date.month = local.tm_mon + 1;
+  date.day = local.tm_mday;
+  return date;
+}
+
+int64_t LinuxPlatform::Milliseconds() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+void LinuxPlatform::Sleep(int milliseconds) {
+  if (milliseconds <= 0) return;
+  struct timespec ts;
+  ts.tv_sec = milliseconds / 1000;
+  ts.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
+  // An interrupt ends the wait early; the caller looks at it.
+  nanosleep(&ts, nullptr);
+}
+
+void LinuxPlatform::Exit(int code) {
+  ResetConsoleColour();
+  _exit(code);
+}
+
+}  // namespace talvero

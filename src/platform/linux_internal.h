@@ -1,0 +1,17 @@
+// What the Linux platform's files share: writing every byte of a buffer.
+// Only the Linux platform's own sources include it.
+#ifndef TALVERO_PLATFORM_LINUX_INTERNAL_H_
+#define TALVERO_PLATFORM_LINUX_INTERNAL_H_
+
+#include <cstddef>
+
+namespace talvero::posix {
+
+// Writes all bytes, retrying interrupted and short writes. 0 or errno; a
+// write that takes nothing counts as a full disk.
+int WriteAll(int fd, const char* bytes, size_t n, size_t* put);
+int WriteAll(int fd, const char* bytes, size_t n);
+
+}  // namespace talvero::posix
+
+#endif  // TALVERO_PLATFORM_LINUX_INTERNAL_H_
