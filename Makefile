@@ -4,7 +4,8 @@
 #   make        Release build: build/talvero
 #   make test   Debug build with AddressSanitizer and UndefinedBehaviorSanitizer
 #               in build-test/, every test through ctest, then a short run of
-#               each fuzz target when clang's fuzzer runtime is installed
+#               each fuzz target when clang's fuzzer runtime is installed;
+#               it prints the build's progress and the tests' results
 #   make fuzz   the libFuzzer targets, built with clang in build-fuzz/
 #   make bench  the benchmarks: generates its inputs and prints a table
 #   make demo   Release build, then a small demo BBS under build/demo/: its
@@ -31,6 +32,8 @@ SETUP      := scripts/setup.sh
 
 # Only CMake's and the compiler's own lines, no make chatter.
 MAKEFLAGS += --no-print-directory
+# Recipes whose output is filtered keep the exit status of the command.
+SHELL := bash
 WINDOWS_BUILD      ?= build-windows
 WINDOWS_TEST_BUILD ?= $(WINDOWS_BUILD)/test
 WINDOWS_TOOLCHAIN  := $(CURDIR)/cmake/toolchain-mingw64.cmake
@@ -49,9 +52,13 @@ build:
 
 test:
 	@bash $(SETUP) --check test >/dev/null || bash $(SETUP) test
-	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTALVERO_SANITIZE=ON -DTALVERO_WERROR=ON
+	@# CMake's status lines (compiler checks, packages found) only when
+	@# something is wrong; ctest's results without its "Start" lines.
+	cmake -S . -B $(TEST_BUILD) --log-level=NOTICE \
+	  -DCMAKE_BUILD_TYPE=Debug -DTALVERO_SANITIZE=ON -DTALVERO_WERROR=ON
 	cmake --build $(TEST_BUILD) -j $(JOBS)
-	cd $(TEST_BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
+	set -o pipefail; cd $(TEST_BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS) | \
+	  grep --line-buffered -v '^ *Start  *[0-9]*: '
 	@bash fuzz/smoke $(FUZZ_BUILD)
 
 fuzz:
