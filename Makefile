@@ -8,6 +8,7 @@
 #               it prints the build's progress and the tests' results
 #   make fuzz   the libFuzzer targets, built with clang in build-fuzz/
 #   make bench  the benchmarks: generates its inputs and prints a table
+#   make format lays out the C++ sources as .clang-format says (clang-format)
 #   make demo   Release build, then a small demo BBS under build/demo/: its
 #               record files made from examples/demo/calls.txt, a run of
 #               talvero there, and both screens shown as a caller sees them
@@ -42,7 +43,7 @@ WINDOWS_GTEST      := $(CURDIR)/$(WINDOWS_BUILD)/googletest-install
 WINE_ENV           := WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD)/wine WINEDEBUG=-all
 DIFF_INSTALLATIONS ?= 400
 
-.PHONY: all build test fuzz bench demo install package clean windows package-windows test-windows
+.PHONY: all build test fuzz bench format demo install package clean windows package-windows test-windows
 
 all: build
 
@@ -66,6 +67,10 @@ fuzz:
 
 bench:
 	bash bench/run
+
+# The layout is applied to the whole tree at once, in a commit of its own.
+format:
+	find src tests fuzz bench \( -name '*.cc' -o -name '*.h' \) -print0 | xargs -0 clang-format -i
 
 demo:
 	@bash $(SETUP) --check demo >/dev/null || bash $(SETUP) demo
