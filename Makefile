@@ -4,9 +4,11 @@
 #   make        Release build: build/talvero
 #   make test   Debug build with AddressSanitizer and UndefinedBehaviorSanitizer
 #               in build-test/, every test through ctest, then a short run of
-#               each fuzz target when clang's fuzzer runtime is installed
+#               each fuzz target when clang's fuzzer runtime is installed;
+#               it prints the build's progress and the tests' results
 #   make fuzz   the libFuzzer targets, built with clang in build-fuzz/
 #   make bench  the benchmarks: generates its inputs and prints a table
+#   make format lays out the C++ sources as .clang-format says (clang-format)
 #   make demo   Release build, then a small demo BBS under build/demo/: its
 #               record files made from examples/demo/calls.txt, a run of
 #               talvero there, and both screens shown as a caller sees them
@@ -31,6 +33,8 @@ SETUP      := scripts/setup.sh
 
 # Only CMake's and the compiler's own lines, no make chatter.
 MAKEFLAGS += --no-print-directory
+# Recipes whose output is filtered keep the exit status of the command.
+SHELL := bash
 WINDOWS_BUILD      ?= build-windows
 WINDOWS_TEST_BUILD ?= $(WINDOWS_BUILD)/test
 WINDOWS_TOOLCHAIN  := $(CURDIR)/cmake/toolchain-mingw64.cmake
@@ -39,7 +43,7 @@ WINDOWS_GTEST      := $(CURDIR)/$(WINDOWS_BUILD)/googletest-install
 WINE_ENV           := WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD)/wine WINEDEBUG=-all
 DIFF_INSTALLATIONS ?= 400
 
-.PHONY: all build test fuzz bench demo install package clean windows package-windows test-windows
+.PHONY: all build test fuzz bench format demo install package clean windows package-windows test-windows
 
 all: build
 
@@ -49,9 +53,13 @@ build:
 
 test:
 	@bash $(SETUP) --check test >/dev/null || bash $(SETUP) test
-	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTALVERO_SANITIZE=ON -DTALVERO_WERROR=ON
+	@# CMake's status lines (compiler checks, packages found) only when
+	@# something is wrong; ctest's results without its "Start" lines.
+	cmake -S . -B $(TEST_BUILD) --log-level=NOTICE \
+	  -DCMAKE_BUILD_TYPE=Debug -DTALVERO_SANITIZE=ON -DTALVERO_WERROR=ON
 	cmake --build $(TEST_BUILD) -j $(JOBS)
-	cd $(TEST_BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
+	set -o pipefail; cd $(TEST_BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS) | \
+	  grep --line-buffered -v '^ *Start  *[0-9]*: '
 	@bash fuzz/smoke $(FUZZ_BUILD)
 
 fuzz:
@@ -59,6 +67,10 @@ fuzz:
 
 bench:
 	bash bench/run
+
+# The layout is applied to the whole tree at once, in a commit of its own.
+format:
+	find src tests fuzz bench \( -name '*.cc' -o -name '*.h' \) -print0 | xargs -0 clang-format -i
 
 demo:
 	@bash $(SETUP) --check demo >/dev/null || bash $(SETUP) demo

@@ -1,0 +1,127 @@
+# The sources of the program, its unit tests and its whole-program tests, one
+# list per subsystem. The main build (CMakeLists.txt) and the fuzz build
+# (fuzz/CMakeLists.txt) both read this file, so a new source is added here
+# once. Paths are relative to the top of the tree.
+
+# The program's library (talvero_core): every source of the program but its
+# entry (src/app/main.cc).
+set(TALVERO_APP_SOURCES
+  src/app/command_line.cc
+  src/app/console.cc
+  src/app/run.cc
+  src/app/run_lock.cc)
+set(TALVERO_CALLS_SOURCES
+  src/calls/call_table.cc
+  src/calls/clock_time.cc
+  src/calls/today.cc)
+set(TALVERO_CONFIG_SOURCES
+  src/config/control_check.cc
+  src/config/control_file.cc
+  src/config/control_text.cc)
+set(TALVERO_FILEUTIL_SOURCES
+  src/fileutil/file_utils.cc)
+set(TALVERO_PLATFORM_SOURCES
+  src/platform/buffered_reader.cc
+  src/platform/buffered_writer.cc
+  src/platform/cp437.cc
+  src/platform/dos_error.cc
+  src/platform/dos_error_windows.cc
+  src/platform/fatal.cc
+  src/platform/files.cc
+  src/platform/platform.cc
+  src/platform/windows_name.cc)
+# Each system has its own platform files, siblings of one another.
+set(TALVERO_PLATFORM_LINUX_SOURCES
+  src/platform/clock_linux.cc
+  src/platform/console_linux.cc
+  src/platform/dos_name.cc
+  src/platform/files_linux.cc
+  src/platform/names_linux.cc
+  src/platform/program_path_linux.cc
+  src/platform/screen_files_linux.cc)
+set(TALVERO_PLATFORM_WINDOWS_SOURCES
+  src/platform/clock_windows.cc
+  src/platform/console_windows.cc
+  src/platform/files_windows.cc
+  src/platform/names_windows.cc
+  src/platform/screen_files_windows.cc)
+set(TALVERO_SCREENS_SOURCES
+  src/screens/call_row.cc
+  src/screens/day_rollover.cc
+  src/screens/screen_files.cc
+  src/screens/screen_lines.cc
+  src/screens/todays_screen.cc
+  src/screens/welcome_screen.cc)
+set(TALVERO_SOURCES_SOURCES
+  src/sources/call_sources.cc
+  src/sources/last_call_record.cc
+  src/sources/mailer_history_record.cc)
+set(TALVERO_TEXT_SOURCES
+  src/text/added_lines.cc
+  src/text/short_string.cc
+  src/text/text_tools.cc)
+
+set(TALVERO_CORE_SOURCES
+  ${TALVERO_APP_SOURCES}
+  ${TALVERO_CALLS_SOURCES}
+  ${TALVERO_CONFIG_SOURCES}
+  ${TALVERO_FILEUTIL_SOURCES}
+  ${TALVERO_PLATFORM_SOURCES}
+  ${TALVERO_SCREENS_SOURCES}
+  ${TALVERO_SOURCES_SOURCES}
+  ${TALVERO_TEXT_SOURCES})
+set(TALVERO_CORE_LINUX_SOURCES ${TALVERO_CORE_SOURCES} ${TALVERO_PLATFORM_LINUX_SOURCES})
+set(TALVERO_CORE_WINDOWS_SOURCES ${TALVERO_CORE_SOURCES} ${TALVERO_PLATFORM_WINDOWS_SOURCES})
+
+# The test kit every test program links (talvero_testing).
+set(TALVERO_TESTING_SOURCES
+  src/testing/temp_dir.cc
+  src/testing/test_platform.cc)
+
+# The unit tests (talvero_tests), beside the sources they test.
+set(TALVERO_UNIT_TESTS
+  src/app/fault_injection_test.cc
+  src/app/run_lock_test.cc
+  src/app/run_test.cc
+  src/calls/call_table_test.cc
+  src/calls/clock_time_test.cc
+  src/config/control_file_test.cc
+  src/fileutil/file_utils_test.cc
+  src/platform/buffered_reader_test.cc
+  src/platform/buffered_writer_test.cc
+  src/platform/cp437_test.cc
+  src/platform/dos_error_windows_test.cc
+  src/platform/fatal_test.cc
+  src/platform/files_test.cc
+  src/platform/windows_name_test.cc
+  src/screens/call_row_test.cc
+  src/screens/day_rollover_test.cc
+  src/screens/todays_screen_test.cc
+  src/screens/welcome_screen_test.cc
+  src/sources/call_sources_test.cc
+  src/sources/last_call_record_test.cc
+  src/sources/mailer_history_record_test.cc
+  src/text/short_string_test.cc
+  src/text/text_tools_test.cc)
+set(TALVERO_UNIT_TESTS_LINUX
+  src/platform/console_linux_test.cc
+  src/platform/dos_error_test.cc
+  src/platform/dos_name_test.cc
+  src/platform/files_linux_test.cc
+  src/platform/program_path_linux_test.cc
+  src/platform/screen_files_linux_test.cc)
+set(TALVERO_UNIT_TESTS_WINDOWS
+  src/platform/windows_platform_test.cc)
+
+# The whole-program tests (talvero_program_tests, Linux only): they start
+# the built program.
+set(TALVERO_PROGRAM_TESTS
+  tests/check_program_test.cc
+  tests/full_disk_test.cc
+  tests/interrupt_test.cc
+  tests/overlap_test.cc
+  tests/program_path_test.cc
+  tests/program_runner.cc
+  tests/readers_program_test.cc
+  tests/screen_files_program_test.cc
+  tests/screens_program_test.cc)
