@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "calls/call_table.h"
-#include "testing/test_platform.h"
 
 namespace talvero {
 
@@ -52,18 +51,6 @@ inline const std::string kSmallTableRows = std::string() +
         "  \x0B[09" "120" "  \x0B[0B" " 2400" "\r\n" +
     " \x0B[09" "13:45-14:30 \x0B[0B" "Dora Eck, Graz                                [2:240/5]"
         "  \x0B[09" "3" "  \x0B[0B" "115200" "\r\n";
-
-// Runs a part of the program; the exit code when the run ended there, -1
-// when it returned.
-template <typename Fn>
-int ExitCodeOf(Fn fn) {
-  try {
-    fn();
-  } catch (const ExitCalled& e) {
-    return e.code;
-  }
-  return -1;
-}
 
 // The lines of a screen file, split at CR LF; the closing prompt is last.
 inline std::vector<std::string> ScreenLines(const std::string& bytes) {
