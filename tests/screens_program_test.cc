@@ -14,6 +14,7 @@
 
 #include "program_runner.h"
 #include "testing/record_fixtures.h"
+#include "testing/screen_fixtures.h"
 
 namespace talvero {
 namespace {
@@ -33,11 +34,6 @@ std::string Listing(const std::string& dir) {
   for (const auto& n : names) out += (out.empty() ? "" : " ") + n;
   return out;
 }
-
-const std::string kHeader =
-    " \x0B[09" "Call        Name                                         Node      Line  Baud ";
-const std::string kRule = " \x0B[01" + std::string(77, '\xC4');
-const std::string kPrompt = " \x0B[0D" "Press [Enter]" "\x01" "\x0C";
 
 // The day's calls: a BBS caller on line 1, and a mailer connection on the
 // mailer's line 120 at 115200 with its node tag; a mailer connection of
