@@ -19,13 +19,15 @@ inline const std::string kHeader =
     " \x0B[09" "Call        Name                                         Node      Line  Baud ";
 inline const std::string kPrompt = " \x0B[0D" "Press [Enter]" "\x01" "\x0C";
 
-inline void PutEntry(const char* start, const char* end, const char* caller, uint8_t line,
-                     int32_t baud) {
+// Adds a call to the table; the texts are taken byte for byte (NUL and
+// control bytes included), as a call source would store them.
+inline void PutEntry(const std::string& start, const std::string& end, const std::string& caller,
+                     uint8_t line, int32_t baud) {
   CallEntry* e = AddCall();
   ASSERT_NE(e, nullptr);
-  e->StartTime = start;
-  e->EndTime = end;
-  e->Caller = caller;
+  e->StartTime = BoundedString<5>::FromBytes(start.data(), start.size());
+  e->EndTime = BoundedString<5>::FromBytes(end.data(), end.size());
+  e->Caller = BoundedString<55>::FromBytes(caller.data(), caller.size());
   e->Line = line;
   e->Baud = baud;
 }
