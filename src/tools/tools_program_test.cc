@@ -15,6 +15,7 @@
 #include "config/control_file.h"
 #include "sources/last_call_record.h"
 #include "sources/mailer_history_record.h"
+#include "testing/record_fixtures.h"
 #include "testing/temp_dir.h"
 #include "tools/testing/process.h"
 
@@ -28,16 +29,7 @@ using testing::RunProcess;
 namespace fs = std::filesystem;
 
 std::string LastCallBytes(const char* name, const char* logon, const char* logoff) {
-  LastCallRecord r;
-  r.LineNumber = 1;
-  r.CallerName = name;
-  r.CallerCity = "Lund";
-  r.Speed = 14400;
-  r.LogonTime = logon;
-  r.LogoffTime = logoff;
-  uint8_t bytes[kLastCallRecordSize];
-  EncodeLastCallRecord(r, bytes);
-  return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+  return RecordBytes(LastCall(1, name, "Lund", 14400, logon, logoff));
 }
 
 // Whether the text holds a control byte other than a line end, or an escape
