@@ -86,7 +86,7 @@ std::string TodaysScreenWithRoom(int calls) {
   p.MakeDir("txt");
   p.Put("LASTCALL.BBS", LastCalls(calls));
   p.WriteControl({"TEXTPATH txt", "LASTCALL LASTCALL.BBS"});
-  ProgramResult r = p.Run();
+  ProcessResult r = p.Run();
   EXPECT_EQ(r.exit_code, 0) << r.out;
   return p.Get("txt/TODAYS.ASC");
 }
@@ -109,7 +109,7 @@ TEST(FullDiskTest, NewScreenThatDoesNotFitEndsWith101AndLeavesTheOldScreens) {
   const std::string whole = TodaysScreenWithRoom(kCalls);
   ASSERT_GT(whole.size(), 4096u);
 
-  ProgramResult r = p.Run();
+  ProcessResult r = p.Run();
   EXPECT_EQ(r.exit_code, 101);
   EXPECT_EQ(r.out.substr(0, 15), "Error 101 at 06") << r.out;
   EXPECT_EQ(r.out.size(), 25u) << r.out;
@@ -150,7 +150,7 @@ TEST(FullDiskTest, FullDiskDuringTheRolloverNeverCostsYesterday) {
   // long, would not fit.
   FillLeaving(p, disk, 4096);
 
-  ProgramResult r = p.Run();
+  ProcessResult r = p.Run();
   if (r.exit_code == 0) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(p.Get("txt/TODAYS.ASC"), fresh);

@@ -15,16 +15,12 @@
 #include "config/control_file.h"
 #include "sources/last_call_record.h"
 #include "sources/mailer_history_record.h"
+#include "testing/process.h"
 #include "testing/record_fixtures.h"
 #include "testing/temp_dir.h"
-#include "tools/testing/process.h"
 
 namespace talvero {
 namespace {
-
-using testing::HaveProgram;
-using testing::ProcessResult;
-using testing::RunProcess;
 
 namespace fs = std::filesystem;
 
@@ -273,7 +269,7 @@ TEST(ToolsProgramTest, DumpFollowsTheProgramsNameRulesAndRefusesTheWrongKind) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::string(c.kind) + " " + c.file);
-    ProcessResult r = RunProcess({TALVERO_DUMP_BINARY, c.kind, c.file}, "", dir.path());
+    ProcessResult r = RunProcess({TALVERO_DUMP_BINARY, c.kind, c.file}, dir.path());
     EXPECT_EQ(r.exit_code, c.exit_code) << r.out << r.err;
     if (c.exit_code == 0) {
       EXPECT_NE(r.out.find(c.out_or_err), std::string::npos) << r.out;
@@ -438,7 +434,7 @@ TEST(ToolsProgramTest, DebianPackageInstallsAndItsTalveroRuns) {
   PutFile(dir.Join("LASTCALL.BBS"), LastCallBytes("Anna Lindqvist", "07:58", "08:21"));
   PutFile(root + "/usr/bin/TALVERO.CTL", "BBS Package BBS\r\nTEXTPATH " + dir.Join("txt") +
                                              "\r\nLASTCALL " + dir.Join("LASTCALL.BBS") + "\r\n");
-  ProcessResult run = RunProcess({root + "/usr/bin/talvero"}, "", dir.path());
+  ProcessResult run = RunProcess({root + "/usr/bin/talvero"}, dir.path());
   ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
   std::string todays = GetFile(dir.Join("txt/TODAYS.ASC"));
   EXPECT_NE(todays.find("Calls todays at Package BBS"), std::string::npos) << todays;
