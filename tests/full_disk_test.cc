@@ -11,7 +11,7 @@
 #include <string>
 
 #include "program_runner.h"
-#include "sources/last_call_record.h"
+#include "testing/record_fixtures.h"
 
 namespace talvero {
 namespace {
@@ -54,18 +54,11 @@ class TmpfsMount {
 std::string LastCalls(int count) {
   std::string out;
   for (int i = 0; i < count; ++i) {
-    LastCallRecord rec;
-    rec.LineNumber = static_cast<uint8_t>(1 + i % 4);
-    rec.CallerName = ("Caller Number " + std::to_string(i)).c_str();
-    rec.CallerCity = "Somewhere Far";
-    rec.Speed = 28800;
+    const std::string name = "Caller Number " + std::to_string(i);
     char at[16];
     std::snprintf(at, sizeof at, "%02d:%02d", 8 + i / 60, i % 60);
-    rec.LogonTime = at;
-    rec.LogoffTime = at;
-    uint8_t bytes[kLastCallRecordSize];
-    EncodeLastCallRecord(rec, bytes);
-    out.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
+    out += RecordBytes(LastCall(static_cast<uint8_t>(1 + i % 4), name.c_str(), "Somewhere Far",
+                                28800, at, at));
   }
   return out;
 }

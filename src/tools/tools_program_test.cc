@@ -13,8 +13,6 @@
 #include <vector>
 
 #include "config/control_file.h"
-#include "sources/last_call_record.h"
-#include "sources/mailer_history_record.h"
 #include "testing/process.h"
 #include "testing/record_fixtures.h"
 #include "testing/temp_dir.h"
@@ -195,13 +193,8 @@ TEST(ToolsProgramTest, DumpListsTheRecordsOfAFile) {
             "record 3: partial, 4 of 118 bytes: a run stops here with error 100\n"
             "2 records: 1 taken, 1 skipped, then a partial record\n");
 
-  MailerHistoryRecord m;
-  m.ConnectTime = "10:00";
-  m.Duration = 5;
-  m.DateText = "07 Dec 26";
-  uint8_t bytes[kMailerHistoryRecordSize];
-  EncodeMailerHistoryRecord(m, bytes);
-  PutFile(dir.Join("HISTORY.DAT"), std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
+  const std::string record = RecordBytes(MailerRecord("07 Dec 26", "10:00", 5, 0, "", "", ""));
+  PutFile(dir.Join("HISTORY.DAT"), record);
   for (const char* day : {"7", "07", "--today=7"}) {
     std::vector<std::string> args = {TALVERO_DUMP_BINARY};
     if (std::string(day).rfind("--", 0) == 0) {
@@ -229,17 +222,11 @@ TEST(ToolsProgramTest, DumpFollowsTheProgramsNameRulesAndRefusesTheWrongKind) {
   TempDir dir;
   fs::create_directories(dir.Join("ra"));
   PutFile(dir.Join("ra/LASTCALL.BBS"), LastCallBytes("Anna", "08:00", "08:10"));
-  MailerHistoryRecord m;
-  m.ConnectTime = "10:00";
-  m.Duration = 5;
-  m.DateText = "07 Dec 26";
-  uint8_t bytes[kMailerHistoryRecordSize];
-  EncodeMailerHistoryRecord(m, bytes);
-  PutFile(dir.Join("HISTORY.DAT"), std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
+  const std::string record = RecordBytes(MailerRecord("07 Dec 26", "10:00", 5, 0, "", "", ""));
+  PutFile(dir.Join("HISTORY.DAT"), record);
   // Two records of 202 bytes: as many bytes as a whole number of 118-byte
   // records? No: 404 is not, while a 118 * 202 byte file would be both.
-  PutFile(dir.Join("TWO.DAT"), std::string(reinterpret_cast<const char*>(bytes), sizeof bytes) +
-                                   std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
+  PutFile(dir.Join("TWO.DAT"), record + record);
   // 118 bytes whose caller name claims 200 bytes: no last-callers record.
   std::string odd(118, 'x');
   odd[1] = static_cast<char>(200);
