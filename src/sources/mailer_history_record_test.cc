@@ -15,11 +15,6 @@ namespace {
 
 std::string Text(const ShortString& s) { return std::string(s.view()); }
 
-void PutField(std::vector<uint8_t>* bytes, size_t at, const std::string& text) {
-  (*bytes)[at] = static_cast<uint8_t>(text.size());
-  for (size_t i = 0; i < text.size(); ++i) (*bytes)[at + 1 + i] = static_cast<uint8_t>(text[i]);
-}
-
 TEST(MailerHistoryRecordTest, DecodesTheFieldsAtTheirOffsets) {
   std::vector<uint8_t> bytes(kMailerHistoryRecordSize, 0xAA);
   // 115200 = 0x0001C200, little-endian.
