@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/dos_error.h"
+#include "testing/short_text.h"
 #include "testing/temp_dir.h"
 #include "testing/test_platform.h"
 
@@ -14,8 +15,6 @@ namespace talvero {
 namespace {
 
 constexpr Location kAt{0x0899, 0x0010};
-
-ShortString Name(const std::string& s) { return ShortString::FromBytes(s.data(), s.size()); }
 
 TEST(WriteOrDie, FailuresEndTheRunWithTheirNumber) {
   static const struct {

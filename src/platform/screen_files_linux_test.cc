@@ -10,12 +10,11 @@
 
 #include "platform/dos_error.h"
 #include "platform/linux_platform.h"
+#include "testing/short_text.h"
 #include "testing/temp_dir.h"
 
 namespace talvero {
 namespace {
-
-ShortString Name(const std::string& s) { return ShortString::FromBytes(s.data(), s.size()); }
 
 mode_t ModeOf(const std::string& path) {
   struct stat st;

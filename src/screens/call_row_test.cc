@@ -6,12 +6,11 @@
 #include "screens/screen_lines.h"
 #include "screens/screens.h"
 #include "testing/screen_fixtures.h"
+#include "testing/short_text.h"
 #include "testing/test_platform.h"
 
 namespace talvero {
 namespace {
-
-std::string Text(const ShortString& s) { return std::string(s.view()); }
 
 // What the caller sees of a screen line: the colour codes (^K, "[" and two
 // hexadecimal digits) take no room on the screen.

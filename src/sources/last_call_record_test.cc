@@ -6,11 +6,10 @@
 #include <vector>
 
 #include "testing/record_fixtures.h"
+#include "testing/short_text.h"
 
 namespace talvero {
 namespace {
-
-std::string Text(const ShortString& s) { return std::string(s.view()); }
 
 TEST(LastCallRecordTest, DecodesTheFieldsAtTheirOffsets) {
   // Every byte the layout does not use holds junk, which must not show.

@@ -8,12 +8,11 @@
 
 #include "calls/clock_time.h"
 #include "testing/record_fixtures.h"
+#include "testing/short_text.h"
 #include "text/text_tools.h"
 
 namespace talvero {
 namespace {
-
-std::string Text(const ShortString& s) { return std::string(s.view()); }
 
 TEST(MailerHistoryRecordTest, DecodesTheFieldsAtTheirOffsets) {
   std::vector<uint8_t> bytes(kMailerHistoryRecordSize, 0xAA);
