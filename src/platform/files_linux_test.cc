@@ -16,12 +16,6 @@
 namespace talvero {
 namespace {
 
-mode_t ModeOf(const std::string& path) {
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) return 0;
-  return st.st_mode & 07777;
-}
-
 class LinuxPlatformTest : public ::testing::Test {
  protected:
   void SetUp() override {
