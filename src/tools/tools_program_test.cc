@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -169,10 +168,9 @@ TEST(ToolsProgramTest, ViewerWaitsForEnterAtThePauseOnATerminal) {
   ASSERT_EQ(write(master, "\r", 1), 1);
   EXPECT_TRUE(read_until("after the pause")) << seen;
   EXPECT_TRUE(read_until("\x1b[0m")) << "ends in the terminal's normal colours";
-  int status = 0;
-  waitpid(pid, &status, 0);
+  const int exit_code = WaitForExit(pid);
   close(master);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(exit_code == 0);
   EXPECT_NE(seen.find("\x1b[H\x1b[2J"), std::string::npos) << "^L clears the screen";
 }
 
