@@ -77,6 +77,10 @@ set(TALVERO_CORE_WINDOWS_SOURCES ${TALVERO_CORE_SOURCES} ${TALVERO_PLATFORM_WIND
 set(TALVERO_TESTING_SOURCES
   src/testing/temp_dir.cc
   src/testing/test_platform.cc)
+# The process runner starts Linux processes: the whole-program and the
+# tools' tests use it, which are not built for Windows.
+set(TALVERO_TESTING_SOURCES_LINUX
+  src/testing/process.cc)
 
 # The unit tests (talvero_tests), beside the sources they test.
 set(TALVERO_UNIT_TESTS

@@ -79,7 +79,7 @@ TEST(CheckProgramTest, AGoodControlFileIsReportedLineByLineAndEndsWith0) {
   LayOutGoodBbs(p);
   p.WriteControl(kGoodLines);
   const std::string before = Snapshot(p.dir());
-  ProgramResult r = p.Run(0, {"--check"});
+  ProcessResult r = p.Run(0, {"--check"});
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_EQ(r.err, "");
   const std::string d = p.dir();
@@ -159,7 +159,7 @@ TEST(CheckProgramTest, EachKindOfProblemIsReportedWithItsLineAndEndsWith1) {
     for (const auto& l : kGoodLines) text += l + "\r\n";
     p.Put("TALVERO.CTL", text + c.text);
     const std::string before = Snapshot(p.dir());
-    ProgramResult r = p.Run(0, {"--check"});
+    ProcessResult r = p.Run(0, {"--check"});
     EXPECT_EQ(r.exit_code, 1) << r.out;
     std::vector<std::string> lines = OutLines(r.out);
     std::vector<std::string> problems;
@@ -180,7 +180,7 @@ TEST(CheckProgramTest, ProblemsOutsideTheLines) {
   {
     // No control file: where it is looked for and where the example is.
     ProgramDir p;
-    ProgramResult r = p.Run(0, {"--check"});
+    ProcessResult r = p.Run(0, {"--check"});
     EXPECT_EQ(r.exit_code, 1);
     std::vector<std::string> lines = OutLines(r.out);
     ASSERT_GE(lines.size(), 3u) << r.out;
@@ -196,7 +196,7 @@ TEST(CheckProgramTest, ProblemsOutsideTheLines) {
     std::vector<std::string> lines = kGoodLines;
     lines.push_back("TEXTPATH ro");
     p.WriteControl(lines);
-    ProgramResult r = p.Run(0, {"--check"});
+    ProcessResult r = p.Run(0, {"--check"});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.out.find("line 6: problem: TEXTPATH \"ro\" cannot be written: access denied"),
               std::string::npos)
@@ -208,7 +208,7 @@ TEST(CheckProgramTest, ProblemsOutsideTheLines) {
     const std::string deep = p.Path(std::string(70, 'd'));
     fs::create_directories(deep);
     fs::create_symlink(p.Path("talvero"), deep + "/talvero");
-    ProgramResult r = RunCommand({deep + "/talvero", "--check"}, p.dir());
+    ProcessResult r = RunCommand({deep + "/talvero", "--check"}, p.dir());
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.out.find("problem: the program directory is " + std::to_string(deep.size() + 1) +
                          " bytes long with its closing /, over the limit of 67"),
@@ -223,7 +223,7 @@ TEST(CheckProgramTest, HelpAndVersionPrintAndWriteNothingElse) {
   for (const char* arg : {"--help", "--version"}) {
     SCOPED_TRACE(arg);
     const std::string before = Snapshot(p.dir());
-    ProgramResult r = p.Run(0, {arg});
+    ProcessResult r = p.Run(0, {arg});
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_NE(r.out.find(std::string(arg) == "--help" ? "Usage: talvero" : "talvero 1."),
@@ -239,7 +239,7 @@ TEST(CheckProgramTest, TheWordsAmongOtherArgumentsAreIgnoredAsAnyArgumentIs) {
         std::vector<std::string>{"--CHECK"}, std::vector<std::string>{"-h"}}) {
     ProgramDir p;
     p.WriteControl({"TEXTPATH ."});
-    ProgramResult r = p.Run(0, args);
+    ProcessResult r = p.Run(0, args);
     EXPECT_EQ(r.exit_code, 0) << args[0];
     EXPECT_EQ(r.out, "") << args[0];
     EXPECT_TRUE(p.Has("TODAYS.ASC")) << args[0] << ": no run";
@@ -249,7 +249,7 @@ TEST(CheckProgramTest, TheWordsAmongOtherArgumentsAreIgnoredAsAnyArgumentIs) {
 TEST(CheckProgramTest, ANormalRunWarnsOfLfLineEndsAndPointsToTheCheck) {
   ProgramDir p;
   p.Put("TALVERO.CTL", "BBS One\nTEXTPATH .\n");
-  ProgramResult r = p.Run();
+  ProcessResult r = p.Run();
   EXPECT_EQ(r.exit_code, 0);
   int warnings = 0;
   for (const auto& l : r.lines()) {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "program_runner.h"
-#include "sources/last_call_record.h"
+#include "testing/record_fixtures.h"
 
 namespace talvero {
 namespace {
@@ -54,18 +54,11 @@ class TmpfsMount {
 std::string LastCalls(int count) {
   std::string out;
   for (int i = 0; i < count; ++i) {
-    LastCallRecord rec;
-    rec.LineNumber = static_cast<uint8_t>(1 + i % 4);
-    rec.CallerName = ("Caller Number " + std::to_string(i)).c_str();
-    rec.CallerCity = "Somewhere Far";
-    rec.Speed = 28800;
+    const std::string name = "Caller Number " + std::to_string(i);
     char at[16];
     std::snprintf(at, sizeof at, "%02d:%02d", 8 + i / 60, i % 60);
-    rec.LogonTime = at;
-    rec.LogoffTime = at;
-    uint8_t bytes[kLastCallRecordSize];
-    EncodeLastCallRecord(rec, bytes);
-    out.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
+    out += RecordBytes(LastCall(static_cast<uint8_t>(1 + i % 4), name.c_str(), "Somewhere Far",
+                                28800, at, at));
   }
   return out;
 }
@@ -86,7 +79,7 @@ std::string TodaysScreenWithRoom(int calls) {
   p.MakeDir("txt");
   p.Put("LASTCALL.BBS", LastCalls(calls));
   p.WriteControl({"TEXTPATH txt", "LASTCALL LASTCALL.BBS"});
-  ProgramResult r = p.Run();
+  ProcessResult r = p.Run();
   EXPECT_EQ(r.exit_code, 0) << r.out;
   return p.Get("txt/TODAYS.ASC");
 }
@@ -109,7 +102,7 @@ TEST(FullDiskTest, NewScreenThatDoesNotFitEndsWith101AndLeavesTheOldScreens) {
   const std::string whole = TodaysScreenWithRoom(kCalls);
   ASSERT_GT(whole.size(), 4096u);
 
-  ProgramResult r = p.Run();
+  ProcessResult r = p.Run();
   EXPECT_EQ(r.exit_code, 101);
   EXPECT_EQ(r.out.substr(0, 15), "Error 101 at 06") << r.out;
   EXPECT_EQ(r.out.size(), 25u) << r.out;
@@ -150,7 +143,7 @@ TEST(FullDiskTest, FullDiskDuringTheRolloverNeverCostsYesterday) {
   // long, would not fit.
   FillLeaving(p, disk, 4096);
 
-  ProgramResult r = p.Run();
+  ProcessResult r = p.Run();
   if (r.exit_code == 0) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(p.Get("txt/TODAYS.ASC"), fresh);

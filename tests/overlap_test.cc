@@ -78,7 +78,7 @@ std::vector<int> RunTogether(const std::vector<const ProgramDir*>& installations
     for (const ProgramDir* p : installations) pids.push_back(p->Start());
   }
   std::vector<int> codes;
-  for (int pid : pids) codes.push_back(Finish(pid));
+  for (int pid : pids) codes.push_back(WaitForExit(pid));
   return codes;
 }
 
@@ -144,7 +144,7 @@ TEST(OverlapTest, RunsKilledAtAnyMomentKeepEveryScreenWhole) {
     const int pid = p.Start();
     std::this_thread::sleep_for(std::chrono::microseconds(random() % 12000));
     kill(pid, signal_number);
-    Finish(pid);
+    WaitForExit(pid);
 
     const std::string tag = "kill " + std::to_string(k) + " with signal " +
                             std::to_string(signal_number);

@@ -38,7 +38,7 @@ class NodeDir {
 };
 
 // The line that tells where the control file is read from.
-std::string ReadingLine(const ProgramResult& r) {
+std::string ReadingLine(const ProcessResult& r) {
   for (const std::string& line : r.lines()) {
     if (line.rfind("Reading ", 0) == 0) return line;
   }
@@ -94,7 +94,7 @@ TEST(ProgramPathTest, TheControlFileIsReadBesideThePathTheProgramWasStartedBy) {
         break;
     }
     fs::remove(n + "/TODAYS.ASC");
-    ProgramResult r = RunCommand(argv, cwd, env);
+    ProcessResult r = RunCommand(argv, cwd, env);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(ReadingLine(r), "Reading " + want_dir + "TALVERO.CTL") << r.err;
     if (c.start != 3) {

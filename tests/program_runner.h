@@ -8,18 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "testing/process.h"
+
 namespace talvero {
 
 // The console shows code page 437: the error mark 0xFE is "■" in UTF-8.
 inline const std::string kMark = "\xE2\x96\xA0";
-
-struct ProgramResult {
-  int exit_code = -1;       // -1 when it did not exit normally
-  std::string out;          // standard output
-  std::string err;          // standard error (the console)
-  // The console's lines, CR LF removed, UTF-8 as written.
-  std::vector<std::string> lines() const;
-};
 
 class ProgramDir {
  public:
@@ -48,21 +42,22 @@ class ProgramDir {
   // runs on the real date; 1..31 runs under faketime on that day of
   // December 2026.
   // Standard input is /dev/null; args are passed to the program.
-  ProgramResult Run(int day = 0, const std::vector<std::string>& args = {}) const;
+  ProcessResult Run(int day = 0, const std::vector<std::string>& args = {}) const;
   // Starts the program on the real date without waiting for it, its output
-  // thrown away; gives the process id for Finish or a signal.
+  // read by the test.
+  RunningProcess Launch() const;
+  // Starts the program on the real date without waiting for it, its output
+  // thrown away; gives the process id for WaitForExit or a signal.
   int Start() const;
 
  private:
   std::string dir_;
 };
 
-// Waits for a program that Start began: its exit code, or -1 when it did not
-// exit normally (a signal ended it).
-int Finish(int pid);
-// Runs argv (argv[0] looked up in PATH when it holds no "/") in cwd, with
-// the environment's NAME=VALUE settings added; standard input is /dev/null.
-ProgramResult RunCommand(const std::vector<std::string>& argv, const std::string& cwd,
+// Runs argv (argv[0] looked up in PATH when it holds no "/") in cwd as the
+// program's own runs are run, with the environment's NAME=VALUE settings
+// added; standard input is /dev/null.
+ProcessResult RunCommand(const std::vector<std::string>& argv, const std::string& cwd,
                          const std::vector<std::string>& env = {});
 
 // Today's day of the month as the program sees it, two digits.

@@ -20,7 +20,7 @@ constexpr size_t kBannerLines = 4;
 
 // The console lines after the banner, up to and including the "Sorting"
 // line when there is one; the screen writers' lines are not looked at here.
-std::vector<std::string> ReadingLines(const ProgramResult& r) {
+std::vector<std::string> ReadingLines(const ProcessResult& r) {
   std::vector<std::string> lines = r.lines();
   std::vector<std::string> out;
   for (size_t i = kBannerLines; i < lines.size(); ++i) {
@@ -41,7 +41,7 @@ std::string ManyCalls(int n) {
 
 TEST(ReadersProgramTest, AMissingControlFileEndsTheRunWithExitCode0) {
   ProgramDir p;
-  ProgramResult r = p.Run();
+  ProcessResult r = p.Run();
   EXPECT_EQ(r.exit_code, 0);
   ASSERT_GE(r.lines().size(), kBannerLines);
   EXPECT_EQ(r.lines()[1].rfind("TALVERO v1.0", 0), 0u);
@@ -64,7 +64,7 @@ TEST(ReadersProgramTest, ReadsTheLastCallsFileAndSortsItsCalls) {
                         }));
   p.WriteControl({"; the BBS", "BBS Test Board", "lastcall LASTCALL.BBS", "FOO bar", "",
                   "LASTCALL NONE.BBS"});
-  ProgramResult r = p.Run();
+  ProcessResult r = p.Run();
   EXPECT_EQ(r.exit_code, 0) << r.out;
   EXPECT_EQ(ReadingLines(r), (std::vector<std::string>{
                                  "Reading " + p.dir() + "TALVERO.CTL",
@@ -85,7 +85,7 @@ TEST(ReadersProgramTest, FilesThatCannotBeOpenedAreSkipped) {
   // DOS-style names: "\" is the separator and case does not matter.
   p.WriteControl({"LASTCALL", "VELMOX 1", "LASTCALL ADIR", "VELMOX 1 ADIR",
                   "LASTCALL DATA\\LASTCALL.BBS"});
-  ProgramResult r = p.Run();
+  ProcessResult r = p.Run();
   EXPECT_EQ(r.exit_code, 0) << r.out;
   EXPECT_EQ(ReadingLines(r), (std::vector<std::string>{
                                  "Reading " + p.dir() + "TALVERO.CTL",
@@ -110,7 +110,7 @@ TEST(ReadersProgramTest, APartialRecordEndsTheRunWith100BeforeAnyScreen) {
     p.Put("CALLS", mailer ? RecordBytes(MailerRecord("01", "10:00", 5, 0, "", "A", "B")) + "partial"
                           : ManyCalls(2) + std::string(50, 'z'));
     p.WriteControl({std::string(keyword) + " CALLS", "BBS never reached"});
-    ProgramResult r = p.Run();
+    ProcessResult r = p.Run();
     EXPECT_EQ(r.exit_code, 100);
     EXPECT_TRUE(std::regex_match(r.out, std::regex("Error 100 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n")))
         << r.out;
@@ -129,7 +129,7 @@ TEST(ReadersProgramTest, CallsBeyond800AreSkippedAndReported) {
   p.Put("ONE.BBS", ManyCalls(801));
   p.Put("TWO.BBS", ManyCalls(3));
   p.WriteControl({"LASTCALL ONE.BBS", "LASTCALL TWO.BBS"});
-  ProgramResult r = p.Run();
+  ProcessResult r = p.Run();
   EXPECT_EQ(r.exit_code, 0) << r.out;
   EXPECT_EQ(ReadingLines(r), (std::vector<std::string>{
                                  "Reading " + p.dir() + "TALVERO.CTL",
@@ -163,7 +163,7 @@ TEST(ReadersProgramTest, TheMailerTakesOnlyTodaysDayOfTheMonth) {
   } kDays[] = {{7, 3}, {6, 2}, {17, 2}, {8, 1}};
   for (const auto& d : kDays) {
     SCOPED_TRACE("day " + std::to_string(d.day));
-    ProgramResult r = p.Run(d.day);
+    ProcessResult r = p.Run(d.day);
     EXPECT_EQ(r.exit_code, 0) << r.out;
     EXPECT_EQ(ReadingLines(r), (std::vector<std::string>{
                                    "Reading " + p.dir() + "TALVERO.CTL",

@@ -108,7 +108,7 @@ TEST_F(ScreenFilesRun, LinksAreFollowedOnlyWhenTheyAreOurOwn) {
     ASSERT_TRUE(Link(c.name, c.target, c.foreign ? kOtherUser : geteuid())) << c.what;
     const std::string txt_before = Listing(p.Path("txt"));
 
-    const ProgramResult r = p.Run();
+    const ProcessResult r = p.Run();
 
     const std::string& target_now = p.Get("txt/" + std::string(c.target));
     if (c.foreign) {
@@ -148,7 +148,7 @@ TEST_F(ScreenFilesRun, TextDirectoryTooLongForTheScreenNamesWritesNothing) {
     p_.WriteControl({"TEXTPATH " + dir, "LASTCALL LASTCALL.BBS"});
     const std::string tag = std::to_string(length) + " bytes";
 
-    const ProgramResult r = p_.Run();
+    const ProcessResult r = p_.Run();
 
     if (length <= 67) {
       EXPECT_EQ(r.exit_code, 0) << tag << r.out;
@@ -182,7 +182,7 @@ TEST_F(ScreenFilesRun, CallFilesThatAreNotRegularFilesAreSkipped) {
   for (const char* path : kPaths) {
     p_.WriteControl({"TEXTPATH txt", std::string("LASTCALL ") + path, "VELMOX 2 " + std::string(path),
                      "LASTCALL LASTCALL.BBS"});
-    const ProgramResult r = p_.Run();
+    const ProcessResult r = p_.Run();
     EXPECT_EQ(r.exit_code, 0) << path << r.out << r.err;
     const std::vector<std::string> lines = r.lines();
     const std::string reported = "\xE2\x96\xA0 ERROR opening " + std::string(path);

@@ -14,6 +14,7 @@
 
 #include "program_runner.h"
 #include "testing/record_fixtures.h"
+#include "testing/screen_fixtures.h"
 
 namespace talvero {
 namespace {
@@ -33,11 +34,6 @@ std::string Listing(const std::string& dir) {
   for (const auto& n : names) out += (out.empty() ? "" : " ") + n;
   return out;
 }
-
-const std::string kHeader =
-    " \x0B[09" "Call        Name                                         Node      Line  Baud ";
-const std::string kRule = " \x0B[01" + std::string(77, '\xC4');
-const std::string kPrompt = " \x0B[0D" "Press [Enter]" "\x01" "\x0C";
 
 // The day's calls: a BBS caller on line 1, and a mailer connection on the
 // mailer's line 120 at 115200 with its node tag; a mailer connection of
@@ -110,7 +106,7 @@ class ScreensRun : public ::testing::Test {
   std::string Txt(const std::string& name) const { return "txt/" + name; }
 
   // The console lines of the screen phase: from "Sorting" on.
-  static std::vector<std::string> ScreenLines(const ProgramResult& r) {
+  static std::vector<std::string> ScreenLines(const ProcessResult& r) {
     std::vector<std::string> lines = r.lines();
     auto it = std::find_if(lines.begin(), lines.end(),
                            [](const std::string& l) { return l.rfind("Sorting (", 0) == 0; });
@@ -124,7 +120,7 @@ TEST_F(ScreensRun, NormalDayReplacesTodaysScreenAndLeavesYesterdayAlone) {
   dir_.Put(Txt("TODAYS.ASC"), "this morning's short screen");
   dir_.Put(Txt("YSTERDAY.ASC"), "yesterday's screen");
 
-  const ProgramResult r = dir_.Run(kDay);
+  const ProcessResult r = dir_.Run(kDay);
 
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, "");
@@ -141,7 +137,7 @@ TEST_F(ScreensRun, NormalDayReplacesTodaysScreenAndLeavesYesterdayAlone) {
 }
 
 TEST_F(ScreensRun, FirstRunLeavesNoTemporaryFile) {
-  const ProgramResult r = dir_.Run(kDay);
+  const ProcessResult r = dir_.Run(kDay);
 
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(Listing(dir_.Path("txt")), "TODAYS.ASC WELCOME1.ASC");
@@ -156,7 +152,7 @@ TEST_F(ScreensRun, NewDayKeepsThePreviousScreenAsYesterday) {
   dir_.MarkOld(Txt("YSTERDAY.ASC"));
   dir_.Put(Txt("WELCOME1.ASC"), std::string(4000, 'w'));
 
-  const ProgramResult r = dir_.Run(kDay);
+  const ProcessResult r = dir_.Run(kDay);
 
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, "");
@@ -182,7 +178,7 @@ TEST_F(ScreensRun, LeftoverTodaysBakIsRemovedNotWrittenThrough) {
   dir_.Put("elsewhere.txt", "not a screen");
   ASSERT_EQ(symlink("../elsewhere.txt", dir_.Path(Txt("TODAYS.BAK")).c_str()), 0);
 
-  const ProgramResult r = dir_.Run(kDay);
+  const ProcessResult r = dir_.Run(kDay);
 
   EXPECT_EQ(r.exit_code, 0) << r.out;
   EXPECT_EQ(Listing(dir_.Path("txt")), "TODAYS.ASC WELCOME1.ASC");
@@ -193,7 +189,7 @@ TEST_F(ScreensRun, LeftoverTodaysBakIsRemovedNotWrittenThrough) {
 TEST_F(ScreensRun, TodaysAscThatCannotBeDeletedLeavesTheNewScreenInTodaysBak) {
   dir_.MakeDir(Txt("TODAYS.ASC"));
 
-  const ProgramResult r = dir_.Run(kDay);
+  const ProcessResult r = dir_.Run(kDay);
 
   EXPECT_EQ(r.exit_code, 5);
   EXPECT_EQ(r.out.substr(0, 18), "Error 005 at 0603:") << r.out;
@@ -209,7 +205,7 @@ TEST_F(ScreensRun, YesterdayThatIsADirectoryDoesNotStopTheRollover) {
   dir_.Put(Txt("TODAYS.ASC"), "the full screen of yesterday" + std::string(3000, '.'));
   dir_.MakeDir(Txt("YSTERDAY.ASC"));
 
-  const ProgramResult r = dir_.Run(kDay);
+  const ProcessResult r = dir_.Run(kDay);
 
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, "");
@@ -230,7 +226,7 @@ TEST_F(ScreensRun, MissingTextDirectoryFailsAtTheCreateAndChangesNothing) {
   WriteControl("missing");
   const std::string before = Listing(dir_.dir());
 
-  const ProgramResult r = dir_.Run(kDay);
+  const ProcessResult r = dir_.Run(kDay);
 
   EXPECT_EQ(r.exit_code, 3);
   EXPECT_EQ(r.out.substr(0, 18), "Error 003 at 0602:") << r.out;
@@ -248,7 +244,7 @@ TEST_F(ScreensRun, CallersCannotPlaceDisplayCodesInTheScreens) {
   dir_.Put("lastcall.bbs", RecordFile(std::vector<LastCallRecord>{LastCall(
                                1, "Eve\x0C", "\x01" "Kiel", 28800, "14:05", "14:20")}));
 
-  const ProgramResult r = dir_.Run(kDay);
+  const ProcessResult r = dir_.Run(kDay);
 
   EXPECT_EQ(r.exit_code, 0);
   const std::string row =

@@ -16,12 +16,7 @@ namespace {
 
 // How a lock wait ended: -1 when TakeRunLock returned.
 int Take(const ShortString& dir) {
-  try {
-    TakeRunLock(dir);
-  } catch (const ExitCalled& e) {
-    return e.code;
-  }
-  return -1;
+  return ExitCodeOf([&] { TakeRunLock(dir); });
 }
 
 const char kWaiting[] = "\xFE WARNING waiting for another run, which holds the lock on /bbs/";
@@ -113,12 +108,7 @@ TEST(TakeRunLockTest, ARunThatGivesUpHasWrittenNothing) {
   TestPlatform sys;
   sys.set_program_path(dir.Join("talvero"));
   sys.HoldLockElsewhere(dir.path());
-  int code = -1;
-  try {
-    RunProgram();
-  } catch (const ExitCalled& e) {
-    code = e.code;
-  }
+  int code = ExitCodeOf(RunProgram);
   EXPECT_EQ(code, kErrAccessDenied);
   for (const auto& op : sys.operations()) {
     EXPECT_TRUE(op.rfind("ConsoleLine ", 0) == 0 || op.rfind("TryLockDirectory ", 0) == 0) << op;

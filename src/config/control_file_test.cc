@@ -11,13 +11,12 @@
 #include "platform/dos_error.h"
 #include "platform/files.h"
 #include "testing/record_fixtures.h"
+#include "testing/short_text.h"
 #include "testing/temp_dir.h"
 #include "testing/test_platform.h"
 
 namespace talvero {
 namespace {
-
-std::string Text(const ShortString& s) { return std::string(s.view()); }
 
 const std::string kUnknown = "\xFE ERROR unknown keyword ";
 const std::string kOpening = "\xFE ERROR opening ";

@@ -10,13 +10,12 @@
 
 #include "platform/dos_error.h"
 #include "platform/files.h"
+#include "testing/short_text.h"
 #include "testing/temp_dir.h"
 #include "testing/test_platform.h"
 
 namespace talvero {
 namespace {
-
-ShortString Name(const std::string& s) { return ShortString::FromBytes(s.data(), s.size()); }
 
 // Bytes that differ from block to block, so a block copied twice or left out
 // shows.

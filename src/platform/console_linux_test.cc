@@ -3,7 +3,6 @@
 // child process, as Exit ends the process.
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include <string>
 
 #include "platform/linux_platform.h"
+#include "testing/process.h"
 #include "testing/temp_dir.h"
 
 namespace talvero {
@@ -83,12 +83,6 @@ struct Terminal {
   }
 };
 
-int WaitForChild(pid_t pid) {
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
-
 TEST(LinuxConsole, NoEscapeSequenceWhenNotATerminal) {
   TempDir dir;
   int fd = open(dir.Join("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -97,7 +91,7 @@ TEST(LinuxConsole, NoEscapeSequenceWhenNotATerminal) {
   ASSERT_GE(pid, 0);
   if (pid == 0) RunConsoleInChild(fd);
   close(fd);
-  EXPECT_EQ(7, WaitForChild(pid));
+  EXPECT_EQ(7, WaitForExit(pid));
   EXPECT_EQ(kLines, GetFile(dir.Join("stderr")));
 }
 
@@ -108,7 +102,7 @@ TEST(LinuxConsole, ColoursOnATerminalAndResetAtExit) {
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) RunConsoleInChild(term.slave);
-  EXPECT_EQ(7, WaitForChild(pid));
+  EXPECT_EQ(7, WaitForExit(pid));
 
   const std::string shown = term.Drain();
 
@@ -134,7 +128,7 @@ TEST(LinuxConsole, FailureLineOnTheTerminalIsNotInConsoleColour) {
     p.StandardOutput("Error 003 at 0102:001F.\r\n", 25);
     p.Exit(3);
   }
-  EXPECT_EQ(3, WaitForChild(pid));
+  EXPECT_EQ(3, WaitForExit(pid));
 
   const std::string shown = term.Drain();
   EXPECT_EQ("\x1b[0;37mx\r\n\x1b[0mError 003 at 0102:001F.\r\n", shown);
@@ -169,7 +163,7 @@ TEST(LinuxConsole, StandardOutputGetsTheBytesAlone) {
     p.Exit(3);
   }
   close(fd);
-  EXPECT_EQ(3, WaitForChild(pid));
+  EXPECT_EQ(3, WaitForExit(pid));
   EXPECT_EQ("Error 003 at 0102:001F.\r\n", GetFile(dir.Join("stdout")));
 }
 

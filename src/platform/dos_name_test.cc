@@ -8,12 +8,11 @@
 #include <string>
 
 #include "platform/dos_error.h"
+#include "testing/short_text.h"
 #include "testing/temp_dir.h"
 
 namespace talvero {
 namespace {
-
-ShortString Name(const std::string& s) { return ShortString::FromBytes(s.data(), s.size()); }
 
 std::string Translated(const std::string& s) {
   char out[kDosNameMax + 1];

@@ -59,20 +59,9 @@ TEST(ErrorReason, TellsEachNumberInWords) {
   for (const auto& c : kCases) EXPECT_EQ(ErrorReason(c.error).view(), c.words) << c.error;
 }
 
-// The exit code of running f, or -1 when it returned.
-template <typename F>
-int ExitOf(F f) {
-  try {
-    f();
-  } catch (const ExitCalled& e) {
-    return e.code;
-  }
-  return -1;
-}
-
 TEST(FailWith, WritesTheContextLineThenTheFailureLine) {
   TestPlatform sys;
-  EXPECT_EQ(101, ExitOf([] {
+  EXPECT_EQ(101, ExitCodeOf([] {
               FailWith(101, "writing", "/opt/bbs/txt/TODAYS.BAK", {0x0603, 0x1E});
             }));
   EXPECT_EQ(sys.context_lines(),
@@ -91,7 +80,7 @@ TEST(FailWith, AnEmptyNameLeavesOnlyTheWords) {
 TEST(Fail, WritesTheContextOfTheOperationThatFailedRightBefore) {
   TestPlatform sys;
   sys.FailKind("Erase", "", kErrAccessDenied);
-  EXPECT_EQ(5, ExitOf([] { Check(Sys().Erase("/x/TODAYS.ASC"), {1, 2}); }));
+  EXPECT_EQ(5, ExitCodeOf([] { Check(Sys().Erase("/x/TODAYS.ASC"), {1, 2}); }));
   EXPECT_EQ(sys.context_lines(),
             std::vector<std::string>{"\xFE ERROR deleting /x/TODAYS.ASC: access denied"});
 }
@@ -104,7 +93,7 @@ TEST(Fail, AnyOperationInBetweenClearsTheContext) {
     sys.FailKind("Erase", "", kErrAccessDenied);
     EXPECT_NE(Sys().Erase("/x/a"), 0);
     sys.FailKind("ConsoleLine", "", kErrGeneralFailure);
-    EXPECT_EQ(162, ExitOf([] { Check(Sys().ConsoleLine(nullptr, 0), {1, 2}); }));
+    EXPECT_EQ(162, ExitCodeOf([] { Check(Sys().ConsoleLine(nullptr, 0), {1, 2}); }));
     EXPECT_TRUE(sys.context_lines().empty());
   }
   {
@@ -112,14 +101,14 @@ TEST(Fail, AnyOperationInBetweenClearsTheContext) {
     SetFailureContext("writing", "a");
     int32_t size = 0;
     Sys().FindEntry("/", &size);
-    EXPECT_EQ(4, ExitOf([] { Fail(4, {1, 2}); }));
+    EXPECT_EQ(4, ExitCodeOf([] { Fail(4, {1, 2}); }));
     EXPECT_TRUE(sys.context_lines().empty());
   }
   {
     TestPlatform sys;
     SetFailureContext("writing", "a");
     ClearFailureContext();
-    EXPECT_EQ(4, ExitOf([] { Fail(4, {1, 2}); }));
+    EXPECT_EQ(4, ExitCodeOf([] { Fail(4, {1, 2}); }));
     EXPECT_TRUE(sys.context_lines().empty());
   }
 }

@@ -10,18 +10,11 @@
 #include <string>
 
 #include "platform/dos_error.h"
+#include "testing/short_text.h"
 #include "testing/temp_dir.h"
 
 namespace talvero {
 namespace {
-
-ShortString Name(const std::string& s) { return ShortString::FromBytes(s.data(), s.size()); }
-
-mode_t ModeOf(const std::string& path) {
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) return 0;
-  return st.st_mode & 07777;
-}
 
 class LinuxPlatformTest : public ::testing::Test {
  protected:

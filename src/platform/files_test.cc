@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/dos_error.h"
+#include "testing/short_text.h"
 #include "testing/temp_dir.h"
 #include "testing/test_platform.h"
 
@@ -14,19 +15,6 @@ namespace talvero {
 namespace {
 
 constexpr Location kAt{0x0899, 0x0010};
-
-ShortString Name(const std::string& s) { return ShortString::FromBytes(s.data(), s.size()); }
-
-// The exit code of running f, or -1 when it returned.
-template <typename F>
-int ExitOf(F f) {
-  try {
-    f();
-  } catch (const ExitCalled& e) {
-    return e.code;
-  }
-  return -1;
-}
 
 TEST(WriteOrDie, FailuresEndTheRunWithTheirNumber) {
   static const struct {
@@ -42,7 +30,7 @@ TEST(WriteOrDie, FailuresEndTheRunWithTheirNumber) {
     TestPlatform sys;
     FileHandle f = CreateOrDie(Name(dir.Join("x.asc")), kAt);
     sys.FailKind("Write", "", c.injected);
-    EXPECT_EQ(c.exit_code, ExitOf([&] { WriteOrDie(f, "some line", 9, kAt); })) << c.injected;
+    EXPECT_EQ(c.exit_code, ExitCodeOf([&] { WriteOrDie(f, "some line", 9, kAt); })) << c.injected;
     char line[32];
     std::snprintf(line, sizeof line, "Error %03d at 0899:0010.\r\n", c.exit_code);
     EXPECT_EQ(line, sys.standard_output());
@@ -65,7 +53,7 @@ TEST(WriteOrDie, ShortWriteIsDiskFull) {
   ShortWrites short_writes(&sys);
   {
     ScopedPlatform scope(&short_writes);
-    EXPECT_EQ(101, ExitOf([&] { WriteOrDie(f, "abc", 3, kAt); }));
+    EXPECT_EQ(101, ExitCodeOf([&] { WriteOrDie(f, "abc", 3, kAt); }));
   }
   EXPECT_EQ("Error 101 at 0899:0010.\r\n", sys.standard_output());
 }
@@ -73,14 +61,14 @@ TEST(WriteOrDie, ShortWriteIsDiskFull) {
 TEST(FilesOrDie, OtherOperationsEndTheRunOnFailure) {
   TempDir dir;
   TestPlatform sys;
-  EXPECT_EQ(3, ExitOf([&] { CreateOrDie(Name(dir.Join("nope/x.asc")), kAt); }));
-  EXPECT_EQ(2, ExitOf([&] { RenameOrDie(Name(dir.Join("a")), Name(dir.Join("b")), kAt); }));
+  EXPECT_EQ(3, ExitCodeOf([&] { CreateOrDie(Name(dir.Join("nope/x.asc")), kAt); }));
+  EXPECT_EQ(2, ExitCodeOf([&] { RenameOrDie(Name(dir.Join("a")), Name(dir.Join("b")), kAt); }));
   PutFile(dir.Join("a"), "");
   PutFile(dir.Join("B"), "");
-  EXPECT_EQ(5, ExitOf([&] { RenameOrDie(Name(dir.Join("a")), Name(dir.Join("b")), kAt); }));
+  EXPECT_EQ(5, ExitCodeOf([&] { RenameOrDie(Name(dir.Join("a")), Name(dir.Join("b")), kAt); }));
   sys.FailKind("Close", "", kErrGeneralFailure);
   FileHandle f = CreateOrDie(Name(dir.Join("c")), kAt);
-  EXPECT_EQ(162, ExitOf([&] { CloseOrDie(f, kAt); }));
+  EXPECT_EQ(162, ExitCodeOf([&] { CloseOrDie(f, kAt); }));
 }
 
 // Each fatal failure of a file operation names what was being done, the
@@ -102,7 +90,7 @@ TEST(FilesOrDie, AFailureNamesItsFileBeforeTheFailureLine) {
   for (const auto& c : kCases) {
     TestPlatform sys;
     const std::string kind = c.kind;
-    int code = ExitOf([&] {
+    int code = ExitCodeOf([&] {
       if (kind.empty()) CreateOrDie(Name(dir.Join("nope/x.asc")), kAt);
       FileHandle f = CreateOrDie(Name(dir.Join("x.asc")), kAt);
       sys.FailKind(kind, "", c.error);
@@ -140,7 +128,7 @@ TEST(FilesOrDie, AShortWriteNamesItsFileAsDiskFull) {
   {
     ScopedPlatform scope(&short_writes);
     FileHandle f = CreateOrDie(Name(dir.Join("TODAYS.BAK")), kAt);
-    EXPECT_EQ(101, ExitOf([&] { WriteOrDie(f, "abc", 3, kAt); }));
+    EXPECT_EQ(101, ExitCodeOf([&] { WriteOrDie(f, "abc", 3, kAt); }));
     CloseOrDie(f, kAt);
   }
   EXPECT_EQ(sys.context_lines(),

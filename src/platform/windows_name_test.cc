@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "testing/short_text.h"
+
 namespace talvero {
 namespace {
-
-ShortString Name(const std::string& s) { return ShortString::FromBytes(s.data(), s.size()); }
 
 std::string Translated(const std::string& s) {
   char out[kWindowsNameMax + 1];

@@ -7,13 +7,12 @@
 #include "config/control_file.h"
 #include "platform/dos_error.h"
 #include "platform/windows_internal.h"
+#include "testing/short_text.h"
 #include "testing/temp_dir.h"
 #include "testing/test_platform.h"
 
 namespace talvero {
 namespace {
-
-ShortString Name(const std::string& s) { return ShortString::FromBytes(s.data(), s.size()); }
 
 DWORD AttributesOf(const std::string& path) { return GetFileAttributesA(path.c_str()); }
 

@@ -5,12 +5,12 @@
 #include "calls/call_table.h"
 #include "screens/screen_lines.h"
 #include "screens/screens.h"
+#include "testing/screen_fixtures.h"
+#include "testing/short_text.h"
 #include "testing/test_platform.h"
 
 namespace talvero {
 namespace {
-
-std::string Text(const ShortString& s) { return std::string(s.view()); }
 
 // What the caller sees of a screen line: the colour codes (^K, "[" and two
 // hexadecimal digits) take no room on the screen.
@@ -24,17 +24,6 @@ std::string Visible(const std::string& line) {
     out += line[i];
   }
   return out;
-}
-
-void PutEntry(const std::string& start, const std::string& end, const std::string& caller,
-              uint8_t line, int32_t baud) {
-  CallEntry* e = AddCall();
-  ASSERT_NE(e, nullptr);
-  e->StartTime = BoundedString<5>::FromBytes(start.data(), start.size());
-  e->EndTime = BoundedString<5>::FromBytes(end.data(), end.size());
-  e->Caller = BoundedString<55>::FromBytes(caller.data(), caller.size());
-  e->Line = line;
-  e->Baud = baud;
 }
 
 TEST(ScreenLinesTest, ColumnHeaderIs83BytesWithTheWordsApart) {

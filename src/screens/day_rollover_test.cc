@@ -46,14 +46,7 @@ std::string Content(const std::string& path) {
   return GetFile(path);
 }
 
-int RunRollOver() {
-  try {
-    RollOverDay();
-  } catch (const ExitCalled& e) {
-    return e.code;
-  }
-  return -1;
-}
+int RunRollOver() { return ExitCodeOf(RollOverDay); }
 
 // The new screen is always "new screen" (10 bytes) under one spelling of
 // TODAYS.BAK; the cases vary what lies beside it.

@@ -20,26 +20,26 @@ const std::string kSmallTableScreen = std::string() +
     "\r\n" +
     " \x0B[0B" "Calls todays at " "Nordlys BBS" "\r\n" +
     "\r\n" +
-    " \x0B[09" "Call        Name                                         Node      Line  Baud " "\r\n" +
+    kHeader + "\r\n" +
     kRule + "\r\n" +
     kSmallTableRows +
     "\r\n" +
     " \x0B[0B" "4" "\x0B[09 calls today (" "\x0B[0B" "2"
         "\x0B[09 on bbs), total online time " "1 hrs 27 mins" "." "\r\n" +
     "\r\n" +
-    " \x0B[0D" "Press [Enter]" "\x01" "\x0C";
+    kPrompt;
 
 const std::string kEmptyTableScreen = std::string() +
     "\r\n" +
     " \x0B[0B" "Calls todays at " "\r\n" +
     "\r\n" +
-    " \x0B[09" "Call        Name                                         Node      Line  Baud " "\r\n" +
+    kHeader + "\r\n" +
     kRule + "\r\n" +
     "\r\n" +
     " \x0B[0B" "0" "\x0B[09 calls today (" "\x0B[0B" "0"
         "\x0B[09 on bbs), total online time " "0 mins" "." "\r\n" +
     "\r\n" +
-    " \x0B[0D" "Press [Enter]" "\x01" "\x0C";
+    kPrompt;
 
 // Runs the screen writer; the exit code when the run ended, -1 otherwise.
 int RunTodaysScreen() { return ExitCodeOf(WriteTodaysScreen); }

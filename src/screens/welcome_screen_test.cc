@@ -18,7 +18,7 @@ const std::string kSmallTableWelcome = std::string() +
     "\x0C" "\r\n" +
     " \x0B[0B" "Last 12 calls to " "Nordlys BBS" "\r\n" +
     "\r\n" +
-    " \x0B[09" "Call        Name                                         Node      Line  Baud " "\r\n" +
+    kHeader + "\r\n" +
     kRule + "\r\n" +
     kSmallTableRows +
     "\r\n" +
@@ -26,20 +26,20 @@ const std::string kSmallTableWelcome = std::string() +
     " \x0B[09" "Total Callers Today  : " "\x0B[0B" "4" "\r\n" +
     " \x0B[09" "Bbs Callers Today    : " "\x0B[0B" "2" "\r\n" +
     "\r\n" +
-    " \x0B[0D" "Press [Enter]" "\x01" "\x0C";
+    kPrompt;
 
 const std::string kEmptyTableWelcome = std::string() +
     "\x0C" "\r\n" +
     " \x0B[0B" "Last 12 calls to " "\r\n" +
     "\r\n" +
-    " \x0B[09" "Call        Name                                         Node      Line  Baud " "\r\n" +
+    kHeader + "\r\n" +
     kRule + "\r\n" +
     "\r\n" +
     " \x0B[09" "Total Minutes Online : " "\x0B[0B" "0 mins" "\r\n" +
     " \x0B[09" "Total Callers Today  : " "\x0B[0B" "0" "\r\n" +
     " \x0B[09" "Bbs Callers Today    : " "\x0B[0B" "0" "\r\n" +
     "\r\n" +
-    " \x0B[0D" "Press [Enter]" "\x01" "\x0C";
+    kPrompt;
 
 int RunWelcomeScreen() { return ExitCodeOf(WriteWelcomeScreen); }
 

@@ -155,23 +155,12 @@ TEST_F(CallSourcesTest, AFileThatCannotBeOpenedIsReportedAndLeavesTheTableAlone)
   }
 }
 
-// Runs a reader, giving the exit code it ended the run with, or -1.
-template <typename Read>
-int ExitOf(Read read) {
-  try {
-    read();
-  } catch (const ExitCalled& e) {
-    return e.code;
-  }
-  return -1;
-}
-
 TEST_F(CallSourcesTest, APartialLastRecordEndsTheRunWith100AfterTheWholeRecords) {
   std::string bbs = Put("LASTCALL.BBS", RecordFile(std::vector<LastCallRecord>{
                                             LastCall(1, "A", "B", 1, "10:00", "10:05"),
                                             LastCall(1, "C", "D", 1, "11:00", "11:05")}) +
                                             std::string(50, 'z'));
-  EXPECT_EQ(ExitOf([&] { ReadLastCalls(S(bbs)); }), 100);
+  EXPECT_EQ(ExitCodeOf([&] { ReadLastCalls(S(bbs)); }), 100);
   EXPECT_EQ(CallCount, 2);
   EXPECT_EQ(BbsCallCount, 2);
   EXPECT_EQ(platform_.standard_output().substr(0, 14), "Error 100 at 0");
@@ -179,7 +168,7 @@ TEST_F(CallSourcesTest, APartialLastRecordEndsTheRunWith100AfterTheWholeRecords)
   std::string hist =
       Put("HISTORY.DAT", RecordBytes(MailerRecord("07", "12:00", 1, 1, "", "H", "")) +
                              std::string(201, '\0'));
-  EXPECT_EQ(ExitOf([&] { ReadMailerHistory(1, S(hist)); }), 100);
+  EXPECT_EQ(ExitCodeOf([&] { ReadMailerHistory(1, S(hist)); }), 100);
   EXPECT_EQ(CallCount, 3);
 }
 
@@ -201,7 +190,7 @@ TEST_F(CallSourcesTest, FailedFileAndConsoleOperationsEndTheRun) {
       SCOPED_TRACE(std::string(mailer ? "mailer " : "bbs ") + f.kind);
       TestPlatform platform;
       platform.FailKind(f.kind, f.name_part, f.error);
-      EXPECT_EQ(ExitOf([&] {
+      EXPECT_EQ(ExitCodeOf([&] {
                   if (mailer) {
                     ReadMailerHistory(1, S(hist));
                   } else {
@@ -215,7 +204,7 @@ TEST_F(CallSourcesTest, FailedFileAndConsoleOperationsEndTheRun) {
   // The error line after a failed open is fatal too.
   TestPlatform platform;
   platform.FailKind("ConsoleLine", "ERROR opening", kErrGeneralFailure);
-  EXPECT_EQ(ExitOf([&] { ReadLastCalls(S(dir_.Join("MISSING"))); }), kErrGeneralFailure);
+  EXPECT_EQ(ExitCodeOf([&] { ReadLastCalls(S(dir_.Join("MISSING"))); }), kErrGeneralFailure);
 }
 
 TEST_F(CallSourcesTest, AHistoryIsReadInBufferSizedPieces) {
@@ -280,7 +269,7 @@ TEST_F(CallSourcesTest, CallsBeyondTheTablesRoomAreCountedAndReported) {
 
 TEST_F(CallSourcesTest, AFullTableStillReadsToTheEndAndMeetsAPartialRecord) {
   std::string bbs = Put("LASTCALL.BBS", ManyLastCalls(801) + "partial");
-  EXPECT_EQ(ExitOf([&] { ReadLastCalls(S(bbs)); }), 100);
+  EXPECT_EQ(ExitCodeOf([&] { ReadLastCalls(S(bbs)); }), 100);
   EXPECT_EQ(CallCount, kCallTableSize);
   // The run ended at the partial record, before the table-full line.
   EXPECT_EQ(platform_.lines(), std::vector<std::string>{"Reading " + bbs});
@@ -308,7 +297,7 @@ void CheckEveryTruncation(const TempDir& dir, const std::vector<Record>& records
     TestPlatform platform;
     TodayDay = "07";
     PutFile(path, whole.substr(0, cut));
-    int code = ExitOf([&] { read(S(path)); });
+    int code = ExitCodeOf([&] { read(S(path)); });
     EXPECT_EQ(code, cut % size == 0 ? -1 : 100);
     // The entries taken are a beginning of the whole file's entries, and
     // exactly those of the whole records before the cut.

@@ -6,17 +6,10 @@
 #include <vector>
 
 #include "testing/record_fixtures.h"
+#include "testing/short_text.h"
 
 namespace talvero {
 namespace {
-
-std::string Text(const ShortString& s) { return std::string(s.view()); }
-
-// Puts a text field (length byte, then the bytes) at its offset.
-void PutField(std::vector<uint8_t>* bytes, size_t at, const std::string& text) {
-  (*bytes)[at] = static_cast<uint8_t>(text.size());
-  for (size_t i = 0; i < text.size(); ++i) (*bytes)[at + 1 + i] = static_cast<uint8_t>(text[i]);
-}
 
 TEST(LastCallRecordTest, DecodesTheFieldsAtTheirOffsets) {
   // Every byte the layout does not use holds junk, which must not show.

@@ -8,17 +8,11 @@
 
 #include "calls/clock_time.h"
 #include "testing/record_fixtures.h"
+#include "testing/short_text.h"
 #include "text/text_tools.h"
 
 namespace talvero {
 namespace {
-
-std::string Text(const ShortString& s) { return std::string(s.view()); }
-
-void PutField(std::vector<uint8_t>* bytes, size_t at, const std::string& text) {
-  (*bytes)[at] = static_cast<uint8_t>(text.size());
-  for (size_t i = 0; i < text.size(); ++i) (*bytes)[at + 1 + i] = static_cast<uint8_t>(text[i]);
-}
 
 TEST(MailerHistoryRecordTest, DecodesTheFieldsAtTheirOffsets) {
   std::vector<uint8_t> bytes(kMailerHistoryRecordSize, 0xAA);

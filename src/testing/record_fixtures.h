@@ -4,6 +4,7 @@
 #ifndef TALVERO_TESTING_RECORD_FIXTURES_H_
 #define TALVERO_TESTING_RECORD_FIXTURES_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,6 +38,13 @@ inline MailerHistoryRecord MailerRecord(const char* date, const char* connect, u
   r.NamePart1 = name1;
   r.NamePart2 = name2;
   return r;
+}
+
+// Puts a text field (length byte, then the bytes) at its offset in a
+// record laid out by hand.
+inline void PutField(std::vector<uint8_t>* bytes, size_t at, const std::string& text) {
+  (*bytes)[at] = static_cast<uint8_t>(text.size());
+  for (size_t i = 0; i < text.size(); ++i) (*bytes)[at + 1 + i] = static_cast<uint8_t>(text[i]);
 }
 
 inline std::string RecordBytes(const LastCallRecord& r) {

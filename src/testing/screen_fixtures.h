@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "calls/call_table.h"
-#include "testing/test_platform.h"
 
 namespace talvero {
 
@@ -20,13 +19,15 @@ inline const std::string kHeader =
     " \x0B[09" "Call        Name                                         Node      Line  Baud ";
 inline const std::string kPrompt = " \x0B[0D" "Press [Enter]" "\x01" "\x0C";
 
-inline void PutEntry(const char* start, const char* end, const char* caller, uint8_t line,
-                     int32_t baud) {
+// Adds a call to the table; the texts are taken byte for byte (NUL and
+// control bytes included), as a call source would store them.
+inline void PutEntry(const std::string& start, const std::string& end, const std::string& caller,
+                     uint8_t line, int32_t baud) {
   CallEntry* e = AddCall();
   ASSERT_NE(e, nullptr);
-  e->StartTime = start;
-  e->EndTime = end;
-  e->Caller = caller;
+  e->StartTime = BoundedString<5>::FromBytes(start.data(), start.size());
+  e->EndTime = BoundedString<5>::FromBytes(end.data(), end.size());
+  e->Caller = BoundedString<55>::FromBytes(caller.data(), caller.size());
   e->Line = line;
   e->Baud = baud;
 }
@@ -52,18 +53,6 @@ inline const std::string kSmallTableRows = std::string() +
         "  \x0B[09" "120" "  \x0B[0B" " 2400" "\r\n" +
     " \x0B[09" "13:45-14:30 \x0B[0B" "Dora Eck, Graz                                [2:240/5]"
         "  \x0B[09" "3" "  \x0B[0B" "115200" "\r\n";
-
-// Runs a part of the program; the exit code when the run ended there, -1
-// when it returned.
-template <typename Fn>
-int ExitCodeOf(Fn fn) {
-  try {
-    fn();
-  } catch (const ExitCalled& e) {
-    return e.code;
-  }
-  return -1;
-}
 
 // The lines of a screen file, split at CR LF; the closing prompt is last.
 inline std::vector<std::string> ScreenLines(const std::string& bytes) {

@@ -77,6 +77,12 @@ bool PathExists(const std::string& path) {
 #endif
 }
 
+unsigned ModeOf(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return 0;
+  return static_cast<unsigned>(st.st_mode) & 07777u;
+}
+
 std::string ListDir(const std::string& path) {
   std::vector<std::string> names;
   std::error_code ec;

@@ -33,6 +33,8 @@ void PutFile(const std::string& path, const std::string& bytes);
 // The file's bytes; "<missing>" when it cannot be read.
 std::string GetFile(const std::string& path);
 bool PathExists(const std::string& path);
+// The permission bits of a file (as 0644), 0 when it cannot be looked at.
+unsigned ModeOf(const std::string& path);
 // The names in a directory, sorted, without "." and "..".
 std::string ListDir(const std::string& path);
 

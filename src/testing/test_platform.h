@@ -25,6 +25,18 @@ struct KilledAt {
   int operation;
 };
 
+// Runs a part of the program; the exit code when the run ended there, -1
+// when it returned.
+template <typename Fn>
+int ExitCodeOf(Fn fn) {
+  try {
+    fn();
+  } catch (const ExitCalled& e) {
+    return e.code;
+  }
+  return -1;
+}
+
 class TestPlatform : public PlatformWrapper {
  public:
   // Is Sys() while it lives (a ScopedPlatform) and resets the run's

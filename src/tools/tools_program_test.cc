@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,31 +12,17 @@
 #include <vector>
 
 #include "config/control_file.h"
-#include "sources/last_call_record.h"
-#include "sources/mailer_history_record.h"
+#include "testing/process.h"
+#include "testing/record_fixtures.h"
 #include "testing/temp_dir.h"
-#include "tools/testing/process.h"
 
 namespace talvero {
 namespace {
 
-using testing::HaveProgram;
-using testing::ProcessResult;
-using testing::RunProcess;
-
 namespace fs = std::filesystem;
 
 std::string LastCallBytes(const char* name, const char* logon, const char* logoff) {
-  LastCallRecord r;
-  r.LineNumber = 1;
-  r.CallerName = name;
-  r.CallerCity = "Lund";
-  r.Speed = 14400;
-  r.LogonTime = logon;
-  r.LogoffTime = logoff;
-  uint8_t bytes[kLastCallRecordSize];
-  EncodeLastCallRecord(r, bytes);
-  return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+  return RecordBytes(LastCall(1, name, "Lund", 14400, logon, logoff));
 }
 
 // Whether the text holds a control byte other than a line end, or an escape
@@ -183,10 +168,9 @@ TEST(ToolsProgramTest, ViewerWaitsForEnterAtThePauseOnATerminal) {
   ASSERT_EQ(write(master, "\r", 1), 1);
   EXPECT_TRUE(read_until("after the pause")) << seen;
   EXPECT_TRUE(read_until("\x1b[0m")) << "ends in the terminal's normal colours";
-  int status = 0;
-  waitpid(pid, &status, 0);
+  const int exit_code = WaitForExit(pid);
   close(master);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(exit_code == 0);
   EXPECT_NE(seen.find("\x1b[H\x1b[2J"), std::string::npos) << "^L clears the screen";
 }
 
@@ -207,13 +191,8 @@ TEST(ToolsProgramTest, DumpListsTheRecordsOfAFile) {
             "record 3: partial, 4 of 118 bytes: a run stops here with error 100\n"
             "2 records: 1 taken, 1 skipped, then a partial record\n");
 
-  MailerHistoryRecord m;
-  m.ConnectTime = "10:00";
-  m.Duration = 5;
-  m.DateText = "07 Dec 26";
-  uint8_t bytes[kMailerHistoryRecordSize];
-  EncodeMailerHistoryRecord(m, bytes);
-  PutFile(dir.Join("HISTORY.DAT"), std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
+  const std::string record = RecordBytes(MailerRecord("07 Dec 26", "10:00", 5, 0, "", "", ""));
+  PutFile(dir.Join("HISTORY.DAT"), record);
   for (const char* day : {"7", "07", "--today=7"}) {
     std::vector<std::string> args = {TALVERO_DUMP_BINARY};
     if (std::string(day).rfind("--", 0) == 0) {
@@ -241,17 +220,11 @@ TEST(ToolsProgramTest, DumpFollowsTheProgramsNameRulesAndRefusesTheWrongKind) {
   TempDir dir;
   fs::create_directories(dir.Join("ra"));
   PutFile(dir.Join("ra/LASTCALL.BBS"), LastCallBytes("Anna", "08:00", "08:10"));
-  MailerHistoryRecord m;
-  m.ConnectTime = "10:00";
-  m.Duration = 5;
-  m.DateText = "07 Dec 26";
-  uint8_t bytes[kMailerHistoryRecordSize];
-  EncodeMailerHistoryRecord(m, bytes);
-  PutFile(dir.Join("HISTORY.DAT"), std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
+  const std::string record = RecordBytes(MailerRecord("07 Dec 26", "10:00", 5, 0, "", "", ""));
+  PutFile(dir.Join("HISTORY.DAT"), record);
   // Two records of 202 bytes: as many bytes as a whole number of 118-byte
   // records? No: 404 is not, while a 118 * 202 byte file would be both.
-  PutFile(dir.Join("TWO.DAT"), std::string(reinterpret_cast<const char*>(bytes), sizeof bytes) +
-                                   std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
+  PutFile(dir.Join("TWO.DAT"), record + record);
   // 118 bytes whose caller name claims 200 bytes: no last-callers record.
   std::string odd(118, 'x');
   odd[1] = static_cast<char>(200);
@@ -281,7 +254,7 @@ TEST(ToolsProgramTest, DumpFollowsTheProgramsNameRulesAndRefusesTheWrongKind) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::string(c.kind) + " " + c.file);
-    ProcessResult r = RunProcess({TALVERO_DUMP_BINARY, c.kind, c.file}, "", dir.path());
+    ProcessResult r = RunProcess({TALVERO_DUMP_BINARY, c.kind, c.file}, dir.path());
     EXPECT_EQ(r.exit_code, c.exit_code) << r.out << r.err;
     if (c.exit_code == 0) {
       EXPECT_NE(r.out.find(c.out_or_err), std::string::npos) << r.out;
@@ -446,7 +419,7 @@ TEST(ToolsProgramTest, DebianPackageInstallsAndItsTalveroRuns) {
   PutFile(dir.Join("LASTCALL.BBS"), LastCallBytes("Anna Lindqvist", "07:58", "08:21"));
   PutFile(root + "/usr/bin/TALVERO.CTL", "BBS Package BBS\r\nTEXTPATH " + dir.Join("txt") +
                                              "\r\nLASTCALL " + dir.Join("LASTCALL.BBS") + "\r\n");
-  ProcessResult run = RunProcess({root + "/usr/bin/talvero"}, "", dir.path());
+  ProcessResult run = RunProcess({root + "/usr/bin/talvero"}, dir.path());
   ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
   std::string todays = GetFile(dir.Join("txt/TODAYS.ASC"));
   EXPECT_NE(todays.find("Calls todays at Package BBS"), std::string::npos) << todays;

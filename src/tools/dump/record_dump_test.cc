@@ -12,28 +12,9 @@
 namespace talvero::dump {
 namespace {
 
-LastCallRecord BbsRecord(uint8_t line, const char* logon, const char* logoff, uint16_t speed,
-                        const char* name, const char* city) {
-  LastCallRecord r;
-  r.LineNumber = line;
-  r.LogonTime = logon;
-  r.LogoffTime = logoff;
-  r.Speed = speed;
-  r.CallerName = name;
-  r.CallerCity = city;
-  return r;
-}
-
+// A mailer record of one node at 28800; when and how long vary.
 MailerHistoryRecord Mailer(const char* connect, uint16_t minutes, const char* date) {
-  MailerHistoryRecord r;
-  r.Speed = 28800;
-  r.NodeText = "2:201/329.0";
-  r.NamePart1 = "Kestrel Point";
-  r.NamePart2 = "Rune";
-  r.ConnectTime = connect;
-  r.Duration = minutes;
-  r.DateText = date;
-  return r;
+  return MailerRecord(date, connect, minutes, 28800, "2:201/329.0", "Kestrel Point", "Rune");
 }
 
 // What follows the fields: the verdict.
@@ -61,7 +42,7 @@ std::string Dump(RecordKind kind, const std::string& file, DumpSummary* summary 
 TEST(RecordDumpTest, LastCallRecordLine) {
   bool taken = false;
   std::string bytes =
-      RecordBytes(BbsRecord(2, "09:03", "09:17", 33600, "J\x94rg \"JJ\" M\x81ller", "D\x81sseldorf"));
+      RecordBytes(LastCall(2, "J\x94rg \"JJ\" M\x81ller", "D\x81sseldorf", 33600, "09:03", "09:17"));
   EXPECT_EQ(DescribeLastCallRecord(7, reinterpret_cast<const uint8_t*>(bytes.data()), 0, &taken),
             "record 7: line 2, logon 09:03, logoff 09:17, speed 33600, name \"Jörg \\\"JJ\\\" "
             "Müller\", city \"Düsseldorf\": taken");
@@ -79,7 +60,7 @@ TEST(RecordDumpTest, MailerRecordLine) {
 }
 
 TEST(RecordDumpTest, ReasonsForEachKindOfLastCallRecord) {
-  LastCallRecord damaged = BbsRecord(1, "08:00", "08:10", 2400, "Anna", "Lund");
+  LastCallRecord damaged = LastCall(1, "Anna", "Lund", 2400, "08:00", "08:10");
   std::string damaged_bytes = RecordBytes(damaged);
   damaged_bytes[1] = static_cast<char>(200);  // the name's length byte, above its 35 bytes
   const struct {
@@ -88,10 +69,10 @@ TEST(RecordDumpTest, ReasonsForEachKindOfLastCallRecord) {
     bool taken;
     std::string verdict;
   } cases[] = {
-      {"plain call", RecordBytes(BbsRecord(1, "08:00", "08:10", 2400, "Anna", "Lund")), true, "taken"},
-      {"logoff equal to logon", RecordBytes(BbsRecord(1, "08:00", "08:00", 2400, "Anna", "Lund")), true,
+      {"plain call", RecordBytes(LastCall(1, "Anna", "Lund", 2400, "08:00", "08:10")), true, "taken"},
+      {"logoff equal to logon", RecordBytes(LastCall(1, "Anna", "Lund", 2400, "08:00", "08:00")), true,
        "taken"},
-      {"call past midnight", RecordBytes(BbsRecord(1, "23:58", "00:03", 2400, "Anna", "Lund")), false,
+      {"call past midnight", RecordBytes(LastCall(1, "Anna", "Lund", 2400, "23:58", "00:03")), false,
        "skipped, logoff before logon"},
       {"damaged length byte", damaged_bytes, true,
        "taken, with a damaged length byte cut to its field's room"},
@@ -142,10 +123,7 @@ TEST(RecordDumpTest, ReasonsForEachKindOfMailerRecord) {
 
 TEST(RecordDumpTest, ControlBytesInFieldsAreShownEscaped) {
   bool taken = false;
-  std::string bytes = RecordBytes(BbsRecord(1,
-                                       "08:\x01"
-                                       "0",
-                                       "08:10", 2400, "A\x0b[0C\x1b", "\\"));
+  std::string bytes = RecordBytes(LastCall(1, "A\x0b[0C\x1b", "\\", 2400, "08:\x01" "0", "08:10"));
   std::string line =
       DescribeLastCallRecord(1, reinterpret_cast<const uint8_t*>(bytes.data()), 0, &taken);
   EXPECT_NE(line.find("logon \"08:\\x010\""), std::string::npos) << line;
@@ -154,8 +132,8 @@ TEST(RecordDumpTest, ControlBytesInFieldsAreShownEscaped) {
 }
 
 TEST(RecordDumpTest, WholeFileWithPartialRecordAtTheEnd) {
-  std::string file = RecordBytes(BbsRecord(1, "08:00", "08:10", 2400, "Anna", "Lund")) +
-                     RecordBytes(BbsRecord(2, "23:58", "00:03", 9600, "Per", "Ek")) +
+  std::string file = RecordBytes(LastCall(1, "Anna", "Lund", 2400, "08:00", "08:10")) +
+                     RecordBytes(LastCall(2, "Per", "Ek", 9600, "23:58", "00:03")) +
                      std::string(50, 'x');
   DumpSummary summary;
   std::string text = Dump(RecordKind::kLastCall, file, &summary);
@@ -184,8 +162,8 @@ TEST(RecordDumpTest, HistoryFileAndEmptyFile) {
 TEST(RecordDumpTest, CallsBeyondTheTableAreLeftOutAsARunLeavesThem) {
   std::string file;
   for (int i = 0; i < 801; ++i)
-    file += RecordBytes(BbsRecord(1, "08:00", "08:10", 2400, "Anna", "Lund"));
-  file += RecordBytes(BbsRecord(1, "23:58", "00:03", 2400, "Per", "Ek"));
+    file += RecordBytes(LastCall(1, "Anna", "Lund", 2400, "08:00", "08:10"));
+  file += RecordBytes(LastCall(1, "Per", "Ek", 2400, "23:58", "00:03"));
   DumpSummary summary;
   std::string text = Dump(RecordKind::kLastCall, file, &summary);
   EXPECT_EQ(summary.taken, 800u);

@@ -14,15 +14,11 @@
 #include <png.h>
 #endif
 
+#include "testing/process.h"
 #include "testing/temp_dir.h"
-#include "tools/testing/process.h"
 
 namespace talvero {
 namespace {
-
-using testing::HaveProgram;
-using testing::ProcessResult;
-using testing::RunProcess;
 
 std::string Chromium() {
   for (const char* name : {"chromium", "chromium-browser"}) {
