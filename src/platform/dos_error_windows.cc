@@ -36,9 +36,9 @@ enum : unsigned long {
 
 }  // namespace
 
-int DosErrorFromWindows(unsigned long code) {
+DosError DosErrorFromWindows(unsigned long code) {
   if (code >= kWriteProtect && code <= kGenFailure) {
-    return kErrWriteProtected + static_cast<int>(code - kWriteProtect);
+    return DosError(static_cast<uint8_t>(kErrWriteProtected.number() + (code - kWriteProtect)));
   }
   switch (code) {
     case kFileNotFound:

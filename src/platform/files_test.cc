@@ -30,7 +30,7 @@ int ExitOf(F f) {
 
 TEST(WriteOrDie, FailuresEndTheRunWithTheirNumber) {
   static const struct {
-    int injected;
+    DosError injected;
     int exit_code;
   } kCases[] = {
       {kErrDiskFull, 101},
@@ -53,7 +53,7 @@ TEST(WriteOrDie, FailuresEndTheRunWithTheirNumber) {
 class ShortWrites : public PlatformWrapper {
  public:
   explicit ShortWrites(Platform* p) : PlatformWrapper(p) {}
-  int Write(FileHandle f, const void* buf, size_t n, size_t* put) override {
+  DosError Write(FileHandle f, const void* buf, size_t n, size_t* put) override {
     return target()->Write(f, buf, n - 1, put);
   }
 };
@@ -90,10 +90,10 @@ TEST(FilesOrDie, AFailureNamesItsFileBeforeTheFailureLine) {
   const std::string d = dir.path();
   static const struct {
     const char* kind;  // the operation made to fail, "" for none
-    int error;
+    DosError error;
     const char* context;  // $D stands for the directory
   } kCases[] = {
-      {"", 0, "\xFE ERROR creating $D/nope/x.asc: path not found"},
+      {"", kNoError, "\xFE ERROR creating $D/nope/x.asc: path not found"},
       {"Write", kErrDiskFull, "\xFE ERROR writing $D/x.asc: disk full"},
       {"Write", kErrWriteProtected, "\xFE ERROR writing $D/x.asc: write-protected"},
       {"Close", kErrGeneralFailure, "\xFE ERROR closing $D/x.asc: general failure"},
