@@ -48,7 +48,7 @@ DosError DosErrorFromErrno(int err, bool last_component_missing);
 
 // The error number in words, as "disk full"; "error NNN" for a number
 // without words of its own.
-const char* DosErrorText(DosError error);
+[[nodiscard]] const char* DosErrorText(DosError error);
 
 }  // namespace talvero
 

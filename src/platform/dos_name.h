@@ -40,7 +40,7 @@ struct LinuxName {
 // separators turned to "/", the spaces that end each component dropped.
 // Gives the length; out has room for kDosNameMax + 1 bytes and is
 // NUL-terminated.
-size_t TranslateDosName(const ShortString& name, char* out);
+[[nodiscard]] size_t TranslateDosName(const ShortString& name, char* out);
 
 // Translates the name and looks up each component, giving every component
 // found the spelling of its entry. Components after a missing one keep the

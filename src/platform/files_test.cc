@@ -73,7 +73,7 @@ TEST(WriteOrDie, ShortWriteIsDiskFull) {
 TEST(FilesOrDie, OtherOperationsEndTheRunOnFailure) {
   TempDir dir;
   TestPlatform sys;
-  EXPECT_EQ(3, ExitOf([&] { CreateOrDie(Name(dir.Join("nope/x.asc")), kAt); }));
+  EXPECT_EQ(3, ExitOf([&] { (void)CreateOrDie(Name(dir.Join("nope/x.asc")), kAt); }));
   EXPECT_EQ(2, ExitOf([&] { RenameOrDie(Name(dir.Join("a")), Name(dir.Join("b")), kAt); }));
   PutFile(dir.Join("a"), "");
   PutFile(dir.Join("B"), "");
@@ -103,7 +103,7 @@ TEST(FilesOrDie, AFailureNamesItsFileBeforeTheFailureLine) {
     TestPlatform sys;
     const std::string kind = c.kind;
     int code = ExitOf([&] {
-      if (kind.empty()) CreateOrDie(Name(dir.Join("nope/x.asc")), kAt);
+      if (kind.empty()) (void)CreateOrDie(Name(dir.Join("nope/x.asc")), kAt);
       FileHandle f = CreateOrDie(Name(dir.Join("x.asc")), kAt);
       sys.FailKind(kind, "", c.error);
       if (kind == "Rename") {

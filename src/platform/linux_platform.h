@@ -39,25 +39,25 @@ class LinuxPlatform : public Platform {
   DosError Replace(const ShortString& from, const ShortString& to) override;
   DosError HardLink(const ShortString& existing, const ShortString& to) override;
   DosError MarkWritten(const ShortString& name) override;
-  LockResult TryLockDirectory(const ShortString& dir) override;
+  [[nodiscard]] LockResult TryLockDirectory(const ShortString& dir) override;
 
   // console_linux.cc
   void StartConsole() override;
   DosError ConsoleLine(const uint8_t* bytes, size_t n) override;
   void ConsoleColour(uint8_t attr) override;
-  bool TakeInterrupt() override;
+  [[nodiscard]] bool TakeInterrupt() override;
   void DiscardTypeAhead() override;
   void StandardOutput(const char* bytes, size_t n) override;
 
   // clock_linux.cc, but ProgramPath: program_path_linux.cc
-  LocalDate Today() override;
-  int64_t Milliseconds() override;
+  [[nodiscard]] LocalDate Today() override;
+  [[nodiscard]] int64_t Milliseconds() override;
   void Sleep(int milliseconds) override;
-  size_t ProgramPath(char* buf, size_t cap) override;
+  [[nodiscard]] size_t ProgramPath(char* buf, size_t cap) override;
   [[noreturn]] void Exit(int code) override;
 
   // names_linux.cc
-  size_t FullName(const ShortString& name, char* buf, size_t cap) override;
+  [[nodiscard]] size_t FullName(const ShortString& name, char* buf, size_t cap) override;
   DosError CanCreateIn(const ShortString& directory) override;
 
  private:

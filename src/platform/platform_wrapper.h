@@ -55,7 +55,7 @@ class PlatformWrapper : public Platform {
     return target_->HardLink(existing, to);
   }
   DosError MarkWritten(const ShortString& name) override { return target_->MarkWritten(name); }
-  LockResult TryLockDirectory(const ShortString& dir) override {
+  [[nodiscard]] LockResult TryLockDirectory(const ShortString& dir) override {
     return target_->TryLockDirectory(dir);
   }
 
@@ -64,22 +64,22 @@ class PlatformWrapper : public Platform {
     return target_->ConsoleLine(bytes, n);
   }
   void ConsoleColour(uint8_t attr) override { target_->ConsoleColour(attr); }
-  bool TakeInterrupt() override { return target_->TakeInterrupt(); }
+  [[nodiscard]] bool TakeInterrupt() override { return target_->TakeInterrupt(); }
   void DiscardTypeAhead() override { target_->DiscardTypeAhead(); }
   void StandardOutput(const char* bytes, size_t n) override {
     target_->StandardOutput(bytes, n);
   }
 
-  LocalDate Today() override { return target_->Today(); }
-  int64_t Milliseconds() override { return target_->Milliseconds(); }
+  [[nodiscard]] LocalDate Today() override { return target_->Today(); }
+  [[nodiscard]] int64_t Milliseconds() override { return target_->Milliseconds(); }
   void Sleep(int milliseconds) override { target_->Sleep(milliseconds); }
-  size_t ProgramPath(char* buf, size_t cap) override { return target_->ProgramPath(buf, cap); }
+  [[nodiscard]] size_t ProgramPath(char* buf, size_t cap) override { return target_->ProgramPath(buf, cap); }
   [[noreturn]] void Exit(int code) override {
     target_->Exit(code);
     std::_Exit(code);  // not reached; the compiler cannot see through the call
   }
 
-  size_t FullName(const ShortString& name, char* buf, size_t cap) override {
+  [[nodiscard]] size_t FullName(const ShortString& name, char* buf, size_t cap) override {
     return target_->FullName(name, buf, cap);
   }
   DosError CanCreateIn(const ShortString& directory) override {

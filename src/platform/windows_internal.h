@@ -50,11 +50,11 @@ DosError LastError();
 HANDLE WakeEvent();
 
 // The local calendar date of a file time.
-LocalDate LocalDateOf(const FILETIME& t);
+[[nodiscard]] LocalDate LocalDateOf(const FILETIME& t);
 
 // Wide characters in the code page the file calls use (OEM, see
 // SetFileApisToOEM). Gives the length written, 0 when it does not fit.
-size_t ToFileCodePage(const wchar_t* w, size_t wn, char* out, size_t cap);
+[[nodiscard]] size_t ToFileCodePage(const wchar_t* w, size_t wn, char* out, size_t cap);
 
 }  // namespace talvero::windows
 
