@@ -17,7 +17,7 @@ namespace {
 class QuietPlatform : public PlatformWrapper {
  public:
   QuietPlatform() : PlatformWrapper(&real_) {}
-  int ConsoleLine(const uint8_t*, size_t) override { return 0; }
+  DosError ConsoleLine(const uint8_t*, size_t) override { return kNoError; }
 
  private:
   LinuxPlatform real_;

@@ -21,29 +21,29 @@ const std::string* FuzzPlatform::GetFile(const std::string& name) const {
   return it == files_.end() ? nullptr : &it->second;
 }
 
-int FuzzPlatform::OpenFile(const std::string& name, bool writing, FileHandle* out) {
+DosError FuzzPlatform::OpenFile(const std::string& name, bool writing, FileHandle* out) {
   if (!writing && files_.count(name) == 0) return kErrFileNotFound;
   if (writing) files_[name].clear();
   *out = next_++;
   open_[*out] = Open{name, 0, writing};
-  return 0;
+  return kNoError;
 }
 
-int FuzzPlatform::OpenExisting(const ShortString& name, uint8_t, FileHandle* out) {
+DosError FuzzPlatform::OpenExisting(const ShortString& name, uint8_t, FileHandle* out) {
   if (!records_openable_) return kErrFileNotFound;
   return OpenFile(Str(name), false, out);
 }
 
-int FuzzPlatform::OpenText(const ShortString& name, FileHandle* out) {
+DosError FuzzPlatform::OpenText(const ShortString& name, FileHandle* out) {
   return OpenFile(Str(name), false, out);
 }
 
-int FuzzPlatform::Create(const ShortString& name, FileHandle* out) {
+DosError FuzzPlatform::Create(const ShortString& name, FileHandle* out) {
   if (name.empty()) return kErrFileNotFound;
   return OpenFile(Str(name), true, out);
 }
 
-int FuzzPlatform::Read(FileHandle f, void* buf, size_t n, size_t* got) {
+DosError FuzzPlatform::Read(FileHandle f, void* buf, size_t n, size_t* got) {
   auto it = open_.find(f);
   FUZZ_CHECK(it != open_.end(), "read of a handle that is not open");
   const std::string& bytes = files_[it->second.name];
@@ -51,54 +51,54 @@ int FuzzPlatform::Read(FileHandle f, void* buf, size_t n, size_t* got) {
   *got = std::min(n, left);
   if (*got != 0) std::memcpy(buf, bytes.data() + it->second.pos, *got);
   it->second.pos += *got;
-  return 0;
+  return kNoError;
 }
 
-int FuzzPlatform::Write(FileHandle f, const void* buf, size_t n, size_t* put) {
+DosError FuzzPlatform::Write(FileHandle f, const void* buf, size_t n, size_t* put) {
   auto it = open_.find(f);
   FUZZ_CHECK(it != open_.end() && it->second.writing, "write to a handle not open for writing");
   files_[it->second.name].append(static_cast<const char*>(buf), n);
   *put = n;
-  return 0;
+  return kNoError;
 }
 
-int FuzzPlatform::Close(FileHandle f) {
+DosError FuzzPlatform::Close(FileHandle f) {
   FUZZ_CHECK(open_.erase(f) == 1, "close of a handle that is not open");
-  return 0;
+  return kNoError;
 }
 
-int FuzzPlatform::FindEntry(const ShortString& name, int32_t* size) {
+DosError FuzzPlatform::FindEntry(const ShortString& name, int32_t* size) {
   auto it = files_.find(Str(name));
   if (it == files_.end()) return kErrFileNotFound;
   *size = static_cast<int32_t>(it->second.size());
-  return 0;
+  return kNoError;
 }
 
-int FuzzPlatform::ClearAttributes(const ShortString& name) {
-  return files_.count(Str(name)) != 0 ? 0 : kErrFileNotFound;
+DosError FuzzPlatform::ClearAttributes(const ShortString& name) {
+  return files_.count(Str(name)) != 0 ? kNoError : kErrFileNotFound;
 }
 
-int FuzzPlatform::Erase(const ShortString& name) {
-  return files_.erase(Str(name)) == 1 ? 0 : kErrFileNotFound;
+DosError FuzzPlatform::Erase(const ShortString& name) {
+  return files_.erase(Str(name)) == 1 ? kNoError : kErrFileNotFound;
 }
 
-int FuzzPlatform::Rename(const ShortString& from, const ShortString& to) {
+DosError FuzzPlatform::Rename(const ShortString& from, const ShortString& to) {
   auto it = files_.find(Str(from));
   if (it == files_.end()) return kErrFileNotFound;
   if (files_.count(Str(to)) != 0) return kErrAccessDenied;
   std::string bytes = std::move(it->second);
   files_.erase(it);
   files_[Str(to)] = std::move(bytes);
-  return 0;
+  return kNoError;
 }
 
-int FuzzPlatform::CreateNew(const ShortString& name, FileHandle* out) {
+DosError FuzzPlatform::CreateNew(const ShortString& name, FileHandle* out) {
   if (name.empty()) return kErrFileNotFound;
   if (files_.count(Str(name)) != 0) return kErrAccessDenied;
   return OpenFile(Str(name), true, out);
 }
 
-int FuzzPlatform::Inspect(const ShortString& name, EntryInfo* info) {
+DosError FuzzPlatform::Inspect(const ShortString& name, EntryInfo* info) {
   *info = EntryInfo();
   auto it = files_.find(Str(name));
   if (it == files_.end()) return kErrFileNotFound;
@@ -106,27 +106,27 @@ int FuzzPlatform::Inspect(const ShortString& name, EntryInfo* info) {
   info->writable = true;
   info->size = static_cast<int32_t>(it->second.size());
   info->modified = LocalDate{1980, 1, 1};
-  return 0;
+  return kNoError;
 }
 
-int FuzzPlatform::Replace(const ShortString& from, const ShortString& to) {
+DosError FuzzPlatform::Replace(const ShortString& from, const ShortString& to) {
   auto it = files_.find(Str(from));
   if (it == files_.end()) return kErrFileNotFound;
   std::string bytes = std::move(it->second);
   files_.erase(it);
   files_[Str(to)] = std::move(bytes);
-  return 0;
+  return kNoError;
 }
 
-int FuzzPlatform::MarkWritten(const ShortString& name) {
-  return files_.count(Str(name)) != 0 ? 0 : kErrFileNotFound;
+DosError FuzzPlatform::MarkWritten(const ShortString& name) {
+  return files_.count(Str(name)) != 0 ? kNoError : kErrFileNotFound;
 }
 
-int FuzzPlatform::ConsoleLine(const uint8_t* bytes, size_t n) {
+DosError FuzzPlatform::ConsoleLine(const uint8_t* bytes, size_t n) {
   std::string line(reinterpret_cast<const char*>(bytes), n);
   FUZZ_CHECK(n <= 255, line);
   lines_.push_back(std::move(line));
-  return 0;
+  return kNoError;
 }
 
 size_t FuzzPlatform::ProgramPath(char* buf, size_t cap) {

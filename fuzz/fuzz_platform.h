@@ -66,26 +66,26 @@ class FuzzPlatform : public Platform {
   const std::vector<std::string>& lines() const { return lines_; }
   const std::string& standard_output() const { return out_; }
 
-  int OpenExisting(const ShortString& name, uint8_t open_mode, FileHandle* out) override;
-  int OpenText(const ShortString& name, FileHandle* out) override;
-  int Create(const ShortString& name, FileHandle* out) override;
-  int Read(FileHandle f, void* buf, size_t n, size_t* got) override;
-  int Write(FileHandle f, const void* buf, size_t n, size_t* put) override;
-  int Close(FileHandle f) override;
-  int FindEntry(const ShortString& name, int32_t* size) override;
-  int ClearAttributes(const ShortString& name) override;
-  int Erase(const ShortString& name) override;
-  int Rename(const ShortString& from, const ShortString& to) override;
-  int CreateNew(const ShortString& name, FileHandle* out) override;
-  int Inspect(const ShortString& name, EntryInfo* info) override;
-  int LinkTarget(const ShortString&, ShortString*) override { return kLinkUnsupported; }
-  int Replace(const ShortString& from, const ShortString& to) override;
-  int HardLink(const ShortString&, const ShortString&) override { return kLinkUnsupported; }
-  int MarkWritten(const ShortString& name) override;
+  DosError OpenExisting(const ShortString& name, uint8_t open_mode, FileHandle* out) override;
+  DosError OpenText(const ShortString& name, FileHandle* out) override;
+  DosError Create(const ShortString& name, FileHandle* out) override;
+  DosError Read(FileHandle f, void* buf, size_t n, size_t* got) override;
+  DosError Write(FileHandle f, const void* buf, size_t n, size_t* put) override;
+  DosError Close(FileHandle f) override;
+  DosError FindEntry(const ShortString& name, int32_t* size) override;
+  DosError ClearAttributes(const ShortString& name) override;
+  DosError Erase(const ShortString& name) override;
+  DosError Rename(const ShortString& from, const ShortString& to) override;
+  DosError CreateNew(const ShortString& name, FileHandle* out) override;
+  DosError Inspect(const ShortString& name, EntryInfo* info) override;
+  DosError LinkTarget(const ShortString&, ShortString*) override { return kLinkUnsupported; }
+  DosError Replace(const ShortString& from, const ShortString& to) override;
+  DosError HardLink(const ShortString&, const ShortString&) override { return kLinkUnsupported; }
+  DosError MarkWritten(const ShortString& name) override;
   LockResult TryLockDirectory(const ShortString&) override { return LockResult::kTaken; }
 
   void StartConsole() override {}
-  int ConsoleLine(const uint8_t* bytes, size_t n) override;
+  DosError ConsoleLine(const uint8_t* bytes, size_t n) override;
   void ConsoleColour(uint8_t) override {}
   bool TakeInterrupt() override { return false; }
   void DiscardTypeAhead() override {}
@@ -98,7 +98,7 @@ class FuzzPlatform : public Platform {
   [[noreturn]] void Exit(int code) override;
   // The check of the control file is not fuzzed: nothing is told.
   size_t FullName(const ShortString&, char*, size_t) override { return 0; }
-  int CanCreateIn(const ShortString&) override { return kErrPathNotFound; }
+  DosError CanCreateIn(const ShortString&) override { return kErrPathNotFound; }
 
  private:
   struct Open {
@@ -106,10 +106,10 @@ class FuzzPlatform : public Platform {
     size_t pos = 0;
     bool writing = false;
   };
-  int OpenFile(const std::string& name, bool writing, FileHandle* out);
+  DosError OpenFile(const std::string& name, bool writing, FileHandle* out);
   // The in-memory files have no links: access denied, as on a file system
   // without them.
-  static constexpr int kLinkUnsupported = 5;
+  static constexpr DosError kLinkUnsupported = kErrAccessDenied;
 
   std::map<std::string, std::string> files_;
   std::map<FileHandle, Open> open_;

@@ -19,7 +19,9 @@ void EndRunIfInterrupted() {
   if (Sys().TakeInterrupt()) {
     Sys().DiscardTypeAhead();
     const ShortString caret = "^C";
-    Sys().ConsoleLine(caret.data(), caret.length());
+    // The run ends here either way: a console that cannot show the line
+    // changes nothing.
+    (void)Sys().ConsoleLine(caret.data(), caret.length());
     Sys().Exit(255);
   }
 }

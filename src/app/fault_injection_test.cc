@@ -164,9 +164,9 @@ Outcome RunScenario(const Scenario& scenario, const std::function<void(TestPlatf
 
 // "Error NNN at SSSS:OOOO." and CR LF; gives the unit SSSS, or -1 when the
 // line is not of that form or not for the error.
-int FailureLineUnit(const std::string& out, int error) {
+int FailureLineUnit(const std::string& out, DosError error) {
   char head[16];
-  std::snprintf(head, sizeof head, "Error %03d at ", error);
+  std::snprintf(head, sizeof head, "Error %03d at ", error.number());
   if (out.size() != 25 || out.compare(0, 13, head) != 0 || out.compare(22, 3, ".\r\n") != 0 ||
       out[17] != ':') {
     return -1;
@@ -190,7 +190,7 @@ bool Names(const std::string& op, const char* name) {
 // The context line a fatal failure of op with error writes before the
 // failure line: what was being done, the file, the reason in words. A
 // failed console line has none.
-std::vector<std::string> ContextOf(const std::string& op, int error) {
+std::vector<std::string> ContextOf(const std::string& op, DosError error) {
   static const struct {
     const char* kind;
     const char* doing;
@@ -198,7 +198,7 @@ std::vector<std::string> ContextOf(const std::string& op, int error) {
                 {"Read", "reading"},         {"Write", "writing"},   {"Close", "closing"},
                 {"Rename", "renaming"},    {"CreateNew", "creating"}};
   static const struct {
-    int error;
+    DosError error;
     const char* words;
   } kReason[] = {{kErrFileNotFound, "file not found"},
                  {kErrPathNotFound, "path not found"},
@@ -296,7 +296,7 @@ int PartsRecorded() {
 
 // Error numbers a failing operation gives; on a Write, 101 is a short write
 // that stores half of the bytes.
-const int kErrors[] = {kErrFileNotFound, kErrPathNotFound, kErrAccessDenied, kErrDiskFull,
+const DosError kErrors[] = {kErrFileNotFound, kErrPathNotFound, kErrAccessDenied, kErrDiskFull,
                        kErrGeneralFailure};
 
 TEST_F(FaultInjectionTest, EveryOperationFailingInTurnKeepsEveryScreenWhole) {
@@ -313,10 +313,10 @@ TEST_F(FaultInjectionTest, EveryOperationFailingInTurnKeepsEveryScreenWhole) {
     const Outcome& like_one = scenario.with_leftovers ? with_leftovers : reference_;
     const std::string& op = like_one.ops[static_cast<size_t>(n - 1)];
     const std::string kind = op.substr(0, op.find(' '));
-    for (int error : kErrors) {
+    for (DosError error : kErrors) {
       const std::string tag = std::string(scenario.with_leftovers ? "with leftovers, " : "") +
                               "operation " + std::to_string(n) + " (" + op + ") failing with " +
-                              std::to_string(error);
+                              std::to_string(error.number());
       const int parts_before = PartsRecorded();
       Installation inst(scenario);
       const Outcome o = inst.Run([&](TestPlatform& sys) { sys.FailOperation(n, error); });
@@ -373,11 +373,11 @@ TEST_F(FaultInjectionTest, EveryOperationFailingInTurnKeepsEveryScreenWhole) {
         // The run looks at these outcomes itself: a leftover that could not
         // be seen or removed is still in the way, and making the new file
         // there is what fails (access denied).
-        EXPECT_EQ(o.exit_code, kErrAccessDenied) << tag;
+        EXPECT_EQ(o.exit_code, kErrAccessDenied.number()) << tag;
         EXPECT_NE(FailureLineUnit(o.out, kErrAccessDenied), -1) << tag << ": failure line " << o.out;
       } else {
         // Fatal: the failure line and the error number, nothing after it.
-        EXPECT_EQ(o.exit_code, error) << tag;
+        EXPECT_EQ(o.exit_code, error.number()) << tag;
         EXPECT_NE(FailureLineUnit(o.out, error), -1) << tag << ": failure line " << o.out;
         bool ran_after = false;
         for (size_t i = static_cast<size_t>(n); i < o.ops.size(); ++i) {
@@ -428,7 +428,7 @@ TEST_F(FaultInjectionTest, FailuresTheRunGoesOnAfter) {
   static const struct {
     const char* kind;
     const char* name_part;
-    int error;
+    DosError error;
     const char* sorting;  // the console line of the ordering
     bool replaced;        // TODAYS.ASC holds the reference run's new screen
   } cases[] = {
@@ -477,7 +477,7 @@ TEST_F(FaultInjectionTest, FailedSaveOfYesterdayKeepsBothOldScreens) {
     sys.FailKind("HardLink", "", kErrAccessDenied);
     sys.FailKind("Write", "YSTERDAY.NEW", kErrDiskFull);
   });
-  EXPECT_EQ(o.exit_code, kErrDiskFull);
+  EXPECT_EQ(o.exit_code, kErrDiskFull.number());
   EXPECT_EQ(FailureLineUnit(o.out, kErrDiskFull) >> 8, 0x06) << o.out;
   ASSERT_FALSE(o.lines.empty());
   EXPECT_EQ(o.lines.back(),

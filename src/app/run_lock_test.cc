@@ -34,7 +34,7 @@ TEST(TakeRunLockTest, WaitsForAnotherRunAndGivesUpAfterTheLimit) {
       {"held for a moment: waited for without a word", 500, 0, -1, {}},
       {"held for longer than a second: the wait is told once", 5000, 0, -1, {kWaiting}},
       {"held just under the limit", kLockWaitLimitMs - 1, 0, -1, {kWaiting}},
-      {"held for good: given up after the limit", INT64_MAX, 0, kErrAccessDenied,
+      {"held for good: given up after the limit", INT64_MAX, 0, kErrAccessDenied.number(),
        {kWaiting, kGaveUp}},
       {"an interrupt while waiting ends the run", INT64_MAX, 3000, 255, {kWaiting, "^C"}},
       {"an interrupt in the first second", INT64_MAX, 200, 255, {"^C"}},
@@ -58,7 +58,7 @@ TEST(TakeRunLockTest, WaitsForAnotherRunAndGivesUpAfterTheLimit) {
       lines.push_back(shown);
     }
     EXPECT_EQ(lines, c.lines) << c.what;
-    if (c.exit_code == kErrAccessDenied) {
+    if (c.exit_code == kErrAccessDenied.number()) {
       EXPECT_EQ(sys.standard_output().substr(0, 18), "Error 005 at 0102:") << c.what;
       EXPECT_GE(sys.milliseconds(), kLockWaitLimitMs) << c.what;
       EXPECT_LT(sys.milliseconds(), kLockWaitLimitMs + 100) << c.what;
@@ -109,7 +109,7 @@ TEST(TakeRunLockTest, ARunThatGivesUpHasWrittenNothing) {
   sys.set_program_path(dir.Join("talvero"));
   sys.HoldLockElsewhere(dir.path());
   int code = ExitCodeOf(RunProgram);
-  EXPECT_EQ(code, kErrAccessDenied);
+  EXPECT_EQ(code, kErrAccessDenied.number());
   for (const auto& op : sys.operations()) {
     EXPECT_TRUE(op.rfind("ConsoleLine ", 0) == 0 || op.rfind("TryLockDirectory ", 0) == 0) << op;
   }

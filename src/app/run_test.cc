@@ -111,7 +111,7 @@ TEST(RunProgramTest, EachErrorNumberBecomesTheExitCode) {
     PutFile(dir.Join("TALVERO.CTL"), "TEXTPATH " + dir.path() + "\r\n");
     TestPlatform sys;
     sys.set_program_path(dir.Join("talvero"));
-    sys.FailKind("CreateNew", "TODAYS.BAK", error);
+    sys.FailKind("CreateNew", "TODAYS.BAK", DosError(static_cast<uint8_t>(error)));
     int code = -1;
     try {
       RunProgram();

@@ -142,7 +142,7 @@ int Checker::Run() {
   }
 
   FileHandle f = kNoFile;
-  if (int error = Sys().OpenText(name, &f); error != 0) {
+  if (DosError error = Sys().OpenText(name, &f)) {
     Problem(0).Text("cannot open ").Bytes(name).Text(": ").Bytes(ErrorReason(error));
     if (error == kErrFileNotFound || error == kErrPathNotFound) {
       out_.Text("; copy ").Text(kExampleControlFile).Text(" there and edit it");
@@ -235,7 +235,7 @@ void Checker::CheckCallFile(int number, const char* keyword, const ControlLine& 
         .End();
   }
   FileHandle f = kNoFile;
-  if (int error = Sys().OpenExisting(path, kOpenReadOnly, &f); error != 0) {
+  if (DosError error = Sys().OpenExisting(path, kOpenReadOnly, &f)) {
     Problem(number)
         .Text(keyword)
         .Text(" cannot open \"")
@@ -247,7 +247,9 @@ void Checker::CheckCallFile(int number, const char* keyword, const ControlLine& 
     return;
   }
   int32_t size = 0;
-  Sys().FindEntry(path, &size);
+  // The file was just opened; should the search still fail, the size stays
+  // 0 and no records are counted.
+  (void)Sys().FindEntry(path, &size);
   const uint32_t records = static_cast<uint32_t>(size) / record_size;
   long counted = 0;
   long damaged = 0;
@@ -305,7 +307,7 @@ void Checker::CheckCallFile(int number, const char* keyword, const ControlLine& 
 void Checker::CheckTextPath(int number, const ShortString& dir) {
   ShortString completed = dir;
   CompleteTextPath(&completed);
-  if (int error = Sys().CanCreateIn(dir); error != 0) {
+  if (DosError error = Sys().CanCreateIn(dir)) {
     Problem(number).Text("TEXTPATH \"").Bytes(dir).Text("\" ");
     if (error == kErrPathNotFound || error == kErrFileNotFound) {
       out_.Text("is not a directory that exists");

@@ -30,7 +30,7 @@
 namespace talvero {
 
 // Writes the report; gives the number of problems found.
-int CheckControlFile();
+[[nodiscard]] int CheckControlFile();
 
 }  // namespace talvero
 

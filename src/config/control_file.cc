@@ -48,7 +48,7 @@ void ActOnLine(const ShortString& line) {
 
 // After the designed "opening" line: where the control file was looked for
 // and how to put one there, or why an existing one cannot be read.
-void ExplainMissingControlFile(int error, const BoundedString<kProgramDirectoryMax>& dir,
+void ExplainMissingControlFile(DosError error, const BoundedString<kProgramDirectoryMax>& dir,
                                const ShortString& name) {
   if (error != kErrFileNotFound && error != kErrPathNotFound) {
     ConsoleLine(FailureContextLine(error, "opening", name));
@@ -82,7 +82,7 @@ void ReadControlFile() {
         "install the program in a shorter one"));
   }
   FileHandle f = kNoFile;
-  if (int error = Sys().OpenText(name, &f); error != 0) {
+  if (DosError error = Sys().OpenText(name, &f)) {
     ConsoleLine(ErrorLine("opening " + name + " file"));
     ExplainMissingControlFile(error, dir, name);
     Sys().Exit(0);

@@ -306,7 +306,7 @@ TEST_F(ControlFileTest, FailedReadsAndConsoleLinesEndTheRun) {
   static const struct {
     const char* kind;
     const char* name_part;
-    int error;
+    DosError error;
   } kFaults[] = {
       {"Read", "TALVERO.CTL", kErrGeneralFailure},
       {"Close", "TALVERO.CTL", kErrGeneralFailure},
@@ -323,9 +323,9 @@ TEST_F(ControlFileTest, FailedReadsAndConsoleLinesEndTheRun) {
       ReadControlFile();
       ADD_FAILURE() << "the run went on";
     } catch (const ExitCalled& e) {
-      EXPECT_EQ(e.code, f.error);
+      EXPECT_EQ(e.code, f.error.number());
     }
-    EXPECT_EQ(platform.standard_output().substr(0, 10), "Error " + std::to_string(f.error) + " ");
+    EXPECT_EQ(platform.standard_output().substr(0, 10), "Error " + std::to_string(f.error.number()) + " ");
     // Nothing after the failure ran: TextPath did not get its separator.
     EXPECT_NE(TextPath.last(), '/');
   }

@@ -25,11 +25,11 @@ constexpr int kProgramDirectoryMax = 67;
 // The directory of the program's own path, up to and including its last
 // "/", cut to 67 bytes; empty when the path is unknown or holds no "/".
 // *full_length, when given, is its length before the cut.
-BoundedString<kProgramDirectoryMax> ProgramDirectory(size_t* full_length = nullptr);
+[[nodiscard]] BoundedString<kProgramDirectoryMax> ProgramDirectory(size_t* full_length = nullptr);
 
 // The control file's name: the program directory, a "/" when it lacks one
 // and there is room, then "TALVERO.CTL".
-ShortString ControlFileName(const BoundedString<kProgramDirectoryMax>& dir);
+[[nodiscard]] ShortString ControlFileName(const BoundedString<kProgramDirectoryMax>& dir);
 
 // The control file's text, line by line. Reading failures end the run.
 class ControlText {

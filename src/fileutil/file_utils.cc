@@ -15,34 +15,35 @@ constexpr size_t kCopyBufferSize = 8192;
 // attributes, directories, devices.
 bool FileExists(const ShortString& name) {
   int32_t size = 0;
-  return Sys().FindEntry(name, &size) == 0;
+  return !Sys().FindEntry(name, &size);
 }
 
 int32_t FileSizeOf(const ShortString& name) {
   int32_t size = 0;
-  if (Sys().FindEntry(name, &size) != 0) return 0;
+  if (Sys().FindEntry(name, &size)) return 0;
   return size;
 }
 
 // Clearing the attributes first lets a read-only file be deleted like any
-// other; whether the clearing worked shows only in the deletion.
+// other; whether the clearing worked shows only in the deletion, so its
+// result is not looked at.
 bool EraseFile(const ShortString& name) {
   if (!FileExists(name)) return false;
-  Sys().ClearAttributes(name);
-  return Sys().Erase(name) == 0;
+  (void)Sys().ClearAttributes(name);
+  return !Sys().Erase(name);
 }
 
-uint8_t DuplicateFile(const ShortString& source, const ShortString& dest) {
+DuplicateResult DuplicateFile(const ShortString& source, const ShortString& dest) {
   // Exact bytes: names that differ only in letter case still pass, although
   // the file system takes them for the same file.
-  if (source == dest) return kSameName;
+  if (source == dest) return DuplicateResult::kSameName;
 
   FileHandle from = kNoFile;
-  if (Sys().OpenExisting(source, FileMode, &from) != 0) return kSourceNotOpened;
+  if (Sys().OpenExisting(source, FileMode, &from)) return DuplicateResult::kSourceNotOpened;
   FileHandle to = kNoFile;
-  if (Sys().Create(dest, &to) != 0) {
+  if (Sys().Create(dest, &to)) {
     CloseOrDie(from, TALVERO_HERE);
-    return kDestNotCreated;
+    return DuplicateResult::kDestNotCreated;
   }
 
   // The buffer lives on the stack for the copy alone; the file is never
@@ -54,10 +55,10 @@ uint8_t DuplicateFile(const ShortString& source, const ShortString& dest) {
     Check(Sys().Read(from, buffer, sizeof buffer, &got), TALVERO_HERE);
     if (got == 0) break;
     size_t put = 0;
-    int error = Sys().Write(to, buffer, got, &put);
+    DosError error = Sys().Write(to, buffer, got, &put);
     // A full disk is the one write failure that is a result here, not the
     // end of the run: the shortened copy stays and the caller goes on.
-    if (error == kErrDiskFull || (error == 0 && put < got)) {
+    if (error == kErrDiskFull || (!error && put < got)) {
       last_write_whole = false;
       break;
     }
@@ -66,32 +67,33 @@ uint8_t DuplicateFile(const ShortString& source, const ShortString& dest) {
 
   CloseOrDie(from, TALVERO_HERE);
   CloseOrDie(to, TALVERO_HERE);
-  return last_write_whole ? kCopied : kShortCopy;
+  return last_write_whole ? DuplicateResult::kCopied : DuplicateResult::kShortCopy;
 }
 
-int CopyToNewFile(const ShortString& source, const ShortString& dest) {
+DosError CopyToNewFile(const ShortString& source, const ShortString& dest) {
   FileHandle from = kNoFile;
-  if (int e = Sys().OpenExisting(source, kOpenReadOnly, &from)) return e;
+  if (DosError e = Sys().OpenExisting(source, kOpenReadOnly, &from)) return e;
   FileHandle to = kNoFile;
-  if (int e = Sys().CreateNew(dest, &to)) {
-    Sys().Close(from);
+  if (DosError e = Sys().CreateNew(dest, &to)) {
+    // Nothing was written: the error that counts is the create's.
+    (void)Sys().Close(from);
     return e;
   }
   uint8_t buffer[kCopyBufferSize];
-  int error = 0;
+  DosError error;
   for (;;) {
     size_t got = 0;
     error = Sys().Read(from, buffer, sizeof buffer, &got);
-    if (error != 0 || got == 0) break;
+    if (error || got == 0) break;
     size_t put = 0;
     error = Sys().Write(to, buffer, got, &put);
-    if (error == 0 && put < got) error = kErrDiskFull;
-    if (error != 0) break;
+    if (!error && put < got) error = kErrDiskFull;
+    if (error) break;
   }
   // A close that fails can lose what was written: it fails the copy too.
-  const int close_from = Sys().Close(from);
-  const int close_to = Sys().Close(to);
-  if (error == 0) error = close_to != 0 ? close_to : close_from;
+  const DosError close_from = Sys().Close(from);
+  const DosError close_to = Sys().Close(to);
+  if (!error) error = close_to ? close_to : close_from;
   return error;
 }
 

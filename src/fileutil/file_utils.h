@@ -6,18 +6,19 @@
 
 #include <cstdint>
 
+#include "platform/dos_error.h"
 #include "text/short_string.h"
 
 namespace talvero {
 
 // True when an entry of any kind has the name.
-bool FileExists(const ShortString& name);
+[[nodiscard]] bool FileExists(const ShortString& name);
 // The entry's size in bytes; 0 when there is none.
-int32_t FileSizeOf(const ShortString& name);
+[[nodiscard]] int32_t FileSizeOf(const ShortString& name);
 // Clears the attributes, then deletes; true when the file was deleted.
-bool EraseFile(const ShortString& name);
+[[nodiscard]] bool EraseFile(const ShortString& name);
 
-enum DuplicateResult : uint8_t {
+enum class [[nodiscard]] DuplicateResult : uint8_t {
   kCopied = 0,          // every block read was written whole
   kSameName = 1,        // names equal byte for byte; nothing done
   kSourceNotOpened = 2, // nothing done
@@ -27,13 +28,13 @@ enum DuplicateResult : uint8_t {
 
 // Copies source to a new file of the destination name through one 8192-byte
 // buffer, opening the source with the open mode then in force.
-uint8_t DuplicateFile(const ShortString& source, const ShortString& dest);
+DuplicateResult DuplicateFile(const ShortString& source, const ShortString& dest);
 
 // Copies source, opened read-only, to a new file dest (which must not
-// exist) through one 8192-byte buffer. 0 when every byte was written;
+// exist) through one 8192-byte buffer. No error when every byte was written;
 // otherwise the error number, kErrDiskFull for a write that took fewer
 // bytes, and a partial dest may remain. Never ends the run.
-int CopyToNewFile(const ShortString& source, const ShortString& dest);
+DosError CopyToNewFile(const ShortString& source, const ShortString& dest);
 
 }  // namespace talvero
 

@@ -139,7 +139,7 @@ TEST(DuplicateFileTest, CopiesFilesOfEverySizeWhole) {
     PutFile(dir.Join("TODAYS.ASC"), bytes);
 
     EXPECT_EQ(DuplicateFile(Name(dir.Join("TODAYS.ASC")), Name(dir.Join("YSTERDAY.ASC"))),
-              kCopied)
+              DuplicateResult::kCopied)
         << c.size;
 
     EXPECT_EQ(GetFile(dir.Join("YSTERDAY.ASC")), bytes) << c.size;
@@ -157,7 +157,7 @@ TEST(DuplicateFileTest, ExistingDestinationIsReplacedNotAppendedTo) {
   PutFile(dir.Join("TODAYS.ASC"), "short");
   PutFile(dir.Join("ysterday.asc"), "a much longer earlier copy");
 
-  EXPECT_EQ(DuplicateFile(Name(dir.Join("TODAYS.ASC")), Name(dir.Join("YSTERDAY.ASC"))), kCopied);
+  EXPECT_EQ(DuplicateFile(Name(dir.Join("TODAYS.ASC")), Name(dir.Join("YSTERDAY.ASC"))), DuplicateResult::kCopied);
 
   EXPECT_EQ(ListDir(dir.path()), "TODAYS.ASC ysterday.asc");
   EXPECT_EQ(GetFile(dir.Join("ysterday.asc")), "short");
@@ -168,7 +168,7 @@ TEST(DuplicateFileTest, EqualNamesGive1AndDoNothing) {
   TempDir dir;
   PutFile(dir.Join("TODAYS.ASC"), "keep me");
 
-  EXPECT_EQ(DuplicateFile(Name(dir.Join("TODAYS.ASC")), Name(dir.Join("TODAYS.ASC"))), kSameName);
+  EXPECT_EQ(DuplicateFile(Name(dir.Join("TODAYS.ASC")), Name(dir.Join("TODAYS.ASC"))), DuplicateResult::kSameName);
 
   EXPECT_TRUE(sys.operations().empty());
   EXPECT_EQ(GetFile(dir.Join("TODAYS.ASC")), "keep me");
@@ -183,7 +183,7 @@ TEST(DuplicateFileTest, SourceThatCannotBeOpenedGives2AndDoesNothing) {
     mkdir(dir.Join("SUBDIR").c_str(), 0755);
 
     EXPECT_EQ(DuplicateFile(Name(dir.Join(source)), Name(dir.Join("YSTERDAY.ASC"))),
-              kSourceNotOpened)
+              DuplicateResult::kSourceNotOpened)
         << source;
 
     EXPECT_EQ(ListDir(dir.path()), "SUBDIR") << source;
@@ -200,7 +200,7 @@ TEST(DuplicateFileTest, DestinationThatCannotBeCreatedGives3AfterClosingTheSourc
     PutFile(dir.Join("TODAYS.ASC"), "old screen");
     mkdir(dir.Join("SUBDIR").c_str(), 0755);
 
-    EXPECT_EQ(DuplicateFile(Name(dir.Join("TODAYS.ASC")), Name(dir.Join(dest))), kDestNotCreated)
+    EXPECT_EQ(DuplicateFile(Name(dir.Join("TODAYS.ASC")), Name(dir.Join(dest))), DuplicateResult::kDestNotCreated)
         << dest;
 
     const std::vector<std::string> want = {
@@ -230,7 +230,7 @@ TEST(DuplicateFileTest, WriteOnAFullDiskGives4AndLeavesTheShortenedCopy) {
     sys.FailOperation(2 + 2 * c.failing_write, kErrDiskFull);
 
     EXPECT_EQ(DuplicateFile(Name(dir.Join("TODAYS.ASC")), Name(dir.Join("YSTERDAY.ASC"))),
-              kShortCopy)
+              DuplicateResult::kShortCopy)
         << c.failing_write;
 
     EXPECT_EQ(GetFile(dir.Join("YSTERDAY.ASC")), bytes.substr(0, c.copied)) << c.failing_write;
@@ -247,7 +247,7 @@ TEST(DuplicateFileTest, AnyOtherReadWriteOrCloseFailureEndsTheRun) {
   static const struct {
     const char* kind;
     const char* name_part;
-    int error;
+    DosError error;
   } cases[] = {
       {"Write", "", kErrGeneralFailure},     {"Write", "", kErrWriteProtected},
       {"Read", "", kErrGeneralFailure},      {"Read", "", kErrReadPastEnd},
@@ -262,14 +262,14 @@ TEST(DuplicateFileTest, AnyOtherReadWriteOrCloseFailureEndsTheRun) {
 
     int code = -1;
     try {
-      DuplicateFile(Name(dir.Join("TODAYS.ASC")), Name(dir.Join("YSTERDAY.ASC")));
+      (void)DuplicateFile(Name(dir.Join("TODAYS.ASC")), Name(dir.Join("YSTERDAY.ASC")));
     } catch (const ExitCalled& e) {
       code = e.code;
     }
-    const std::string what = std::string(c.kind) + " " + c.name_part + " " + std::to_string(c.error);
-    EXPECT_EQ(code, c.error) << what;
+    const std::string what = std::string(c.kind) + " " + c.name_part + " " + std::to_string(c.error.number());
+    EXPECT_EQ(code, c.error.number()) << what;
     char prefix[32];
-    std::snprintf(prefix, sizeof prefix, "Error %03d at 0701:", c.error);
+    std::snprintf(prefix, sizeof prefix, "Error %03d at 0701:", c.error.number());
     EXPECT_EQ(sys.standard_output().substr(0, 18), prefix) << what;
   }
 }
@@ -282,7 +282,7 @@ TEST(DuplicateFileTest, OpensTheSourceWithTheOpenModeInForce) {
     FileMode = mode;
     PutFile(dir.Join("TODAYS.ASC"), "old screen");
 
-    EXPECT_EQ(DuplicateFile(Name(dir.Join("TODAYS.ASC")), Name(dir.Join("YSTERDAY.ASC"))), kCopied);
+    EXPECT_EQ(DuplicateFile(Name(dir.Join("TODAYS.ASC")), Name(dir.Join("YSTERDAY.ASC"))), DuplicateResult::kCopied);
 
     EXPECT_EQ(sys.open_modes(), std::vector<uint8_t>{mode});
   }

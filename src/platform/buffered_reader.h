@@ -28,12 +28,12 @@ class BufferedReader {
   BufferedReader& operator=(const BufferedReader&) = delete;
 
   // The end-of-file test: true when no byte lies at the read position.
-  bool AtEnd(Location at) {
+  [[nodiscard]] bool AtEnd(Location at) {
     if (pos_ < end_) return false;
     return AtEndOfBuffer(at);
   }
   // The next byte. REQUIRES: !AtEnd().
-  uint8_t NextByte(Location at);
+  [[nodiscard]] uint8_t NextByte(Location at);
   // The next record of `size` bytes (at most kBufferSize), valid until the
   // next call. A record cut short by the end of the file ends the run with
   // error 100.
@@ -55,7 +55,7 @@ class BufferedReader {
   // Moves the unread bytes (at most a part of a record) to just before
   // fill_at_ and reads behind them.
   void Refill(Location at);
-  bool AtEndOfBuffer(Location at);
+  [[nodiscard]] bool AtEndOfBuffer(Location at);
   const uint8_t* NextRecordAcrossRefill(size_t size, Location at);
 
   FileHandle file_;

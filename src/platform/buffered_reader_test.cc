@@ -43,7 +43,7 @@ class BufferedReaderTest : public ::testing::Test {
     PutFile(dir_.Join("f"), bytes);
     FileHandle f = kNoFile;
     // Through Sys(), which keeps the name for the failures' context line.
-    EXPECT_EQ(0, Sys().OpenExisting(ShortString(dir_.Join("f").c_str()), 0x40, &f));
+    EXPECT_EQ(kNoError, Sys().OpenExisting(ShortString(dir_.Join("f").c_str()), 0x40, &f));
     return f;
   }
   int Reads() const {
@@ -102,7 +102,7 @@ TEST_F(BufferedReaderTest, PartialRecordAfterWholeOnesIsError100) {
     } catch (const ExitCalled& e) {
       code = e.code;
     }
-    EXPECT_EQ(kErrReadPastEnd, code) << tail;
+    EXPECT_EQ(kErrReadPastEnd.number(), code) << tail;
     failures += "Error 100 at 0805:0042.\r\n";
     EXPECT_EQ(failures, sys_.standard_output()) << tail;
   }
@@ -125,7 +125,7 @@ TEST_F(BufferedReaderTest, ReadFailureEndsTheRun) {
   } catch (const ExitCalled& e) {
     code = e.code;
   }
-  EXPECT_EQ(kErrGeneralFailure, code);
+  EXPECT_EQ(kErrGeneralFailure.number(), code);
   EXPECT_EQ(BufferedReader::kBufferSize / kRecord, read);
   EXPECT_EQ("Error 162 at 0805:0042.\r\n", sys_.standard_output());
   EXPECT_EQ(sys_.context_lines(), std::vector<std::string>{"\xFE ERROR reading " +
@@ -198,7 +198,7 @@ TEST_F(BufferedReaderTest, BatchesEndWithError100AtAPartialRecord) {
     const std::string whole = Records(c.count, kRecord);
     BufferedReader reader(Open(whole + std::string(c.tail, 'x')));
     Batches got = ReadBatches(&reader, kRecord);
-    EXPECT_EQ(got.exit_code, kErrReadPastEnd) << c.count << " + " << c.tail;
+    EXPECT_EQ(got.exit_code, kErrReadPastEnd.number()) << c.count << " + " << c.tail;
     // Every whole record before the cut one was given first.
     EXPECT_TRUE(got.bytes == whole) << c.count << " + " << c.tail;
     failures += "Error 100 at 0805:0042.\r\n";
@@ -212,7 +212,7 @@ TEST_F(BufferedReaderTest, BatchesStopAtAFailedRead) {
   // Operation 1 was the open, 2 the first read; the second read fails.
   sys_.FailOperation(3, kErrGeneralFailure);
   Batches got = ReadBatches(&reader, kRecord);
-  EXPECT_EQ(got.exit_code, kErrGeneralFailure);
+  EXPECT_EQ(got.exit_code, kErrGeneralFailure.number());
   EXPECT_TRUE(got.bytes == bytes.substr(0, BufferedReader::kBufferSize / kRecord * kRecord));
   EXPECT_EQ("Error 162 at 0805:0042.\r\n", sys_.standard_output());
 }
@@ -223,7 +223,7 @@ class ChangingFilePlatform : public TestPlatform {
  public:
   ChangingFilePlatform(int before_read, std::function<void()> change)
       : before_read_(before_read), change_(std::move(change)) {}
-  int Read(FileHandle f, void* buf, size_t n, size_t* got) override {
+  DosError Read(FileHandle f, void* buf, size_t n, size_t* got) override {
     if (++reads_ == before_read_) change_();
     return TestPlatform::Read(f, buf, n, got);
   }
@@ -285,11 +285,11 @@ TEST(BufferedReaderChangeTest, AFileChangedWhileReadGivesWhatTheReadsDelivered) 
       delivered = original.substr(0, std::max(first_read, c.size));
     }
     FileHandle f = kNoFile;
-    ASSERT_EQ(0, sys.OpenExisting(ShortString(path.c_str()), 0x40, &f));
+    ASSERT_EQ(kNoError, sys.OpenExisting(ShortString(path.c_str()), 0x40, &f));
     {
       BufferedReader reader(f);
       Batches got = ReadBatches(&reader, kRecord);
-      EXPECT_EQ(got.exit_code, c.error100 ? kErrReadPastEnd : -1) << c.what;
+      EXPECT_EQ(got.exit_code, c.error100 ? kErrReadPastEnd.number() : -1) << c.what;
       EXPECT_TRUE(got.bytes == delivered.substr(0, delivered.size() / kRecord * kRecord)) << c.what;
     }
   }

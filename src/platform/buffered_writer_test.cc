@@ -18,7 +18,7 @@ class BufferedWriterTest : public ::testing::Test {
  protected:
   FileHandle Create() {
     FileHandle f = kNoFile;
-    EXPECT_EQ(0, sys_.Create(ShortString(path().c_str()), &f));
+    EXPECT_EQ(kNoError, sys_.Create(ShortString(path().c_str()), &f));
     return f;
   }
   std::string path() const { return dir_.Join("out"); }
@@ -62,7 +62,7 @@ TEST_F(BufferedWriterTest, NothingWrittenGivesAnEmptyFileAndNoWrite) {
 TEST(BufferedWriterFailureTest, FailuresEndTheRunWithTheirNumber) {
   static const struct {
     const char* kind;
-    int error;
+    DosError error;
     int code;
   } cases[] = {
       {"Write", kErrDiskFull, 101},
@@ -73,7 +73,7 @@ TEST(BufferedWriterFailureTest, FailuresEndTheRunWithTheirNumber) {
     TempDir dir;
     TestPlatform sys;
     FileHandle f = kNoFile;
-    ASSERT_EQ(0, sys.Create(ShortString(dir.Join("out").c_str()), &f));
+    ASSERT_EQ(kNoError, sys.Create(ShortString(dir.Join("out").c_str()), &f));
     sys.FailKind(c.kind, "", c.error);
     BufferedWriter out(f);
     int code = -1;

@@ -45,7 +45,7 @@ void LinuxPlatform::StartConsole() {
   signal(SIGPIPE, SIG_IGN);
 }
 
-int LinuxPlatform::ConsoleLine(const uint8_t* bytes, size_t n) {
+DosError LinuxPlatform::ConsoleLine(const uint8_t* bytes, size_t n) {
   char out[1024];
   size_t len = 0;
   for (size_t i = 0; i < n; ++i) {
@@ -62,7 +62,7 @@ int LinuxPlatform::ConsoleLine(const uint8_t* bytes, size_t n) {
   out[len++] = '\r';
   out[len++] = '\n';
   if (int err = WriteAll(kConsoleFd, out, len)) return DosErrorFromErrno(err, true);
-  return 0;
+  return kNoError;
 }
 
 void LinuxPlatform::ConsoleColour(uint8_t attr) {
@@ -74,7 +74,9 @@ void LinuxPlatform::ConsoleColour(uint8_t attr) {
   char seq[16];
   int len = std::snprintf(seq, sizeof seq, "\x1b[0;%dm", code);
   colour_written_ = true;
-  WriteAll(kConsoleFd, seq, static_cast<size_t>(len));
+  // A colour that does not take leaves the lines readable; a console that
+  // fails shows in the next line's result.
+  (void)WriteAll(kConsoleFd, seq, static_cast<size_t>(len));
 }
 
 bool LinuxPlatform::TakeInterrupt() {
@@ -91,11 +93,14 @@ void LinuxPlatform::StandardOutput(const char* bytes, size_t n) {
   // The failure line is plain text: where standard output shares the
   // terminal with the console, the console's colour must not carry over.
   ResetConsoleColour();
-  WriteAll(kOutputFd, bytes, n);
+  // The run ends right after the failure line: there is nowhere left to
+  // tell that it could not be written.
+  (void)WriteAll(kOutputFd, bytes, n);
 }
 
 void LinuxPlatform::ResetConsoleColour() {
-  if (console_is_terminal_ && colour_written_) WriteAll(kConsoleFd, "\x1b[0m", 4);
+  // Best effort, as the colour itself: the run is ending.
+  if (console_is_terminal_ && colour_written_) (void)WriteAll(kConsoleFd, "\x1b[0m", 4);
   colour_written_ = false;
 }
 

@@ -19,7 +19,7 @@ namespace talvero {
 namespace {
 
 void Line(LinuxPlatform* p, const std::string& text) {
-  if (p->ConsoleLine(reinterpret_cast<const uint8_t*>(text.data()), text.size()) != 0) _exit(99);
+  if (p->ConsoleLine(reinterpret_cast<const uint8_t*>(text.data()), text.size()) != kNoError) _exit(99);
 }
 
 // What the program shows at its start: the banner's colours, an error

@@ -24,7 +24,7 @@ BOOL WINAPI OnControl(DWORD type) {
 
 // Writes all bytes to a file or pipe. 0 or the error number; a write that
 // takes nothing counts as a full disk.
-int WriteAll(HANDLE h, const void* bytes, size_t n) {
+DosError WriteAll(HANDLE h, const void* bytes, size_t n) {
   const char* from = static_cast<const char*>(bytes);
   while (n > 0) {
     DWORD w = 0;
@@ -33,10 +33,10 @@ int WriteAll(HANDLE h, const void* bytes, size_t n) {
     from += w;
     n -= w;
   }
-  return 0;
+  return kNoError;
 }
 
-int WriteConsoleAll(HANDLE h, const wchar_t* text, size_t n) {
+DosError WriteConsoleAll(HANDLE h, const wchar_t* text, size_t n) {
   while (n > 0) {
     DWORD w = 0;
     if (!WriteConsoleW(h, text, static_cast<DWORD>(n), &w, nullptr)) return windows::LastError();
@@ -44,7 +44,7 @@ int WriteConsoleAll(HANDLE h, const wchar_t* text, size_t n) {
     text += w;
     n -= w;
   }
-  return 0;
+  return kNoError;
 }
 
 }  // namespace
@@ -70,20 +70,20 @@ void WindowsPlatform::StartConsole() {
   SetConsoleCtrlHandler(OnControl, TRUE);
 }
 
-int WindowsPlatform::ConsoleLine(const uint8_t* bytes, size_t n) {
+DosError WindowsPlatform::ConsoleLine(const uint8_t* bytes, size_t n) {
   HANDLE h = GetStdHandle(STD_ERROR_HANDLE);
   if (!console_is_terminal_) {
     char out[1024];
     size_t len = 0;
     for (size_t i = 0; i < n; ++i) {
       if (len == sizeof out) {
-        if (int e = WriteAll(h, out, len)) return e;
+        if (DosError e = WriteAll(h, out, len)) return e;
         len = 0;
       }
       out[len++] = static_cast<char>(bytes[i]);
     }
     if (len + 2 > sizeof out) {
-      if (int e = WriteAll(h, out, len)) return e;
+      if (DosError e = WriteAll(h, out, len)) return e;
       len = 0;
     }
     out[len++] = '\r';
@@ -94,13 +94,13 @@ int WindowsPlatform::ConsoleLine(const uint8_t* bytes, size_t n) {
   size_t len = 0;
   for (size_t i = 0; i < n; ++i) {
     if (len == 512) {
-      if (int e = WriteConsoleAll(h, out, len)) return e;
+      if (DosError e = WriteConsoleAll(h, out, len)) return e;
       len = 0;
     }
     out[len++] = static_cast<wchar_t>(Cp437CodePoint(bytes[i]));
   }
   if (len + 2 > 512) {
-    if (int e = WriteConsoleAll(h, out, len)) return e;
+    if (DosError e = WriteConsoleAll(h, out, len)) return e;
     len = 0;
   }
   out[len++] = L'\r';
@@ -130,7 +130,9 @@ void WindowsPlatform::StandardOutput(const char* bytes, size_t n) {
   // The failure line is plain text: where standard output shares the
   // console, the console's colour must not carry over.
   ResetConsoleColour();
-  WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), bytes, n);
+  // The run ends right after the failure line: there is nowhere left to
+  // tell that it could not be written.
+  (void)WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), bytes, n);
 }
 
 void WindowsPlatform::ResetConsoleColour() {

@@ -14,10 +14,10 @@ namespace talvero {
 constexpr size_t kCp437Utf8Max = 3;
 
 // The Unicode code point of a code page 437 byte.
-uint16_t Cp437CodePoint(uint8_t b);
+[[nodiscard]] uint16_t Cp437CodePoint(uint8_t b);
 
 // Writes the UTF-8 encoding of the byte into out and gives its length (1 to 3).
-size_t Cp437ToUtf8(uint8_t b, char out[4]);
+[[nodiscard]] size_t Cp437ToUtf8(uint8_t b, char out[4]);
 
 }  // namespace talvero
 

@@ -4,7 +4,7 @@
 
 namespace talvero {
 
-int DosErrorFromErrno(int err, bool last_component_missing) {
+DosError DosErrorFromErrno(int err, bool last_component_missing) {
   switch (err) {
     case ENOENT:
       return last_component_missing ? kErrFileNotFound : kErrPathNotFound;
@@ -43,25 +43,25 @@ int DosErrorFromErrno(int err, bool last_component_missing) {
 
 namespace talvero {
 
-const char* DosErrorText(int error) {
-  switch (error) {
-    case kErrFileNotFound:
+const char* DosErrorText(DosError error) {
+  switch (error.number()) {
+    case kErrFileNotFound.number():
       return "file not found";
-    case kErrPathNotFound:
+    case kErrPathNotFound.number():
       return "path not found";
-    case kErrTooManyOpenFiles:
+    case kErrTooManyOpenFiles.number():
       return "too many open files";
-    case kErrAccessDenied:
+    case kErrAccessDenied.number():
       return "access denied";
-    case kErrReadPastEnd:
+    case kErrReadPastEnd.number():
       return "file ends inside a record";
-    case kErrDiskFull:
+    case kErrDiskFull.number():
       return "disk full";
-    case kErrWriteProtected:
+    case kErrWriteProtected.number():
       return "write-protected";
-    case kErrDriveNotReady:
+    case kErrDriveNotReady.number():
       return "drive not ready";
-    case kErrGeneralFailure:
+    case kErrGeneralFailure.number():
       return "general failure";
     default:
       return "error";

@@ -7,27 +7,48 @@
 #ifndef TALVERO_PLATFORM_DOS_ERROR_H_
 #define TALVERO_PLATFORM_DOS_ERROR_H_
 
+#include <cstdint>
+
 namespace talvero {
 
-enum DosError : int {
-  kErrFileNotFound = 2,
-  kErrPathNotFound = 3,
-  kErrTooManyOpenFiles = 4,
-  kErrAccessDenied = 5,
-  kErrReadPastEnd = 100,
-  kErrDiskFull = 101,
-  kErrWriteProtected = 150,
-  kErrDriveNotReady = 152,
-  kErrGeneralFailure = 162,
+// The outcome of an operation that can fail: no error, or one of the
+// numbers above. It is tested as a bool (true when there is an error) and
+// cannot be dropped: a call whose result nobody looks at does not compile
+// warning-free. Where a result is ignored by design, the call site says so
+// with an explicit (void).
+class [[nodiscard]] DosError {
+ public:
+  // No error.
+  constexpr DosError() = default;
+  explicit constexpr DosError(uint8_t number) : number_(number) {}
+
+  // The number, which is also the run's exit code; 0 for no error.
+  constexpr int number() const { return number_; }
+  explicit constexpr operator bool() const { return number_ != 0; }
+  friend constexpr bool operator==(DosError, DosError) = default;
+
+ private:
+  uint8_t number_ = 0;
 };
+
+inline constexpr DosError kNoError{};
+inline constexpr DosError kErrFileNotFound{2};
+inline constexpr DosError kErrPathNotFound{3};
+inline constexpr DosError kErrTooManyOpenFiles{4};
+inline constexpr DosError kErrAccessDenied{5};
+inline constexpr DosError kErrReadPastEnd{100};
+inline constexpr DosError kErrDiskFull{101};
+inline constexpr DosError kErrWriteProtected{150};
+inline constexpr DosError kErrDriveNotReady{152};
+inline constexpr DosError kErrGeneralFailure{162};
 
 // Maps an errno value to the error number. ENOENT is 2 when the last
 // component of the name is the one missing, 3 when a directory on the way is.
-int DosErrorFromErrno(int err, bool last_component_missing);
+DosError DosErrorFromErrno(int err, bool last_component_missing);
 
 // The error number in words, as "disk full"; "error NNN" for a number
 // without words of its own.
-const char* DosErrorText(int error);
+[[nodiscard]] const char* DosErrorText(DosError error);
 
 }  // namespace talvero
 

@@ -23,7 +23,7 @@ TEST(DosErrorFromErrno, MapsEveryListedCondition) {
       {EXDEV, true, 162},       {EFBIG, true, 162},       {0, true, 162},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(c.expected, DosErrorFromErrno(c.err, c.last_missing))
+    EXPECT_EQ(c.expected, DosErrorFromErrno(c.err, c.last_missing).number())
         << "errno " << c.err << " last_missing " << c.last_missing;
   }
 }

@@ -8,37 +8,35 @@ namespace {
 
 // The Windows codes by their value, so that the table also builds, and is
 // tested, where windows.h is not at hand.
-enum : unsigned long {
-  kFileNotFound = 2,
-  kPathNotFound = 3,
-  kTooManyOpenFiles = 4,
-  kAccessDenied = 5,
-  kInvalidDrive = 15,
-  kWriteProtect = 19,
-  kGenFailure = 31,
-  kSharingViolation = 32,
-  kLockViolation = 33,
-  kHandleDiskFull = 39,
-  kFileExists = 80,
-  kCannotMake = 82,
-  kDiskFull = 112,
-  kInvalidName = 123,
-  kBadPathname = 161,
-  kAlreadyExists = 183,
-  kFilenameExcedRange = 206,
-  kDirectory = 267,
-  kDeletePending = 303,
-  kCantAccessFile = 1920,
-  kCantResolveFilename = 1921,
-  kDiskQuotaExceeded = 1295,
-  kNotEnoughQuota = 1816,
-};
+constexpr unsigned long kFileNotFound = 2;
+constexpr unsigned long kPathNotFound = 3;
+constexpr unsigned long kTooManyOpenFiles = 4;
+constexpr unsigned long kAccessDenied = 5;
+constexpr unsigned long kInvalidDrive = 15;
+constexpr unsigned long kWriteProtect = 19;
+constexpr unsigned long kGenFailure = 31;
+constexpr unsigned long kSharingViolation = 32;
+constexpr unsigned long kLockViolation = 33;
+constexpr unsigned long kHandleDiskFull = 39;
+constexpr unsigned long kFileExists = 80;
+constexpr unsigned long kCannotMake = 82;
+constexpr unsigned long kDiskFull = 112;
+constexpr unsigned long kInvalidName = 123;
+constexpr unsigned long kBadPathname = 161;
+constexpr unsigned long kAlreadyExists = 183;
+constexpr unsigned long kFilenameExcedRange = 206;
+constexpr unsigned long kDirectory = 267;
+constexpr unsigned long kDeletePending = 303;
+constexpr unsigned long kCantAccessFile = 1920;
+constexpr unsigned long kCantResolveFilename = 1921;
+constexpr unsigned long kDiskQuotaExceeded = 1295;
+constexpr unsigned long kNotEnoughQuota = 1816;
 
 }  // namespace
 
-int DosErrorFromWindows(unsigned long code) {
+DosError DosErrorFromWindows(unsigned long code) {
   if (code >= kWriteProtect && code <= kGenFailure) {
-    return kErrWriteProtected + static_cast<int>(code - kWriteProtect);
+    return DosError(static_cast<uint8_t>(kErrWriteProtected.number() + (code - kWriteProtect)));
   }
   switch (code) {
     case kFileNotFound:

@@ -6,11 +6,13 @@
 #ifndef TALVERO_PLATFORM_DOS_ERROR_WINDOWS_H_
 #define TALVERO_PLATFORM_DOS_ERROR_WINDOWS_H_
 
+#include "platform/dos_error.h"
+
 namespace talvero {
 
-// Maps the code of GetLastError. Never gives 0: a failure must not come
+// Maps the code of GetLastError. Never gives no error: a failure must not come
 // back as success.
-int DosErrorFromWindows(unsigned long code);
+DosError DosErrorFromWindows(unsigned long code);
 
 }  // namespace talvero
 

@@ -25,7 +25,7 @@ TEST(DosErrorFromWindows, MapsEveryListedCode) {
       {0, 162}, {1, 162}, {6, 162}, {17, 162}, {87, 162}, {1117, 162}, {0xFFFFFFFFul, 162},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(c.expected, DosErrorFromWindows(c.code)) << "code " << c.code;
+    EXPECT_EQ(c.expected, DosErrorFromWindows(c.code).number()) << "code " << c.code;
   }
 }
 

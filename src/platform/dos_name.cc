@@ -105,7 +105,7 @@ size_t TranslateDosName(const ShortString& name, char* out) {
   return len;
 }
 
-int ResolveDosName(const ShortString& name, LinuxName* out) {
+DosError ResolveDosName(const ShortString& name, LinuxName* out) {
   char* p = out->path;
   size_t len = TranslateDosName(name, p);
   out->length = len;
@@ -150,12 +150,12 @@ int ResolveDosName(const ShortString& name, LinuxName* out) {
     if (twin == TwinSearch::kFound) continue;
     out->lookup = (twin == TwinSearch::kDirectoryGone || !last) ? NameLookup::kDirectoryMissing
                                                                  : NameLookup::kLastMissing;
-    return 0;
+    return kNoError;
   }
-  return 0;
+  return kNoError;
 }
 
-int NameError(int err, const LinuxName& name) {
+DosError NameError(int err, const LinuxName& name) {
   return DosErrorFromErrno(err, name.lookup != NameLookup::kDirectoryMissing);
 }
 

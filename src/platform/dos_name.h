@@ -16,6 +16,7 @@
 
 #include <cstddef>
 
+#include "platform/dos_error.h"
 #include "text/short_string.h"
 
 namespace talvero {
@@ -39,7 +40,7 @@ struct LinuxName {
 // separators turned to "/", the spaces that end each component dropped.
 // Gives the length; out has room for kDosNameMax + 1 bytes and is
 // NUL-terminated.
-size_t TranslateDosName(const ShortString& name, char* out);
+[[nodiscard]] size_t TranslateDosName(const ShortString& name, char* out);
 
 // Translates the name and looks up each component, giving every component
 // found the spelling of its entry. Components after a missing one keep the
@@ -47,12 +48,12 @@ size_t TranslateDosName(const ShortString& name, char* out);
 // once translated, or the error number of a lookup that failed otherwise
 // than by a missing entry (a file used as a directory, a directory that may
 // not be searched, a link loop).
-int ResolveDosName(const ShortString& name, LinuxName* out);
+DosError ResolveDosName(const ShortString& name, LinuxName* out);
 
 // The error number for errno from an operation on a resolved name: ENOENT
 // is "path not found" when a directory on the way was missing, else "file
 // not found".
-int NameError(int err, const LinuxName& name);
+DosError NameError(int err, const LinuxName& name);
 
 }  // namespace talvero
 

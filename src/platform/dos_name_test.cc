@@ -100,7 +100,7 @@ TEST_F(ResolveDosNameTest, FindsEachComponent) {
   };
   for (const auto& c : kCases) {
     LinuxName n;
-    ASSERT_EQ(0, ResolveDosName(Name(dir_.path() + "/" + c.name), &n)) << c.name;
+    ASSERT_EQ(kNoError, ResolveDosName(Name(dir_.path() + "/" + c.name), &n)) << c.name;
     EXPECT_EQ(dir_.path() + "/" + c.linux_name, std::string(n.path, n.length)) << c.name;
     EXPECT_EQ(n.length, std::string(n.path).size()) << c.name;
     EXPECT_EQ(c.lookup, n.lookup) << c.name;
@@ -109,9 +109,9 @@ TEST_F(ResolveDosNameTest, FindsEachComponent) {
 
 TEST_F(ResolveDosNameTest, MissingFileAndMissingDirectoryGiveTheirNumbers) {
   LinuxName n;
-  ASSERT_EQ(0, ResolveDosName(Name(dir_.path() + "/sub/nope.txt"), &n));
+  ASSERT_EQ(kNoError, ResolveDosName(Name(dir_.path() + "/sub/nope.txt"), &n));
   EXPECT_EQ(kErrFileNotFound, NameError(ENOENT, n));
-  ASSERT_EQ(0, ResolveDosName(Name(dir_.path() + "/nope/file.txt"), &n));
+  ASSERT_EQ(kNoError, ResolveDosName(Name(dir_.path() + "/nope/file.txt"), &n));
   EXPECT_EQ(kErrPathNotFound, NameError(ENOENT, n));
   EXPECT_EQ(kErrAccessDenied, NameError(EACCES, n));
 }
@@ -124,7 +124,7 @@ TEST_F(ResolveDosNameTest, FileUsedAsDirectoryIsPathNotFound) {
 TEST_F(ResolveDosNameTest, DanglingDirectoryLinkIsAMissingDirectory) {
   ASSERT_EQ(0, symlink("gone", dir_.Join("Link").c_str()));
   LinuxName n;
-  ASSERT_EQ(0, ResolveDosName(Name(dir_.path() + "/link/x"), &n));
+  ASSERT_EQ(kNoError, ResolveDosName(Name(dir_.path() + "/link/x"), &n));
   EXPECT_EQ(NameLookup::kDirectoryMissing, n.lookup);
 }
 
@@ -142,7 +142,7 @@ TEST_F(ResolveDosNameTest, NameIsCutAt79Bytes) {
   const std::string file(65, 'f');
   PutFile(dir_.Join(file), "x");
   LinuxName n;
-  ASSERT_EQ(0, ResolveDosName(Name(dir_.path() + "/" + std::string(65, 'F') + ".BAK"), &n));
+  ASSERT_EQ(kNoError, ResolveDosName(Name(dir_.path() + "/" + std::string(65, 'F') + ".BAK"), &n));
   EXPECT_EQ(dir_.Join(file), std::string(n.path, n.length));
   EXPECT_EQ(NameLookup::kFound, n.lookup);
 }
@@ -152,10 +152,10 @@ TEST_F(ResolveDosNameTest, RelativeNamesStartInTheCurrentDirectory) {
   ASSERT_NE(nullptr, getcwd(cwd, sizeof cwd));
   ASSERT_EQ(0, chdir(dir_.path().c_str()));
   LinuxName n;
-  int e = ResolveDosName(Name("  \\SUB\\file.txt"), &n);
+  DosError e = ResolveDosName(Name("  \\SUB\\file.txt"), &n);
   std::string resolved(n.path, n.length);
   ASSERT_EQ(0, chdir(cwd));
-  EXPECT_EQ(0, e);
+  EXPECT_EQ(kNoError, e);
   EXPECT_EQ("Sub/File.Txt", resolved);
   EXPECT_EQ(NameLookup::kFound, n.lookup);
 }

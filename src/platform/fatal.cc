@@ -30,35 +30,35 @@ void SetFailureContext(const char* doing, const ShortString& name) {
 
 void ClearFailureContext() { context.doing = nullptr; }
 
-ShortString ErrorReason(int error) {
-  switch (error) {
-    case kErrFileNotFound:
+ShortString ErrorReason(DosError error) {
+  switch (error.number()) {
+    case kErrFileNotFound.number():
       return "file not found";
-    case kErrPathNotFound:
+    case kErrPathNotFound.number():
       return "path not found";
-    case kErrTooManyOpenFiles:
+    case kErrTooManyOpenFiles.number():
       return "too many open files";
-    case kErrAccessDenied:
+    case kErrAccessDenied.number():
       return "access denied";
-    case kErrReadPastEnd:
+    case kErrReadPastEnd.number():
       return "file ends inside a record";
-    case kErrDiskFull:
+    case kErrDiskFull.number():
       return "disk full";
-    case kErrWriteProtected:
+    case kErrWriteProtected.number():
       return "write-protected";
-    case kErrDriveNotReady:
+    case kErrDriveNotReady.number():
       return "drive not ready";
-    case kErrGeneralFailure:
+    case kErrGeneralFailure.number():
       return "general failure";
     default: {
       char text[24];
-      int n = std::snprintf(text, sizeof text, "error %03d", error);
+      int n = std::snprintf(text, sizeof text, "error %03d", error.number());
       return ShortString::FromBytes(text, n > 0 ? static_cast<size_t>(n) : 0);
     }
   }
 }
 
-ShortString FailureContextLine(int error, const char* doing, const ShortString& name) {
+ShortString FailureContextLine(DosError error, const char* doing, const ShortString& name) {
   ShortString line = ErrorLine(doing);
   if (!name.empty()) {
     line.Append(" ");
@@ -69,27 +69,28 @@ ShortString FailureContextLine(int error, const char* doing, const ShortString& 
   return line;
 }
 
-void Fail(int error, Location where) {
+void Fail(DosError error, Location where) {
   if (context.doing != nullptr) {
     ShortString line = FailureContextLine(error, context.doing, context.name);
     context.doing = nullptr;
-    // The run ends anyway: a console that fails here changes nothing.
+    // The run ends anyway: a console that fails here changes nothing, so
+    // its result is not looked at.
     writing_context = true;
-    Sys().ConsoleLine(line.data(), line.length());
+    (void)Sys().ConsoleLine(line.data(), line.length());
     writing_context = false;
   }
   char line[48];  // room for any int
-  int n = std::snprintf(line, sizeof line, "Error %03d at %04X:%04X.\r\n", error,
+  int n = std::snprintf(line, sizeof line, "Error %03d at %04X:%04X.\r\n", error.number(),
                         static_cast<unsigned>(where.unit), static_cast<unsigned>(where.line));
   if (n > 0) Sys().StandardOutput(line, static_cast<size_t>(n));
-  Sys().Exit(error);
+  Sys().Exit(error.number());
   // Not reached: every platform's Exit ends the run (or, in tests, throws).
-  std::_Exit(error);
+  std::_Exit(error.number());
 }
 
 bool WritingFailureContext() { return writing_context; }
 
-void FailWith(int error, const char* doing, const ShortString& name, Location where) {
+void FailWith(DosError error, const char* doing, const ShortString& name, Location where) {
   SetFailureContext(doing, name);
   Fail(error, where);
 }

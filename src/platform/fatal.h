@@ -31,6 +31,7 @@
 
 #include <cstdint>
 
+#include "platform/dos_error.h"
 #include "text/short_string.h"
 
 namespace talvero {
@@ -44,18 +45,18 @@ struct Location {
 
 // Writes the context line, when there is a context, and the failure line,
 // and ends the run with exit code `error`.
-[[noreturn]] void Fail(int error, Location where);
+[[noreturn]] void Fail(DosError error, Location where);
 
-// Fails when error is not 0.
-inline void Check(int error, Location where) {
-  if (error != 0) Fail(error, where);
+// Fails when there is an error.
+inline void Check(DosError error, Location where) {
+  if (error) Fail(error, where);
 }
 
 // Ends the run with the context "doing name": for example
 //   FailWith(kErrDiskFull, "writing", TextPath + "TODAYS.BAK", TALVERO_HERE)
 // writes "\xFE ERROR writing /opt/bbs/txt/TODAYS.BAK: disk full" to the
 // console, then the failure line. `doing` is lower case, without the name.
-[[noreturn]] void FailWith(int error, const char* doing, const ShortString& name,
+[[noreturn]] void FailWith(DosError error, const char* doing, const ShortString& name,
                            Location where);
 
 // Sets the context that the next Fail writes, unless an operation asked of
@@ -67,16 +68,16 @@ void ClearFailureContext();
 // found", "too many open files", "access denied", "file ends inside a
 // record", "disk full", "write-protected", "drive not ready", "general
 // failure"; any other number as "error NNN".
-ShortString ErrorReason(int error);
+[[nodiscard]] ShortString ErrorReason(DosError error);
 
 // The context line for an error: "\xFE ERROR " + doing + " " + name + ": "
 // + ErrorReason(error), cut at 255 bytes; without the name when it is
 // empty.
-ShortString FailureContextLine(int error, const char* doing, const ShortString& name);
+[[nodiscard]] ShortString FailureContextLine(DosError error, const char* doing, const ShortString& name);
 
 // True while Fail writes the context line. The test platform keeps such
 // lines apart from the designed ones.
-bool WritingFailureContext();
+[[nodiscard]] bool WritingFailureContext();
 
 }  // namespace talvero
 

@@ -15,14 +15,14 @@ namespace {
 
 TEST(Fail, WritesTheFailureLineAndExitsWithTheNumber) {
   static const struct {
-    int error;
+    DosError error;
     Location where;
     const char* line;
   } kCases[] = {
-      {3, {0x0102, 0x1F}, "Error 003 at 0102:001F.\r\n"},
-      {162, {0x0801, 0xABCD}, "Error 162 at 0801:ABCD.\r\n"},
-      {100, {0, 0}, "Error 100 at 0000:0000.\r\n"},
-      {5, {0xFFFF, 0xFFFF}, "Error 005 at FFFF:FFFF.\r\n"},
+      {DosError(3), {0x0102, 0x1F}, "Error 003 at 0102:001F.\r\n"},
+      {DosError(162), {0x0801, 0xABCD}, "Error 162 at 0801:ABCD.\r\n"},
+      {DosError(100), {0, 0}, "Error 100 at 0000:0000.\r\n"},
+      {DosError(5), {0xFFFF, 0xFFFF}, "Error 005 at FFFF:FFFF.\r\n"},
   };
   for (const auto& c : kCases) {
     TestPlatform sys;
@@ -32,7 +32,7 @@ TEST(Fail, WritesTheFailureLineAndExitsWithTheNumber) {
     } catch (const ExitCalled& e) {
       code = e.code;
     }
-    EXPECT_EQ(c.error, code) << c.line;
+    EXPECT_EQ(c.error.number(), code) << c.line;
     EXPECT_EQ(c.line, sys.standard_output());
     EXPECT_TRUE(sys.lines().empty()) << c.line;
   }
@@ -40,21 +40,21 @@ TEST(Fail, WritesTheFailureLineAndExitsWithTheNumber) {
 
 TEST(Check, PassesZeroAndFailsAnyOther) {
   TestPlatform sys;
-  Check(0, {1, 2});
+  Check(kNoError, {1, 2});
   EXPECT_EQ("", sys.standard_output());
-  EXPECT_THROW(Check(2, {1, 2}), ExitCalled);
+  EXPECT_THROW(Check(DosError(2), {1, 2}), ExitCalled);
   EXPECT_EQ("Error 002 at 0001:0002.\r\n", sys.standard_output());
 }
 
 TEST(ErrorReason, TellsEachNumberInWords) {
   static const struct {
-    int error;
+    DosError error;
     const char* words;
   } kCases[] = {
-      {2, "file not found"},     {3, "path not found"},      {4, "too many open files"},
-      {5, "access denied"},      {100, "file ends inside a record"}, {101, "disk full"},
-      {150, "write-protected"},  {152, "drive not ready"},   {162, "general failure"},
-      {7, "error 007"},          {255, "error 255"},
+      {DosError(2), "file not found"},     {DosError(3), "path not found"},      {DosError(4), "too many open files"},
+      {DosError(5), "access denied"},      {DosError(100), "file ends inside a record"}, {DosError(101), "disk full"},
+      {DosError(150), "write-protected"},  {DosError(152), "drive not ready"},   {DosError(162), "general failure"},
+      {DosError(7), "error 007"},          {DosError(255), "error 255"},
   };
   for (const auto& c : kCases) EXPECT_EQ(ErrorReason(c.error).view(), c.words) << c.error;
 }
@@ -62,7 +62,7 @@ TEST(ErrorReason, TellsEachNumberInWords) {
 TEST(FailWith, WritesTheContextLineThenTheFailureLine) {
   TestPlatform sys;
   EXPECT_EQ(101, ExitCodeOf([] {
-              FailWith(101, "writing", "/opt/bbs/txt/TODAYS.BAK", {0x0603, 0x1E});
+              FailWith(DosError(101), "writing", "/opt/bbs/txt/TODAYS.BAK", {0x0603, 0x1E});
             }));
   EXPECT_EQ(sys.context_lines(),
             std::vector<std::string>{"\xFE ERROR writing /opt/bbs/txt/TODAYS.BAK: disk full"});
@@ -71,10 +71,10 @@ TEST(FailWith, WritesTheContextLineThenTheFailureLine) {
 }
 
 TEST(FailWith, AnEmptyNameLeavesOnlyTheWords) {
-  EXPECT_EQ(FailureContextLine(3, "creating", "").view(), "\xFE ERROR creating: path not found");
+  EXPECT_EQ(FailureContextLine(DosError(3), "creating", "").view(), "\xFE ERROR creating: path not found");
   // A long name is cut with the line at 255 bytes.
   ShortString name = ShortString(std::string(250, 'n').c_str());
-  EXPECT_EQ(FailureContextLine(2, "opening", name).length(), 255);
+  EXPECT_EQ(FailureContextLine(DosError(2), "opening", name).length(), 255);
 }
 
 TEST(Fail, WritesTheContextOfTheOperationThatFailedRightBefore) {
@@ -91,7 +91,7 @@ TEST(Fail, AnyOperationInBetweenClearsTheContext) {
     // fails: the console line leaves no context, and the old one is gone.
     TestPlatform sys;
     sys.FailKind("Erase", "", kErrAccessDenied);
-    EXPECT_NE(Sys().Erase("/x/a"), 0);
+    EXPECT_NE(Sys().Erase("/x/a"), kNoError);
     sys.FailKind("ConsoleLine", "", kErrGeneralFailure);
     EXPECT_EQ(162, ExitCodeOf([] { Check(Sys().ConsoleLine(nullptr, 0), {1, 2}); }));
     EXPECT_TRUE(sys.context_lines().empty());
@@ -100,15 +100,15 @@ TEST(Fail, AnyOperationInBetweenClearsTheContext) {
     TestPlatform sys;
     SetFailureContext("writing", "a");
     int32_t size = 0;
-    Sys().FindEntry("/", &size);
-    EXPECT_EQ(4, ExitCodeOf([] { Fail(4, {1, 2}); }));
+    (void)Sys().FindEntry("/", &size);
+    EXPECT_EQ(4, ExitCodeOf([] { Fail(DosError(4), {1, 2}); }));
     EXPECT_TRUE(sys.context_lines().empty());
   }
   {
     TestPlatform sys;
     SetFailureContext("writing", "a");
     ClearFailureContext();
-    EXPECT_EQ(4, ExitCodeOf([] { Fail(4, {1, 2}); }));
+    EXPECT_EQ(4, ExitCodeOf([] { Fail(DosError(4), {1, 2}); }));
     EXPECT_TRUE(sys.context_lines().empty());
   }
 }

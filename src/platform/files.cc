@@ -62,8 +62,8 @@ FileHandle CreateNewOrDie(const ShortString& name, Location at) {
 
 void WriteOrDie(FileHandle f, const void* bytes, size_t n, Location at) {
   size_t put = 0;
-  int e = Sys().Write(f, bytes, n, &put);
-  if (e == kErrDiskFull || (e == 0 && put < n)) {
+  DosError e = Sys().Write(f, bytes, n, &put);
+  if (e == kErrDiskFull || (e == kNoError && put < n)) {
     FailWith(kErrDiskFull, "writing", OpenFileName(f), at);
   }
   Check(e, at);

@@ -28,9 +28,9 @@ constexpr uint8_t kOpenReadOnly = 0x40;
 // The process-wide open mode.
 extern uint8_t FileMode;
 
-FileHandle CreateOrDie(const ShortString& name, Location at);
+[[nodiscard]] FileHandle CreateOrDie(const ShortString& name, Location at);
 // A new file; an entry of the name is access denied (error 5).
-FileHandle CreateNewOrDie(const ShortString& name, Location at);
+[[nodiscard]] FileHandle CreateNewOrDie(const ShortString& name, Location at);
 // A write that stores fewer bytes than asked ends the run with 101.
 void WriteOrDie(FileHandle f, const void* bytes, size_t n, Location at);
 void CloseOrDie(FileHandle f, Location at);
@@ -41,7 +41,7 @@ void ReplaceOrDie(const ShortString& from, const ShortString& to, Location at);
 // The name an open file was opened or created by; empty when it is not
 // known. At most kNamedFiles names are kept; the oldest gives way.
 constexpr int kNamedFiles = 8;
-ShortString OpenFileName(FileHandle f);
+[[nodiscard]] ShortString OpenFileName(FileHandle f);
 void RememberFileName(FileHandle f, const ShortString& name);
 void ForgetFileName(FileHandle f);
 

@@ -63,11 +63,11 @@ enum class OpenKind { kAnyButDirectory, kRegularOnly };
 // Opens the file of a DOS-style name; a directory is not a file. kRegularOnly
 // also turns away FIFOs and devices: they are opened without waiting, so
 // that a FIFO with no writer never holds up the run, and then refused.
-int OpenName(const ShortString& name, int flags, FileHandle* out,
+DosError OpenName(const ShortString& name, int flags, FileHandle* out,
              OpenKind kind = OpenKind::kAnyButDirectory) {
   *out = kNoFile;
   LinuxName n;
-  if (int e = ResolveDosName(name, &n)) return e;
+  if (DosError e = ResolveDosName(name, &n)) return e;
   const bool regular_only = kind == OpenKind::kRegularOnly;
   int fd = OpenRetrying(n.path, regular_only ? flags | O_NONBLOCK : flags);
   if (fd < 0) return NameError(errno, n);
@@ -87,7 +87,7 @@ int OpenName(const ShortString& name, int flags, FileHandle* out,
     return DosErrorFromErrno(err, true);
   }
   *out = fd;
-  return 0;
+  return kNoError;
 }
 
 // The access of a DOS open mode (its low three bits: 0 read, 1 write,
@@ -119,20 +119,20 @@ int RenameNoReplace(const char* from, const char* to) {
 
 // Files of records or bytes are regular files: a FIFO or a device named as
 // a call source would otherwise block the run or feed it without end.
-int LinuxPlatform::OpenExisting(const ShortString& name, uint8_t open_mode, FileHandle* out) {
+DosError LinuxPlatform::OpenExisting(const ShortString& name, uint8_t open_mode, FileHandle* out) {
   return OpenName(name, AccessOf(open_mode), out, OpenKind::kRegularOnly);
 }
 
-int LinuxPlatform::OpenText(const ShortString& name, FileHandle* out) {
+DosError LinuxPlatform::OpenText(const ShortString& name, FileHandle* out) {
   return OpenName(name, O_RDONLY, out);
 }
 
-int LinuxPlatform::Create(const ShortString& name, FileHandle* out) {
+DosError LinuxPlatform::Create(const ShortString& name, FileHandle* out) {
   // An entry of another case keeps its spelling and is truncated in place.
   return OpenName(name, O_WRONLY | O_CREAT | O_TRUNC, out);
 }
 
-int LinuxPlatform::Read(FileHandle f, void* buf, size_t n, size_t* got) {
+DosError LinuxPlatform::Read(FileHandle f, void* buf, size_t n, size_t* got) {
   char* into = static_cast<char*>(buf);
   size_t done = 0;
   while (done < n) {
@@ -146,25 +146,25 @@ int LinuxPlatform::Read(FileHandle f, void* buf, size_t n, size_t* got) {
     done += static_cast<size_t>(r);
   }
   *got = done;
-  return 0;
+  return kNoError;
 }
 
-int LinuxPlatform::Write(FileHandle f, const void* buf, size_t n, size_t* put) {
+DosError LinuxPlatform::Write(FileHandle f, const void* buf, size_t n, size_t* put) {
   int err = WriteAll(f, static_cast<const char*>(buf), n, put);
-  return err == 0 ? 0 : DosErrorFromErrno(err, true);
+  return err == 0 ? kNoError : DosErrorFromErrno(err, true);
 }
 
-int LinuxPlatform::Close(FileHandle f) {
+DosError LinuxPlatform::Close(FileHandle f) {
   // The descriptor is released even when close reports EINTR; closing it
   // again could close a descriptor opened meanwhile.
   if (close(f) != 0 && errno != EINTR) return DosErrorFromErrno(errno, true);
-  return 0;
+  return kNoError;
 }
 
-int LinuxPlatform::FindEntry(const ShortString& name, int32_t* size) {
+DosError LinuxPlatform::FindEntry(const ShortString& name, int32_t* size) {
   *size = 0;
   LinuxName n;
-  if (int e = ResolveDosName(name, &n)) return e;
+  if (DosError e = ResolveDosName(name, &n)) return e;
   struct stat st;
   if (stat(n.path, &st) != 0) {
     int err = errno;
@@ -176,49 +176,49 @@ int LinuxPlatform::FindEntry(const ShortString& name, int32_t* size) {
   if (S_ISREG(st.st_mode)) {
     *size = st.st_size > kLargestSize ? kLargestSize : static_cast<int32_t>(st.st_size);
   }
-  return 0;
+  return kNoError;
 }
 
-int LinuxPlatform::ClearAttributes(const ShortString& name) {
+DosError LinuxPlatform::ClearAttributes(const ShortString& name) {
   LinuxName n;
-  if (int e = ResolveDosName(name, &n)) return e;
+  if (DosError e = ResolveDosName(name, &n)) return e;
   struct stat st;
   if (lstat(n.path, &st) != 0) return NameError(errno, n);
   // A link has no attributes of its own and is erased as it is: following
   // it would change the permissions of a file elsewhere that stays.
-  if (S_ISLNK(st.st_mode)) return 0;
+  if (S_ISLNK(st.st_mode)) return kNoError;
   // A directory is never erased, so its permissions are left alone.
   if (S_ISDIR(st.st_mode)) return kErrAccessDenied;
   mode_t wanted = (st.st_mode & 07777) | S_IRUSR | S_IWUSR;
-  if (wanted == (st.st_mode & 07777)) return 0;
+  if (wanted == (st.st_mode & 07777)) return kNoError;
   if (chmod(n.path, wanted) != 0) return NameError(errno, n);
-  return 0;
+  return kNoError;
 }
 
-int LinuxPlatform::Erase(const ShortString& name) {
+DosError LinuxPlatform::Erase(const ShortString& name) {
   LinuxName n;
-  if (int e = ResolveDosName(name, &n)) return e;
+  if (DosError e = ResolveDosName(name, &n)) return e;
   // unlink never removes a directory (EISDIR, error 5).
   if (unlink(n.path) != 0) return NameError(errno, n);
-  return 0;
+  return kNoError;
 }
 
-int LinuxPlatform::Rename(const ShortString& from, const ShortString& to) {
+DosError LinuxPlatform::Rename(const ShortString& from, const ShortString& to) {
   LinuxName source;
-  if (int e = ResolveDosName(from, &source)) return e;
+  if (DosError e = ResolveDosName(from, &source)) return e;
   if (source.lookup != NameLookup::kFound) return NameError(ENOENT, source);
   LinuxName target;
-  if (int e = ResolveDosName(to, &target)) return e;
+  if (DosError e = ResolveDosName(to, &target)) return e;
   if (target.lookup == NameLookup::kFound) return kErrAccessDenied;
   if (target.lookup == NameLookup::kDirectoryMissing) return kErrPathNotFound;
 
-  if (RenameNoReplace(source.path, target.path) == 0) return 0;
+  if (RenameNoReplace(source.path, target.path) == 0) return kNoError;
   int err = errno;
   if (err != EINVAL && err != ENOSYS) return NameError(err, source);
   // No RENAME_NOREPLACE here: link refuses an existing name just as well.
   if (link(source.path, target.path) != 0) return NameError(errno, source);
   if (unlink(source.path) != 0) return NameError(errno, source);
-  return 0;
+  return kNoError;
 }
 
 }  // namespace talvero

@@ -40,10 +40,10 @@ TEST_F(LinuxPlatformTest, OpenModesGiveTheirAccess) {
   };
   for (const auto& c : kCases) {
     FileHandle f = kNoFile;
-    int e = c.text ? sys_.OpenText(At("SUB\\FILE.TXT"), &f) : sys_.OpenExisting(At("SUB\\FILE.TXT"), c.mode, &f);
-    ASSERT_EQ(0, e) << "mode " << int(c.mode);
+    DosError e = c.text ? sys_.OpenText(At("SUB\\FILE.TXT"), &f) : sys_.OpenExisting(At("SUB\\FILE.TXT"), c.mode, &f);
+    ASSERT_EQ(kNoError, e) << "mode " << int(c.mode);
     EXPECT_EQ(c.access, fcntl(f, F_GETFL) & O_ACCMODE) << "mode " << int(c.mode);
-    EXPECT_EQ(0, sys_.Close(f));
+    EXPECT_EQ(kNoError, sys_.Close(f));
   }
 }
 
@@ -51,7 +51,7 @@ TEST_F(LinuxPlatformTest, OpenFailuresGiveTheirNumbers) {
   ASSERT_EQ(0, symlink("Sub", dir_.Join("DirLink").c_str()));
   static const struct {
     const char* name;
-    int error;
+    DosError error;
   } kCases[] = {
       {"Sub", kErrAccessDenied},         // a directory is not a file
       {"dirlink", kErrAccessDenied},     // nor is a link to one
@@ -76,25 +76,25 @@ TEST_F(LinuxPlatformTest, OpenFailuresGiveTheirNumbers) {
 
 TEST_F(LinuxPlatformTest, ReadStopsShortOnlyAtTheEnd) {
   FileHandle f;
-  ASSERT_EQ(0, sys_.OpenExisting(At("Sub/File.Txt"), 0x40, &f));
+  ASSERT_EQ(kNoError, sys_.OpenExisting(At("Sub/File.Txt"), 0x40, &f));
   char buf[8];
   size_t got = 0;
-  ASSERT_EQ(0, sys_.Read(f, buf, 4, &got));
+  ASSERT_EQ(kNoError, sys_.Read(f, buf, 4, &got));
   EXPECT_EQ("0123", std::string(buf, got));
-  ASSERT_EQ(0, sys_.Read(f, buf, sizeof buf, &got));
+  ASSERT_EQ(kNoError, sys_.Read(f, buf, sizeof buf, &got));
   EXPECT_EQ("456789", std::string(buf, got));
-  ASSERT_EQ(0, sys_.Read(f, buf, sizeof buf, &got));
+  ASSERT_EQ(kNoError, sys_.Read(f, buf, sizeof buf, &got));
   EXPECT_EQ(0u, got);
-  EXPECT_EQ(0, sys_.Close(f));
+  EXPECT_EQ(kNoError, sys_.Close(f));
 }
 
 TEST_F(LinuxPlatformTest, CreateMakesNewFileOfTheGivenSpelling) {
   FileHandle f;
-  ASSERT_EQ(0, sys_.Create(At("sub\\TODAYS.BAK"), &f));
+  ASSERT_EQ(kNoError, sys_.Create(At("sub\\TODAYS.BAK"), &f));
   size_t put = 0;
-  ASSERT_EQ(0, sys_.Write(f, "abc", 3, &put));
+  ASSERT_EQ(kNoError, sys_.Write(f, "abc", 3, &put));
   EXPECT_EQ(3u, put);
-  ASSERT_EQ(0, sys_.Close(f));
+  ASSERT_EQ(kNoError, sys_.Close(f));
   EXPECT_EQ("File.Txt TODAYS.BAK", ListDir(dir_.Join("Sub")));
   EXPECT_EQ("abc", GetFile(dir_.Join("Sub/TODAYS.BAK")));
   mode_t mask = umask(0);
@@ -105,10 +105,10 @@ TEST_F(LinuxPlatformTest, CreateMakesNewFileOfTheGivenSpelling) {
 TEST_F(LinuxPlatformTest, CreateReplacesCaseTwinKeepingItsSpelling) {
   PutFile(dir_.Join("todays.asc"), "an older and longer screen");
   FileHandle f;
-  ASSERT_EQ(0, sys_.Create(At("TODAYS.ASC"), &f));
+  ASSERT_EQ(kNoError, sys_.Create(At("TODAYS.ASC"), &f));
   size_t put = 0;
-  ASSERT_EQ(0, sys_.Write(f, "new", 3, &put));
-  ASSERT_EQ(0, sys_.Close(f));
+  ASSERT_EQ(kNoError, sys_.Write(f, "new", 3, &put));
+  ASSERT_EQ(kNoError, sys_.Close(f));
   EXPECT_EQ("Sub todays.asc", ListDir(dir_.path()));
   EXPECT_EQ("new", GetFile(dir_.Join("todays.asc")));
 }
@@ -125,7 +125,7 @@ TEST_F(LinuxPlatformTest, CreateFailuresGiveTheirNumbers) {
 TEST_F(LinuxPlatformTest, CreateOfReadOnlyFileIsAccessDenied) {
   PutFile(dir_.Join("ro.asc"), "keep");
   ASSERT_EQ(0, chmod(dir_.Join("ro.asc").c_str(), 0444));
-  int error;
+  DosError error;
   if (geteuid() != 0) {
     FileHandle f;
     error = sys_.Create(At("RO.ASC"), &f);
@@ -137,13 +137,13 @@ TEST_F(LinuxPlatformTest, CreateOfReadOnlyFileIsAccessDenied) {
     if (pid == 0) {
       if (setgid(65534) != 0 || setuid(65534) != 0) _exit(97);
       FileHandle f;
-      _exit(sys_.Create(At("RO.ASC"), &f));
+      _exit(sys_.Create(At("RO.ASC"), &f).number());
     }
     int status = 0;
     ASSERT_EQ(pid, waitpid(pid, &status, 0));
     ASSERT_TRUE(WIFEXITED(status));
-    error = WEXITSTATUS(status);
-    if (error == 97) GTEST_SKIP() << "cannot change to another user here";
+    error = DosError(static_cast<uint8_t>(WEXITSTATUS(status)));
+    if (error == DosError(97)) GTEST_SKIP() << "cannot change to another user here";
   }
   EXPECT_EQ(kErrAccessDenied, error);
   EXPECT_EQ("keep", GetFile(dir_.Join("ro.asc")));
@@ -151,11 +151,11 @@ TEST_F(LinuxPlatformTest, CreateOfReadOnlyFileIsAccessDenied) {
 
 TEST_F(LinuxPlatformTest, WriteOnFullDiskIsDiskFull) {
   FileHandle f;
-  ASSERT_EQ(0, sys_.Create(Name("/dev/full"), &f));
+  ASSERT_EQ(kNoError, sys_.Create(Name("/dev/full"), &f));
   size_t put = 99;
   EXPECT_EQ(kErrDiskFull, sys_.Write(f, "abc", 3, &put));
   EXPECT_EQ(0u, put);
-  EXPECT_EQ(0, sys_.Close(f));
+  EXPECT_EQ(kNoError, sys_.Close(f));
 }
 
 TEST_F(LinuxPlatformTest, WriteOnClosedHandleIsGeneralFailure) {
@@ -172,16 +172,16 @@ TEST_F(LinuxPlatformTest, FindEntryAcceptsEveryKind) {
   ASSERT_EQ(0, symlink("Sub/File.Txt/x", dir_.Join("Through").c_str()));
   static const struct {
     const char* name;
-    int error;
+    DosError error;
     int32_t size;
   } kCases[] = {
-      {"sub\\file.txt", 0, 10},
-      {"EMPTY.TXT", 0, 0},
-      {"SUB", 0, 0},
-      {"SUB\\", 0, 0},
-      {"dangling", 0, 0},
-      {"loop", 0, 0},     // a link to itself
-      {"through", 0, 0},  // a link through a plain file
+      {"sub\\file.txt", kNoError, 10},
+      {"EMPTY.TXT", kNoError, 0},
+      {"SUB", kNoError, 0},
+      {"SUB\\", kNoError, 0},
+      {"dangling", kNoError, 0},
+      {"loop", kNoError, 0},     // a link to itself
+      {"through", kNoError, 0},  // a link through a plain file
       {"Sub/Nope", kErrFileNotFound, 0},
       {"Nope/File.Txt", kErrPathNotFound, 0},
   };
@@ -192,7 +192,7 @@ TEST_F(LinuxPlatformTest, FindEntryAcceptsEveryKind) {
   }
   int32_t size;
   EXPECT_EQ(kErrFileNotFound, sys_.FindEntry(Name(""), &size));
-  EXPECT_EQ(0, sys_.FindEntry(Name("/dev/null"), &size));
+  EXPECT_EQ(kNoError, sys_.FindEntry(Name("/dev/null"), &size));
 }
 
 TEST_F(LinuxPlatformTest, FindEntryCapsTheSize) {
@@ -202,13 +202,13 @@ TEST_F(LinuxPlatformTest, FindEntryCapsTheSize) {
   close(fd);
   if (r != 0) GTEST_SKIP() << "no sparse files here";
   int32_t size = 0;
-  EXPECT_EQ(0, sys_.FindEntry(At("BIG"), &size));
+  EXPECT_EQ(kNoError, sys_.FindEntry(At("BIG"), &size));
   EXPECT_EQ(2147483647, size);
 }
 
 TEST_F(LinuxPlatformTest, ClearAttributesGivesOwnerReadAndWrite) {
   ASSERT_EQ(0, chmod(dir_.Join("Sub/File.Txt").c_str(), 0404));
-  EXPECT_EQ(0, sys_.ClearAttributes(At("SUB/FILE.TXT")));
+  EXPECT_EQ(kNoError, sys_.ClearAttributes(At("SUB/FILE.TXT")));
   EXPECT_EQ(0604u, ModeOf(dir_.Join("Sub/File.Txt")));
 
   ASSERT_EQ(0, chmod(dir_.Join("Sub").c_str(), 0555));
@@ -221,15 +221,15 @@ TEST_F(LinuxPlatformTest, ClearAttributesGivesOwnerReadAndWrite) {
 TEST_F(LinuxPlatformTest, ClearAttributesLeavesTheTargetOfALinkAlone) {
   ASSERT_EQ(0, chmod(dir_.Join("Sub/File.Txt").c_str(), 0444));
   ASSERT_EQ(0, symlink("Sub/File.Txt", dir_.Join("Link").c_str()));
-  EXPECT_EQ(0, sys_.ClearAttributes(At("LINK")));
+  EXPECT_EQ(kNoError, sys_.ClearAttributes(At("LINK")));
   EXPECT_EQ(0444u, ModeOf(dir_.Join("Sub/File.Txt")));
-  EXPECT_EQ(0, sys_.Erase(At("LINK")));
+  EXPECT_EQ(kNoError, sys_.Erase(At("LINK")));
   EXPECT_FALSE(PathExists(dir_.Join("Link")));
   EXPECT_TRUE(PathExists(dir_.Join("Sub/File.Txt")));
 }
 
 TEST_F(LinuxPlatformTest, EraseRemovesFilesNeverDirectories) {
-  EXPECT_EQ(0, sys_.Erase(At("sub\\FILE.TXT")));
+  EXPECT_EQ(kNoError, sys_.Erase(At("sub\\FILE.TXT")));
   EXPECT_FALSE(PathExists(dir_.Join("Sub/File.Txt")));
   EXPECT_EQ(kErrFileNotFound, sys_.Erase(At("sub\\FILE.TXT")));
   EXPECT_EQ(kErrPathNotFound, sys_.Erase(At("nope\\FILE.TXT")));
@@ -240,7 +240,7 @@ TEST_F(LinuxPlatformTest, EraseRemovesFilesNeverDirectories) {
 
 TEST_F(LinuxPlatformTest, RenameMovesTheEntry) {
   PutFile(dir_.Join("Sub/TODAYS.BAK"), "new");
-  EXPECT_EQ(0, sys_.Rename(At("sub\\todays.bak"), At("SUB\\TODAYS.ASC")));
+  EXPECT_EQ(kNoError, sys_.Rename(At("sub\\todays.bak"), At("SUB\\TODAYS.ASC")));
   EXPECT_EQ("File.Txt TODAYS.ASC", ListDir(dir_.Join("Sub")));
   EXPECT_EQ("new", GetFile(dir_.Join("Sub/TODAYS.ASC")));
 }
@@ -251,7 +251,7 @@ TEST_F(LinuxPlatformTest, RenameNeverReplaces) {
   PutFile(dir_.Join("Sub/X.ASC"), "x");
   static const struct {
     const char* to;
-    int error;
+    DosError error;
   } kCases[] = {
       {"Sub/todays.asc", kErrAccessDenied},
       {"Sub/TODAYS.ASC", kErrAccessDenied},  // a case twin is the same name

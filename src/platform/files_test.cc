@@ -18,7 +18,7 @@ constexpr Location kAt{0x0899, 0x0010};
 
 TEST(WriteOrDie, FailuresEndTheRunWithTheirNumber) {
   static const struct {
-    int injected;
+    DosError injected;
     int exit_code;
   } kCases[] = {
       {kErrDiskFull, 101},
@@ -41,7 +41,7 @@ TEST(WriteOrDie, FailuresEndTheRunWithTheirNumber) {
 class ShortWrites : public PlatformWrapper {
  public:
   explicit ShortWrites(Platform* p) : PlatformWrapper(p) {}
-  int Write(FileHandle f, const void* buf, size_t n, size_t* put) override {
+  DosError Write(FileHandle f, const void* buf, size_t n, size_t* put) override {
     return target()->Write(f, buf, n - 1, put);
   }
 };
@@ -61,7 +61,7 @@ TEST(WriteOrDie, ShortWriteIsDiskFull) {
 TEST(FilesOrDie, OtherOperationsEndTheRunOnFailure) {
   TempDir dir;
   TestPlatform sys;
-  EXPECT_EQ(3, ExitCodeOf([&] { CreateOrDie(Name(dir.Join("nope/x.asc")), kAt); }));
+  EXPECT_EQ(3, ExitCodeOf([&] { (void)CreateOrDie(Name(dir.Join("nope/x.asc")), kAt); }));
   EXPECT_EQ(2, ExitCodeOf([&] { RenameOrDie(Name(dir.Join("a")), Name(dir.Join("b")), kAt); }));
   PutFile(dir.Join("a"), "");
   PutFile(dir.Join("B"), "");
@@ -78,10 +78,10 @@ TEST(FilesOrDie, AFailureNamesItsFileBeforeTheFailureLine) {
   const std::string d = dir.path();
   static const struct {
     const char* kind;  // the operation made to fail, "" for none
-    int error;
+    DosError error;
     const char* context;  // $D stands for the directory
   } kCases[] = {
-      {"", 0, "\xFE ERROR creating $D/nope/x.asc: path not found"},
+      {"", kNoError, "\xFE ERROR creating $D/nope/x.asc: path not found"},
       {"Write", kErrDiskFull, "\xFE ERROR writing $D/x.asc: disk full"},
       {"Write", kErrWriteProtected, "\xFE ERROR writing $D/x.asc: write-protected"},
       {"Close", kErrGeneralFailure, "\xFE ERROR closing $D/x.asc: general failure"},
@@ -91,7 +91,7 @@ TEST(FilesOrDie, AFailureNamesItsFileBeforeTheFailureLine) {
     TestPlatform sys;
     const std::string kind = c.kind;
     int code = ExitCodeOf([&] {
-      if (kind.empty()) CreateOrDie(Name(dir.Join("nope/x.asc")), kAt);
+      if (kind.empty()) (void)CreateOrDie(Name(dir.Join("nope/x.asc")), kAt);
       FileHandle f = CreateOrDie(Name(dir.Join("x.asc")), kAt);
       sys.FailKind(kind, "", c.error);
       if (kind == "Rename") {

@@ -34,13 +34,13 @@ bool IsDirectory(const char* path, size_t n) {
 
 }  // namespace
 
-int AddFile(HANDLE h, FileHandle* out) {
+DosError AddFile(HANDLE h, FileHandle* out) {
   ReadyTable();
   for (int i = 0; i < kMaxOpenFiles; ++i) {
     if (open_files[i] == INVALID_HANDLE_VALUE) {
       open_files[i] = h;
       *out = i;
-      return 0;
+      return kNoError;
     }
   }
   CloseHandle(h);
@@ -60,12 +60,12 @@ HANDLE RemoveFile(FileHandle f) {
   return h;
 }
 
-int PrepareName(const ShortString& name, Name* out) {
+DosError PrepareName(const ShortString& name, Name* out) {
   out->length = TranslateWindowsName(name, out->path);
   if (out->length == 0) return kErrFileNotFound;
   switch (FindRefusedByte(out->path, out->length)) {
     case RefusedByte::kNone:
-      return 0;
+      return kNoError;
     case RefusedByte::kInLastComponent: {
       size_t dir = DirectoryPartLength(out->path, out->length);
       return IsDirectory(out->path, dir) ? kErrFileNotFound : kErrPathNotFound;
@@ -76,14 +76,14 @@ int PrepareName(const ShortString& name, Name* out) {
   return kErrPathNotFound;
 }
 
-int NameError(DWORD code, const Name& name) {
+DosError NameError(DWORD code, const Name& name) {
   (void)name;
   return DosErrorFromWindows(code);
 }
 
-int LastNameError(const Name& name) { return NameError(GetLastError(), name); }
+DosError LastNameError(const Name& name) { return NameError(GetLastError(), name); }
 
-int LastError() { return DosErrorFromWindows(GetLastError()); }
+DosError LastError() { return DosErrorFromWindows(GetLastError()); }
 
 LocalDate LocalDateOf(const FILETIME& t) {
   LocalDate date;
@@ -123,11 +123,11 @@ enum class OpenKind { kAnyButDirectory, kRegularOnly };
 // Opens the file of a DOS-style name. A directory is not a file (Windows
 // refuses to open it as one, error 5); kRegularOnly also turns away devices
 // and pipes, which would hold up the run or feed it without end.
-int OpenName(const ShortString& name, DWORD access, DWORD disposition, FileHandle* out,
+DosError OpenName(const ShortString& name, DWORD access, DWORD disposition, FileHandle* out,
              OpenKind kind = OpenKind::kAnyButDirectory) {
   *out = kNoFile;
   Name n;
-  if (int e = PrepareName(name, &n)) return e;
+  if (DosError e = PrepareName(name, &n)) return e;
   HANDLE h = CreateFileA(n.path, access, kShareAll, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
                          nullptr);
   if (h == INVALID_HANDLE_VALUE) return LastNameError(n);
@@ -159,29 +159,29 @@ WindowsPlatform::~WindowsPlatform() {
   for (int i = 0; i < lock_count_; ++i) CloseHandle(static_cast<HANDLE>(locks_[i].file));
 }
 
-int WindowsPlatform::OpenExisting(const ShortString& name, uint8_t open_mode, FileHandle* out) {
+DosError WindowsPlatform::OpenExisting(const ShortString& name, uint8_t open_mode, FileHandle* out) {
   return OpenName(name, AccessOf(open_mode), OPEN_EXISTING, out, OpenKind::kRegularOnly);
 }
 
-int WindowsPlatform::OpenText(const ShortString& name, FileHandle* out) {
+DosError WindowsPlatform::OpenText(const ShortString& name, FileHandle* out) {
   return OpenName(name, GENERIC_READ, OPEN_EXISTING, out);
 }
 
-int WindowsPlatform::Create(const ShortString& name, FileHandle* out) {
+DosError WindowsPlatform::Create(const ShortString& name, FileHandle* out) {
   // An existing file is truncated in place, as a DOS create does: it keeps
   // its spelling and its attributes, and a read-only file fails.
-  if (int e = OpenName(name, GENERIC_WRITE, OPEN_ALWAYS, out)) return e;
+  if (DosError e = OpenName(name, GENERIC_WRITE, OPEN_ALWAYS, out)) return e;
   HANDLE h = windows::FileOf(*out);
   if (!SetEndOfFile(h)) {
-    int e = LastError();
+    DosError e = LastError();
     CloseHandle(windows::RemoveFile(*out));
     *out = kNoFile;
     return e;
   }
-  return 0;
+  return kNoError;
 }
 
-int WindowsPlatform::Read(FileHandle f, void* buf, size_t n, size_t* got) {
+DosError WindowsPlatform::Read(FileHandle f, void* buf, size_t n, size_t* got) {
   *got = 0;
   HANDLE h = windows::FileOf(f);
   if (h == INVALID_HANDLE_VALUE) return kErrGeneralFailure;
@@ -201,10 +201,10 @@ int WindowsPlatform::Read(FileHandle f, void* buf, size_t n, size_t* got) {
     done += r;
   }
   *got = done;
-  return 0;
+  return kNoError;
 }
 
-int WindowsPlatform::Write(FileHandle f, const void* buf, size_t n, size_t* put) {
+DosError WindowsPlatform::Write(FileHandle f, const void* buf, size_t n, size_t* put) {
   *put = 0;
   HANDLE h = windows::FileOf(f);
   if (h == INVALID_HANDLE_VALUE) return kErrGeneralFailure;
@@ -226,20 +226,20 @@ int WindowsPlatform::Write(FileHandle f, const void* buf, size_t n, size_t* put)
     done += w;
   }
   *put = done;
-  return 0;
+  return kNoError;
 }
 
-int WindowsPlatform::Close(FileHandle f) {
+DosError WindowsPlatform::Close(FileHandle f) {
   HANDLE h = windows::RemoveFile(f);
   if (h == INVALID_HANDLE_VALUE) return kErrGeneralFailure;
   if (!CloseHandle(h)) return LastError();
-  return 0;
+  return kNoError;
 }
 
-int WindowsPlatform::FindEntry(const ShortString& name, int32_t* size) {
+DosError WindowsPlatform::FindEntry(const ShortString& name, int32_t* size) {
   *size = 0;
   Name n;
-  if (int e = PrepareName(name, &n)) return e;
+  if (DosError e = PrepareName(name, &n)) return e;
   WIN32_FILE_ATTRIBUTE_DATA a;
   if (!GetFileAttributesExA(n.path, GetFileExInfoStandard, &a)) return LastNameError(n);
   DWORD attributes = a.dwFileAttributes;
@@ -249,11 +249,11 @@ int WindowsPlatform::FindEntry(const ShortString& name, int32_t* size) {
     // still an entry, so that it can be erased.
     HANDLE h = CreateFileA(n.path, 0, kShareAll, nullptr, OPEN_EXISTING,
                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return 0;
+    if (h == INVALID_HANDLE_VALUE) return kNoError;
     BY_HANDLE_FILE_INFORMATION info;
     bool known = GetFileInformationByHandle(h, &info) != 0;
     CloseHandle(h);
-    if (!known) return 0;
+    if (!known) return kNoError;
     attributes = info.dwFileAttributes;
     bytes = (static_cast<ULONGLONG>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
   }
@@ -261,47 +261,47 @@ int WindowsPlatform::FindEntry(const ShortString& name, int32_t* size) {
     *size = bytes > static_cast<ULONGLONG>(kLargestSize) ? kLargestSize
                                                           : static_cast<int32_t>(bytes);
   }
-  return 0;
+  return kNoError;
 }
 
-int WindowsPlatform::ClearAttributes(const ShortString& name) {
+DosError WindowsPlatform::ClearAttributes(const ShortString& name) {
   Name n;
-  if (int e = PrepareName(name, &n)) return e;
+  if (DosError e = PrepareName(name, &n)) return e;
   DWORD a = GetFileAttributesA(n.path);
   if (a == INVALID_FILE_ATTRIBUTES) return LastNameError(n);
   // A link is erased as it is: its target's attributes stay as they are.
-  if ((a & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return 0;
+  if ((a & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return kNoError;
   // A directory is never erased, so its attributes are left alone.
   if ((a & FILE_ATTRIBUTE_DIRECTORY) != 0) return kErrAccessDenied;
   constexpr DWORD kDosAttributes =
       FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
-  if ((a & kDosAttributes) == 0) return 0;
+  if ((a & kDosAttributes) == 0) return kNoError;
   // FILE_ATTRIBUTE_NORMAL stands only alone.
   DWORD kept = a & (FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_OFFLINE |
                     FILE_ATTRIBUTE_TEMPORARY);
   if (!SetFileAttributesA(n.path, kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL)) {
     return LastNameError(n);
   }
-  return 0;
+  return kNoError;
 }
 
-int WindowsPlatform::Erase(const ShortString& name) {
+DosError WindowsPlatform::Erase(const ShortString& name) {
   Name n;
-  if (int e = PrepareName(name, &n)) return e;
+  if (DosError e = PrepareName(name, &n)) return e;
   // DeleteFile never removes a directory (error 5).
   if (!DeleteFileA(n.path)) return LastNameError(n);
-  return 0;
+  return kNoError;
 }
 
-int WindowsPlatform::Rename(const ShortString& from, const ShortString& to) {
+DosError WindowsPlatform::Rename(const ShortString& from, const ShortString& to) {
   Name source;
-  if (int e = PrepareName(from, &source)) return e;
+  if (DosError e = PrepareName(from, &source)) return e;
   if (GetFileAttributesA(source.path) == INVALID_FILE_ATTRIBUTES) return LastNameError(source);
   Name target;
-  if (int e = PrepareName(to, &target)) return e;
+  if (DosError e = PrepareName(to, &target)) return e;
   // Without MOVEFILE_REPLACE_EXISTING an existing name fails (error 5).
   if (!MoveFileExA(source.path, target.path, 0)) return LastNameError(target);
-  return 0;
+  return kNoError;
 }
 
 }  // namespace talvero

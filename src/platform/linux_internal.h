@@ -9,8 +9,8 @@ namespace talvero::posix {
 
 // Writes all bytes, retrying interrupted and short writes. 0 or errno; a
 // write that takes nothing counts as a full disk.
-int WriteAll(int fd, const char* bytes, size_t n, size_t* put);
-int WriteAll(int fd, const char* bytes, size_t n);
+[[nodiscard]] int WriteAll(int fd, const char* bytes, size_t n, size_t* put);
+[[nodiscard]] int WriteAll(int fd, const char* bytes, size_t n);
 
 }  // namespace talvero::posix
 

@@ -21,44 +21,44 @@ class LinuxPlatform : public Platform {
   ~LinuxPlatform() override;
 
   // files_linux.cc
-  int OpenExisting(const ShortString& name, uint8_t open_mode, FileHandle* out) override;
-  int OpenText(const ShortString& name, FileHandle* out) override;
-  int Create(const ShortString& name, FileHandle* out) override;
-  int Read(FileHandle f, void* buf, size_t n, size_t* got) override;
-  int Write(FileHandle f, const void* buf, size_t n, size_t* put) override;
-  int Close(FileHandle f) override;
-  int FindEntry(const ShortString& name, int32_t* size) override;
-  int ClearAttributes(const ShortString& name) override;
-  int Erase(const ShortString& name) override;
-  int Rename(const ShortString& from, const ShortString& to) override;
+  DosError OpenExisting(const ShortString& name, uint8_t open_mode, FileHandle* out) override;
+  DosError OpenText(const ShortString& name, FileHandle* out) override;
+  DosError Create(const ShortString& name, FileHandle* out) override;
+  DosError Read(FileHandle f, void* buf, size_t n, size_t* got) override;
+  DosError Write(FileHandle f, const void* buf, size_t n, size_t* put) override;
+  DosError Close(FileHandle f) override;
+  DosError FindEntry(const ShortString& name, int32_t* size) override;
+  DosError ClearAttributes(const ShortString& name) override;
+  DosError Erase(const ShortString& name) override;
+  DosError Rename(const ShortString& from, const ShortString& to) override;
 
   // screen_files_linux.cc
-  int CreateNew(const ShortString& name, FileHandle* out) override;
-  int Inspect(const ShortString& name, EntryInfo* info) override;
-  int LinkTarget(const ShortString& name, ShortString* target) override;
-  int Replace(const ShortString& from, const ShortString& to) override;
-  int HardLink(const ShortString& existing, const ShortString& to) override;
-  int MarkWritten(const ShortString& name) override;
-  LockResult TryLockDirectory(const ShortString& dir) override;
+  DosError CreateNew(const ShortString& name, FileHandle* out) override;
+  DosError Inspect(const ShortString& name, EntryInfo* info) override;
+  DosError LinkTarget(const ShortString& name, ShortString* target) override;
+  DosError Replace(const ShortString& from, const ShortString& to) override;
+  DosError HardLink(const ShortString& existing, const ShortString& to) override;
+  DosError MarkWritten(const ShortString& name) override;
+  [[nodiscard]] LockResult TryLockDirectory(const ShortString& dir) override;
 
   // console_linux.cc
   void StartConsole() override;
-  int ConsoleLine(const uint8_t* bytes, size_t n) override;
+  DosError ConsoleLine(const uint8_t* bytes, size_t n) override;
   void ConsoleColour(uint8_t attr) override;
-  bool TakeInterrupt() override;
+  [[nodiscard]] bool TakeInterrupt() override;
   void DiscardTypeAhead() override;
   void StandardOutput(const char* bytes, size_t n) override;
 
   // clock_linux.cc, but ProgramPath: program_path_linux.cc
-  LocalDate Today() override;
-  int64_t Milliseconds() override;
+  [[nodiscard]] LocalDate Today() override;
+  [[nodiscard]] int64_t Milliseconds() override;
   void Sleep(int milliseconds) override;
-  size_t ProgramPath(char* buf, size_t cap) override;
+  [[nodiscard]] size_t ProgramPath(char* buf, size_t cap) override;
   [[noreturn]] void Exit(int code) override;
 
   // names_linux.cc
-  size_t FullName(const ShortString& name, char* buf, size_t cap) override;
-  int CanCreateIn(const ShortString& directory) override;
+  [[nodiscard]] size_t FullName(const ShortString& name, char* buf, size_t cap) override;
+  DosError CanCreateIn(const ShortString& directory) override;
 
  private:
   // Puts the terminal's own attributes back when a colour was written.

@@ -18,7 +18,7 @@ namespace {
 constexpr size_t kRoom = 4096;
 
 // The Linux path of a name, "." for the empty one.
-int Resolve(const ShortString& name, LinuxName* out) {
+DosError Resolve(const ShortString& name, LinuxName* out) {
   return ResolveDosName(name.empty() ? ShortString(".") : name, out);
 }
 
@@ -26,21 +26,21 @@ int Resolve(const ShortString& name, LinuxName* out) {
 
 size_t LinuxPlatform::FullName(const ShortString& name, char* buf, size_t cap) {
   LinuxName n;
-  if (Resolve(name, &n) != 0) return 0;
+  if (Resolve(name, &n) != kNoError) return 0;
   char cwd[kRoom];
   if (getcwd(cwd, sizeof cwd) == nullptr) return 0;
   return AbsolutePath(cwd, n.path, buf, cap);
 }
 
-int LinuxPlatform::CanCreateIn(const ShortString& directory) {
+DosError LinuxPlatform::CanCreateIn(const ShortString& directory) {
   LinuxName n;
-  if (int e = Resolve(directory, &n)) return e;
+  if (DosError e = Resolve(directory, &n)) return e;
   struct stat st;
   if (stat(n.path, &st) != 0) return n.lookup == NameLookup::kFound ? DosErrorFromErrno(errno, false)
                                                                       : kErrPathNotFound;
   if (!S_ISDIR(st.st_mode)) return kErrPathNotFound;
   if (access(n.path, W_OK | X_OK) != 0) return DosErrorFromErrno(errno, true);
-  return 0;
+  return kNoError;
 }
 
 }  // namespace talvero

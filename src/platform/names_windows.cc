@@ -12,7 +12,7 @@ size_t WindowsPlatform::FullName(const ShortString& name, char* buf, size_t cap)
     n.path[0] = '.';
     n.path[1] = '\0';
     n.length = 1;
-  } else if (windows::PrepareName(name, &n) != 0) {
+  } else if (windows::PrepareName(name, &n) != kNoError) {
     return 0;
   }
   char full[MAX_PATH];
@@ -25,18 +25,18 @@ size_t WindowsPlatform::FullName(const ShortString& name, char* buf, size_t cap)
 
 // A directory in which a file can be made: tried with a file that the
 // system deletes as soon as it is closed.
-int WindowsPlatform::CanCreateIn(const ShortString& directory) {
+DosError WindowsPlatform::CanCreateIn(const ShortString& directory) {
   windows::Name n;
   if (directory.empty()) {
     n.path[0] = '.';
     n.path[1] = '\0';
     n.length = 1;
-  } else if (int e = windows::PrepareName(directory, &n)) {
+  } else if (DosError e = windows::PrepareName(directory, &n)) {
     return e;
   }
   DWORD attributes = GetFileAttributesA(n.path);
   if (attributes == INVALID_FILE_ATTRIBUTES) {
-    int e = windows::LastNameError(n);
+    DosError e = windows::LastNameError(n);
     return e == kErrFileNotFound ? kErrPathNotFound : e;
   }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return kErrPathNotFound;
@@ -53,11 +53,11 @@ int WindowsPlatform::CanCreateIn(const ShortString& directory) {
   if (h == INVALID_HANDLE_VALUE) {
     DWORD code = GetLastError();
     // Another run's probe of the same moment: the directory is writable.
-    if (code == ERROR_FILE_EXISTS) return 0;
+    if (code == ERROR_FILE_EXISTS) return kNoError;
     return windows::LastError();
   }
   CloseHandle(h);
-  return 0;
+  return kNoError;
 }
 
 }  // namespace talvero

@@ -20,39 +20,39 @@ class ContextPlatform : public PlatformWrapper {
  public:
   using PlatformWrapper::PlatformWrapper;
 
-  int OpenExisting(const ShortString& name, uint8_t open_mode, FileHandle* out) override {
+  DosError OpenExisting(const ShortString& name, uint8_t open_mode, FileHandle* out) override {
     return Opened("opening", name, PlatformWrapper::OpenExisting(name, open_mode, out), out);
   }
-  int OpenText(const ShortString& name, FileHandle* out) override {
+  DosError OpenText(const ShortString& name, FileHandle* out) override {
     return Opened("opening", name, PlatformWrapper::OpenText(name, out), out);
   }
-  int Create(const ShortString& name, FileHandle* out) override {
+  DosError Create(const ShortString& name, FileHandle* out) override {
     return Opened("creating", name, PlatformWrapper::Create(name, out), out);
   }
-  int Read(FileHandle f, void* buf, size_t n, size_t* got) override {
+  DosError Read(FileHandle f, void* buf, size_t n, size_t* got) override {
     return OnHandle("reading", f, PlatformWrapper::Read(f, buf, n, got));
   }
-  int Write(FileHandle f, const void* buf, size_t n, size_t* put) override {
+  DosError Write(FileHandle f, const void* buf, size_t n, size_t* put) override {
     return OnHandle("writing", f, PlatformWrapper::Write(f, buf, n, put));
   }
-  int Close(FileHandle f) override {
+  DosError Close(FileHandle f) override {
     ShortString name = OpenFileName(f);
     // The handle is released whatever the outcome.
     ForgetFileName(f);
     return Noted("closing", name, PlatformWrapper::Close(f));
   }
-  int FindEntry(const ShortString& name, int32_t* size) override {
+  DosError FindEntry(const ShortString& name, int32_t* size) override {
     return Noted("looking for", name, PlatformWrapper::FindEntry(name, size));
   }
-  int ClearAttributes(const ShortString& name) override {
+  DosError ClearAttributes(const ShortString& name) override {
     return Noted("clearing the attributes of", name, PlatformWrapper::ClearAttributes(name));
   }
-  int Erase(const ShortString& name) override {
+  DosError Erase(const ShortString& name) override {
     return Noted("deleting", name, PlatformWrapper::Erase(name));
   }
-  int Rename(const ShortString& from, const ShortString& to) override {
-    int e = PlatformWrapper::Rename(from, to);
-    if (e == 0) {
+  DosError Rename(const ShortString& from, const ShortString& to) override {
+    DosError e = PlatformWrapper::Rename(from, to);
+    if (e == kNoError) {
       ClearFailureContext();
     } else {
       SetFailureContext("renaming", from + " to " + to);
@@ -60,28 +60,28 @@ class ContextPlatform : public PlatformWrapper {
     return e;
   }
 
-  int CreateNew(const ShortString& name, FileHandle* out) override {
+  DosError CreateNew(const ShortString& name, FileHandle* out) override {
     return Opened("creating", name, PlatformWrapper::CreateNew(name, out), out);
   }
-  int Inspect(const ShortString& name, EntryInfo* info) override {
+  DosError Inspect(const ShortString& name, EntryInfo* info) override {
     return Noted("looking for", name, PlatformWrapper::Inspect(name, info));
   }
-  int LinkTarget(const ShortString& name, ShortString* target) override {
+  DosError LinkTarget(const ShortString& name, ShortString* target) override {
     return Noted("following the link", name, PlatformWrapper::LinkTarget(name, target));
   }
-  int Replace(const ShortString& from, const ShortString& to) override {
-    int e = PlatformWrapper::Replace(from, to);
-    if (e == 0) {
+  DosError Replace(const ShortString& from, const ShortString& to) override {
+    DosError e = PlatformWrapper::Replace(from, to);
+    if (e == kNoError) {
       ClearFailureContext();
     } else {
       SetFailureContext("replacing", to + " with " + from);
     }
     return e;
   }
-  int HardLink(const ShortString& existing, const ShortString& to) override {
+  DosError HardLink(const ShortString& existing, const ShortString& to) override {
     return Noted("linking", to, PlatformWrapper::HardLink(existing, to));
   }
-  int MarkWritten(const ShortString& name) override {
+  DosError MarkWritten(const ShortString& name) override {
     return Noted("setting the time of", name, PlatformWrapper::MarkWritten(name));
   }
   LockResult TryLockDirectory(const ShortString& dir) override {
@@ -93,26 +93,26 @@ class ContextPlatform : public PlatformWrapper {
     ClearFailureContext();
     PlatformWrapper::StartConsole();
   }
-  int ConsoleLine(const uint8_t* bytes, size_t n) override {
+  DosError ConsoleLine(const uint8_t* bytes, size_t n) override {
     ClearFailureContext();
     return PlatformWrapper::ConsoleLine(bytes, n);
   }
 
  private:
-  static int Noted(const char* doing, const ShortString& name, int error) {
-    if (error == 0) {
+  static DosError Noted(const char* doing, const ShortString& name, DosError error) {
+    if (error == kNoError) {
       ClearFailureContext();
     } else {
       SetFailureContext(doing, name);
     }
     return error;
   }
-  static int Opened(const char* doing, const ShortString& name, int error, FileHandle* out) {
-    if (error == 0) RememberFileName(*out, name);
+  static DosError Opened(const char* doing, const ShortString& name, DosError error, FileHandle* out) {
+    if (error == kNoError) RememberFileName(*out, name);
     return Noted(doing, name, error);
   }
-  static int OnHandle(const char* doing, FileHandle f, int error) {
-    if (error == 0) {
+  static DosError OnHandle(const char* doing, FileHandle f, DosError error) {
+    if (error == kNoError) {
       ClearFailureContext();
     } else {
       SetFailureContext(doing, OpenFileName(f));

@@ -2,8 +2,8 @@
 // system: files by DOS-style name, the console, standard output, the clock,
 // the program's own path and the exit.
 //
-// Operations that can fail give 0 or an error number of dos_error.h; they
-// never end the run themselves. Whether a failure is fatal is the caller's
+// Operations that can fail give a DosError (dos_error.h), which cannot be
+// dropped unseen; they never end the run themselves. Whether a failure is fatal is the caller's
 // decision (see fatal.h and files.h). The real implementation is
 // LinuxPlatform or WindowsPlatform; tests put a wrapper that records and fails
 // operations in its place (ScopedPlatform).
@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/dos_error.h"
 #include "text/short_string.h"
 
 namespace talvero {
@@ -42,7 +43,7 @@ struct EntryInfo {
 };
 
 // The run's own lock on a directory.
-enum class LockResult : uint8_t {
+enum class [[nodiscard]] LockResult : uint8_t {
   kTaken,        // held now (or already held by this run) until the run ends
   kBusy,         // another run holds it
   kUnavailable,  // no lock can be had here (no access, no locks)
@@ -58,48 +59,48 @@ class Platform {
 
   // Opens an existing file of records or bytes. open_mode 0x42 is read and
   // write, 0x40 read only; both deny none (no lock is ever taken).
-  virtual int OpenExisting(const ShortString& name, uint8_t open_mode, FileHandle* out) = 0;
+  virtual DosError OpenExisting(const ShortString& name, uint8_t open_mode, FileHandle* out) = 0;
   // Opens an existing text file for reading only.
-  virtual int OpenText(const ShortString& name, FileHandle* out) = 0;
+  virtual DosError OpenText(const ShortString& name, FileHandle* out) = 0;
   // Creates a file empty, replacing (truncating) an entry of the same name.
-  virtual int Create(const ShortString& name, FileHandle* out) = 0;
+  virtual DosError Create(const ShortString& name, FileHandle* out) = 0;
   // Reads up to n bytes; *got < n only at the end of the file.
-  virtual int Read(FileHandle f, void* buf, size_t n, size_t* got) = 0;
+  virtual DosError Read(FileHandle f, void* buf, size_t n, size_t* got) = 0;
   // Writes n bytes. On a full disk gives kErrDiskFull with *put the bytes
-  // that were stored; otherwise 0 with *put == n, or another error.
-  virtual int Write(FileHandle f, const void* buf, size_t n, size_t* put) = 0;
-  virtual int Close(FileHandle f) = 0;
-  // Directory search for one complete name, any kind of entry. 0 and the
+  // that were stored; otherwise no error with *put == n, or another error.
+  virtual DosError Write(FileHandle f, const void* buf, size_t n, size_t* put) = 0;
+  virtual DosError Close(FileHandle f) = 0;
+  // Directory search for one complete name, any kind of entry. No error and the
   // size (a directory counts 0, capped at 2147483647) when found.
-  virtual int FindEntry(const ShortString& name, int32_t* size) = 0;
+  virtual DosError FindEntry(const ShortString& name, int32_t* size) = 0;
   // Gives the owner read and write permission.
-  virtual int ClearAttributes(const ShortString& name) = 0;
+  virtual DosError ClearAttributes(const ShortString& name) = 0;
   // Deletes a file; a directory is never removed.
-  virtual int Erase(const ShortString& name) = 0;
+  virtual DosError Erase(const ShortString& name) = 0;
   // Renames; fails with kErrAccessDenied when the new name exists.
-  virtual int Rename(const ShortString& from, const ShortString& to) = 0;
+  virtual DosError Rename(const ShortString& from, const ShortString& to) = 0;
 
   // Screen files, which are put in place whole.
 
   // Creates a new file; fails with kErrAccessDenied when any entry of the
   // name exists. Never follows a link.
-  virtual int CreateNew(const ShortString& name, FileHandle* out) = 0;
+  virtual DosError CreateNew(const ShortString& name, FileHandle* out) = 0;
   // The entry of a name, without following a final link for is_link and
   // foreign_link, and following it for the rest. kErrFileNotFound or
   // kErrPathNotFound when there is none (a dangling link is found).
-  virtual int Inspect(const ShortString& name, EntryInfo* info) = 0;
+  virtual DosError Inspect(const ShortString& name, EntryInfo* info) = 0;
   // The full path a link leads to, its directories resolved. Fails with
   // kErrPathNotFound when that path is longer than a name may be.
-  virtual int LinkTarget(const ShortString& name, ShortString* target) = 0;
+  virtual DosError LinkTarget(const ShortString& name, ShortString* target) = 0;
   // Moves `from` onto `to` in one step, replacing an entry of that name (a
   // file only; a directory fails with kErrAccessDenied). The file takes the
   // replaced file's permission bits, and its group where it may.
-  virtual int Replace(const ShortString& from, const ShortString& to) = 0;
+  virtual DosError Replace(const ShortString& from, const ShortString& to) = 0;
   // Gives the data of `existing` the new name `to` as well, using no space;
   // fails where the file system cannot, and when `to` exists.
-  virtual int HardLink(const ShortString& existing, const ShortString& to) = 0;
+  virtual DosError HardLink(const ShortString& existing, const ShortString& to) = 0;
   // Sets the file's time of last write to now.
-  virtual int MarkWritten(const ShortString& name) = 0;
+  virtual DosError MarkWritten(const ShortString& name) = 0;
 
   // Locks.
 
@@ -112,11 +113,11 @@ class Platform {
   // Takes the console's colour and starts watching for the user interrupt.
   virtual void StartConsole() = 0;
   // Writes one line of code page 437 bytes followed by CR LF.
-  virtual int ConsoleLine(const uint8_t* bytes, size_t n) = 0;
+  virtual DosError ConsoleLine(const uint8_t* bytes, size_t n) = 0;
   // Sets the PC text attribute for the following console lines.
   virtual void ConsoleColour(uint8_t attr) = 0;
   // True once for each interrupt that arrived since the last call.
-  virtual bool TakeInterrupt() = 0;
+  [[nodiscard]] virtual bool TakeInterrupt() = 0;
   // Discards keys typed ahead.
   virtual void DiscardTypeAhead() = 0;
   // Plain bytes to standard output (the failure line).
@@ -125,14 +126,14 @@ class Platform {
   // Clock and program.
 
   // Today's local calendar date.
-  virtual LocalDate Today() = 0;
+  [[nodiscard]] virtual LocalDate Today() = 0;
   // A clock for waiting: milliseconds since some fixed moment.
-  virtual int64_t Milliseconds() = 0;
+  [[nodiscard]] virtual int64_t Milliseconds() = 0;
   // Waits that long (an interrupt may end the wait early).
   virtual void Sleep(int milliseconds) = 0;
   // The program's own full path into buf (not terminated); its length, or 0
   // when it cannot be told. A path longer than cap is cut to cap bytes.
-  virtual size_t ProgramPath(char* buf, size_t cap) = 0;
+  [[nodiscard]] virtual size_t ProgramPath(char* buf, size_t cap) = 0;
   // Ends the run with the exit code; resets the console first.
   [[noreturn]] virtual void Exit(int code) = 0;
 
@@ -141,10 +142,10 @@ class Platform {
   // The absolute path that a name stands for, each component matched as
   // every file operation matches it, into buf (not terminated); its length,
   // or 0 when it cannot be told. The empty name is the current directory.
-  virtual size_t FullName(const ShortString& name, char* buf, size_t cap) = 0;
-  // 0 when the name (empty: the current directory) is a directory in which
+  [[nodiscard]] virtual size_t FullName(const ShortString& name, char* buf, size_t cap) = 0;
+  // No error when the name (empty: the current directory) is a directory in which
   // files can be created; otherwise the error number a create there meets.
-  virtual int CanCreateIn(const ShortString& directory) = 0;
+  virtual DosError CanCreateIn(const ShortString& directory) = 0;
 };
 
 // The platform every part of the program uses: the real one, unless a

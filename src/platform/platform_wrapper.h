@@ -13,76 +13,76 @@ class PlatformWrapper : public Platform {
  public:
   explicit PlatformWrapper(Platform* target) : target_(target) {}
 
-  int OpenExisting(const ShortString& name, uint8_t open_mode, FileHandle* out) override {
+  DosError OpenExisting(const ShortString& name, uint8_t open_mode, FileHandle* out) override {
     return target_->OpenExisting(name, open_mode, out);
   }
-  int OpenText(const ShortString& name, FileHandle* out) override {
+  DosError OpenText(const ShortString& name, FileHandle* out) override {
     return target_->OpenText(name, out);
   }
-  int Create(const ShortString& name, FileHandle* out) override {
+  DosError Create(const ShortString& name, FileHandle* out) override {
     return target_->Create(name, out);
   }
-  int Read(FileHandle f, void* buf, size_t n, size_t* got) override {
+  DosError Read(FileHandle f, void* buf, size_t n, size_t* got) override {
     return target_->Read(f, buf, n, got);
   }
-  int Write(FileHandle f, const void* buf, size_t n, size_t* put) override {
+  DosError Write(FileHandle f, const void* buf, size_t n, size_t* put) override {
     return target_->Write(f, buf, n, put);
   }
-  int Close(FileHandle f) override { return target_->Close(f); }
-  int FindEntry(const ShortString& name, int32_t* size) override {
+  DosError Close(FileHandle f) override { return target_->Close(f); }
+  DosError FindEntry(const ShortString& name, int32_t* size) override {
     return target_->FindEntry(name, size);
   }
-  int ClearAttributes(const ShortString& name) override {
+  DosError ClearAttributes(const ShortString& name) override {
     return target_->ClearAttributes(name);
   }
-  int Erase(const ShortString& name) override { return target_->Erase(name); }
-  int Rename(const ShortString& from, const ShortString& to) override {
+  DosError Erase(const ShortString& name) override { return target_->Erase(name); }
+  DosError Rename(const ShortString& from, const ShortString& to) override {
     return target_->Rename(from, to);
   }
-  int CreateNew(const ShortString& name, FileHandle* out) override {
+  DosError CreateNew(const ShortString& name, FileHandle* out) override {
     return target_->CreateNew(name, out);
   }
-  int Inspect(const ShortString& name, EntryInfo* info) override {
+  DosError Inspect(const ShortString& name, EntryInfo* info) override {
     return target_->Inspect(name, info);
   }
-  int LinkTarget(const ShortString& name, ShortString* target) override {
+  DosError LinkTarget(const ShortString& name, ShortString* target) override {
     return target_->LinkTarget(name, target);
   }
-  int Replace(const ShortString& from, const ShortString& to) override {
+  DosError Replace(const ShortString& from, const ShortString& to) override {
     return target_->Replace(from, to);
   }
-  int HardLink(const ShortString& existing, const ShortString& to) override {
+  DosError HardLink(const ShortString& existing, const ShortString& to) override {
     return target_->HardLink(existing, to);
   }
-  int MarkWritten(const ShortString& name) override { return target_->MarkWritten(name); }
-  LockResult TryLockDirectory(const ShortString& dir) override {
+  DosError MarkWritten(const ShortString& name) override { return target_->MarkWritten(name); }
+  [[nodiscard]] LockResult TryLockDirectory(const ShortString& dir) override {
     return target_->TryLockDirectory(dir);
   }
 
   void StartConsole() override { target_->StartConsole(); }
-  int ConsoleLine(const uint8_t* bytes, size_t n) override {
+  DosError ConsoleLine(const uint8_t* bytes, size_t n) override {
     return target_->ConsoleLine(bytes, n);
   }
   void ConsoleColour(uint8_t attr) override { target_->ConsoleColour(attr); }
-  bool TakeInterrupt() override { return target_->TakeInterrupt(); }
+  [[nodiscard]] bool TakeInterrupt() override { return target_->TakeInterrupt(); }
   void DiscardTypeAhead() override { target_->DiscardTypeAhead(); }
   void StandardOutput(const char* bytes, size_t n) override {
     target_->StandardOutput(bytes, n);
   }
 
-  LocalDate Today() override { return target_->Today(); }
-  int64_t Milliseconds() override { return target_->Milliseconds(); }
+  [[nodiscard]] LocalDate Today() override { return target_->Today(); }
+  [[nodiscard]] int64_t Milliseconds() override { return target_->Milliseconds(); }
   void Sleep(int milliseconds) override { target_->Sleep(milliseconds); }
-  size_t ProgramPath(char* buf, size_t cap) override { return target_->ProgramPath(buf, cap); }
+  [[nodiscard]] size_t ProgramPath(char* buf, size_t cap) override { return target_->ProgramPath(buf, cap); }
   [[noreturn]] void Exit(int code) override {
     target_->Exit(code);
     std::_Exit(code);  // not reached; the compiler cannot see through the call
   }
 
-  size_t FullName(const ShortString& name, char* buf, size_t cap) override {
+  [[nodiscard]] size_t FullName(const ShortString& name, char* buf, size_t cap) override {
     return target_->FullName(name, buf, cap);
   }
-  int CanCreateIn(const ShortString& directory) override {
+  DosError CanCreateIn(const ShortString& directory) override {
     return target_->CanCreateIn(directory);
   }
 

@@ -16,14 +16,14 @@ namespace talvero {
 // ".." steps ("/.." stays "/"). Writes the result to out (cap bytes, not
 // terminated) and gives its length; 0 when it does not fit or path is
 // empty.
-size_t AbsolutePath(const char* cwd, const char* path, char* out, size_t cap);
+[[nodiscard]] size_t AbsolutePath(const char* cwd, const char* path, char* out, size_t cap);
 
 // The path a program named `argv0` was started by, absolute, into out.
 // With a "/" in argv0: AbsolutePath(cwd, argv0). Without one: the first
 // entry of `search_path` (the value of PATH, ":"-separated; an empty entry
 // is the current directory) that holds an executable regular file of that
 // name. Gives the length, or 0 when it cannot be told.
-size_t StartedPath(const char* argv0, const char* cwd, const char* search_path, char* out,
+[[nodiscard]] size_t StartedPath(const char* argv0, const char* cwd, const char* search_path, char* out,
                    size_t cap);
 
 }  // namespace talvero

@@ -31,10 +31,10 @@ LocalDate LocalDateOf(time_t t) {
 }
 
 // The name's Linux path when every component exists.
-int ResolveExisting(const ShortString& name, LinuxName* n) {
-  if (int e = ResolveDosName(name, n)) return e;
+DosError ResolveExisting(const ShortString& name, LinuxName* n) {
+  if (DosError e = ResolveDosName(name, n)) return e;
   if (n->lookup != NameLookup::kFound) return NameError(ENOENT, *n);
-  return 0;
+  return kNoError;
 }
 
 // A path the DOS-style name layer gives back unchanged, so that it can be
@@ -55,10 +55,10 @@ LinuxPlatform::~LinuxPlatform() {
   for (int i = 0; i < lock_count_; ++i) close(locks_[i].fd);
 }
 
-int LinuxPlatform::CreateNew(const ShortString& name, FileHandle* out) {
+DosError LinuxPlatform::CreateNew(const ShortString& name, FileHandle* out) {
   *out = kNoFile;
   LinuxName n;
-  if (int e = ResolveDosName(name, &n)) return e;
+  if (DosError e = ResolveDosName(name, &n)) return e;
   if (n.lookup == NameLookup::kFound) return kErrAccessDenied;
   if (n.lookup == NameLookup::kDirectoryMissing) return kErrPathNotFound;
   int fd;
@@ -67,13 +67,13 @@ int LinuxPlatform::CreateNew(const ShortString& name, FileHandle* out) {
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return NameError(errno, n);
   *out = fd;
-  return 0;
+  return kNoError;
 }
 
-int LinuxPlatform::Inspect(const ShortString& name, EntryInfo* info) {
+DosError LinuxPlatform::Inspect(const ShortString& name, EntryInfo* info) {
   *info = EntryInfo();
   LinuxName n;
-  if (int e = ResolveExisting(name, &n)) return e;
+  if (DosError e = ResolveExisting(name, &n)) return e;
   struct stat st;
   if (lstat(n.path, &st) != 0) return NameError(errno, n);
   if (S_ISLNK(st.st_mode)) {
@@ -84,7 +84,7 @@ int LinuxPlatform::Inspect(const ShortString& name, EntryInfo* info) {
     if (stat(n.path, &target) != 0) {
       info->dangling = true;
       info->modified = LocalDateOf(st.st_mtime);
-      return 0;
+      return kNoError;
     }
     st = target;
   }
@@ -97,12 +97,12 @@ int LinuxPlatform::Inspect(const ShortString& name, EntryInfo* info) {
     info->kind = EntryKind::kDirectory;
   }
   info->modified = LocalDateOf(st.st_mtime);
-  return 0;
+  return kNoError;
 }
 
-int LinuxPlatform::LinkTarget(const ShortString& name, ShortString* target) {
+DosError LinuxPlatform::LinkTarget(const ShortString& name, ShortString* target) {
   LinuxName n;
-  if (int e = ResolveExisting(name, &n)) return e;
+  if (DosError e = ResolveExisting(name, &n)) return e;
   // Follows the chain of links to its last one, so that a dangling chain
   // ends at the name that would be created.
   char path[PATH_MAX];
@@ -148,14 +148,14 @@ int LinuxPlatform::LinkTarget(const ShortString& name, ShortString* target) {
   rn += ln;
   if (!IsPlainName(real, rn)) return kErrPathNotFound;
   *target = ShortString::FromBytes(real, rn);
-  return 0;
+  return kNoError;
 }
 
-int LinuxPlatform::Replace(const ShortString& from, const ShortString& to) {
+DosError LinuxPlatform::Replace(const ShortString& from, const ShortString& to) {
   LinuxName source;
-  if (int e = ResolveExisting(from, &source)) return e;
+  if (DosError e = ResolveExisting(from, &source)) return e;
   LinuxName target;
-  if (int e = ResolveDosName(to, &target)) return e;
+  if (DosError e = ResolveDosName(to, &target)) return e;
   if (target.lookup == NameLookup::kDirectoryMissing) return kErrPathNotFound;
   if (target.lookup == NameLookup::kFound) {
     struct stat st;
@@ -175,28 +175,28 @@ int LinuxPlatform::Replace(const ShortString& from, const ShortString& to) {
     }
   }
   if (rename(source.path, target.path) != 0) return NameError(errno, target);
-  return 0;
+  return kNoError;
 }
 
-int LinuxPlatform::HardLink(const ShortString& existing, const ShortString& to) {
+DosError LinuxPlatform::HardLink(const ShortString& existing, const ShortString& to) {
   LinuxName source;
-  if (int e = ResolveExisting(existing, &source)) return e;
+  if (DosError e = ResolveExisting(existing, &source)) return e;
   LinuxName target;
-  if (int e = ResolveDosName(to, &target)) return e;
+  if (DosError e = ResolveDosName(to, &target)) return e;
   if (target.lookup == NameLookup::kFound) return kErrAccessDenied;
   if (target.lookup == NameLookup::kDirectoryMissing) return kErrPathNotFound;
   // The data a link leads to, never the link itself.
   if (linkat(AT_FDCWD, source.path, AT_FDCWD, target.path, AT_SYMLINK_FOLLOW) != 0) {
     return NameError(errno, target);
   }
-  return 0;
+  return kNoError;
 }
 
-int LinuxPlatform::MarkWritten(const ShortString& name) {
+DosError LinuxPlatform::MarkWritten(const ShortString& name) {
   LinuxName n;
-  if (int e = ResolveExisting(name, &n)) return e;
+  if (DosError e = ResolveExisting(name, &n)) return e;
   if (utimensat(AT_FDCWD, n.path, nullptr, 0) != 0) return NameError(errno, n);
-  return 0;
+  return kNoError;
 }
 
 // The lock is flock on the directory itself: nothing is left in it, and the
@@ -205,7 +205,7 @@ LockResult LinuxPlatform::TryLockDirectory(const ShortString& dir) {
   const char* path = ".";
   LinuxName n;
   if (!dir.empty()) {
-    if (int e = ResolveExisting(dir, &n)) {
+    if (DosError e = ResolveExisting(dir, &n)) {
       return e == kErrFileNotFound || e == kErrPathNotFound ? LockResult::kNoDirectory
                                                             : LockResult::kUnavailable;
     }

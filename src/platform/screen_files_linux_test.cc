@@ -49,7 +49,7 @@ TEST_F(ScreenFilesLinuxTest, InspectTellsKindSizeLinksAndDate) {
   };
   for (const auto& c : cases) {
     EntryInfo info;
-    ASSERT_EQ(0, sys_.Inspect(At(c.name), &info)) << c.name;
+    ASSERT_EQ(kNoError, sys_.Inspect(At(c.name), &info)) << c.name;
     EXPECT_EQ(info.kind, c.kind) << c.name;
     EXPECT_EQ(info.size, c.size) << c.name;
     EXPECT_EQ(info.is_link, c.is_link) << c.name;
@@ -76,9 +76,9 @@ TEST_F(ScreenFilesLinuxTest, LinksOfOtherUsersAreForeignButRootsAreNot) {
   ASSERT_EQ(0, chmod(Path("readonly").c_str(), 0444));
 
   EntryInfo info;
-  ASSERT_EQ(0, sys_.Inspect(At("nobodys"), &info));
+  ASSERT_EQ(kNoError, sys_.Inspect(At("nobodys"), &info));
   EXPECT_TRUE(info.foreign_link) << "another user's link, seen by root";
-  ASSERT_EQ(0, sys_.Inspect(At("roots"), &info));
+  ASSERT_EQ(kNoError, sys_.Inspect(At("roots"), &info));
   EXPECT_FALSE(info.foreign_link);
 
   pid_t pid = fork();
@@ -87,11 +87,11 @@ TEST_F(ScreenFilesLinuxTest, LinksOfOtherUsersAreForeignButRootsAreNot) {
     if (setgid(65534) != 0 || setuid(65534) != 0) _exit(97);
     int code = 0;
     EntryInfo seen;
-    if (sys_.Inspect(At("roots"), &seen) != 0 || seen.foreign_link) code |= 1;
-    if (sys_.Inspect(At("nobodys"), &seen) != 0 || seen.foreign_link) code |= 2;
-    if (sys_.Inspect(At("others"), &seen) != 0 || !seen.foreign_link) code |= 4;
+    if (sys_.Inspect(At("roots"), &seen) != kNoError || seen.foreign_link) code |= 1;
+    if (sys_.Inspect(At("nobodys"), &seen) != kNoError || seen.foreign_link) code |= 2;
+    if (sys_.Inspect(At("others"), &seen) != kNoError || !seen.foreign_link) code |= 4;
     // Root's read-only file is not ours to write.
-    if (sys_.Inspect(At("readonly"), &seen) != 0 || seen.writable) code |= 8;
+    if (sys_.Inspect(At("readonly"), &seen) != kNoError || seen.writable) code |= 8;
     _exit(code);
   }
   int status = 0;
@@ -111,8 +111,8 @@ TEST_F(ScreenFilesLinuxTest, CreateNewNeverReplacesNorFollows) {
   EXPECT_EQ(kNoFile, f);
   EXPECT_EQ("keep", GetFile(Path("old")));
   EXPECT_FALSE(PathExists(Path("target")));
-  ASSERT_EQ(0, sys_.CreateNew(At("new"), &f));
-  EXPECT_EQ(0, sys_.Close(f));
+  ASSERT_EQ(kNoError, sys_.CreateNew(At("new"), &f));
+  EXPECT_EQ(kNoError, sys_.Close(f));
   EXPECT_EQ("link new old", ListDir(dir_.path()));
 }
 
@@ -121,14 +121,14 @@ TEST_F(ScreenFilesLinuxTest, ReplaceKeepsTheOldEntrysNameAndPermissions) {
   ASSERT_EQ(0, chmod(Path("todays.asc").c_str(), 0640));
   PutFile(Path("TODAYS.BAK"), "new");
   ASSERT_EQ(0, chmod(Path("TODAYS.BAK").c_str(), 0600));
-  EXPECT_EQ(0, sys_.Replace(At("TODAYS.BAK"), At("TODAYS.ASC")));
+  EXPECT_EQ(kNoError, sys_.Replace(At("TODAYS.BAK"), At("TODAYS.ASC")));
   EXPECT_EQ("todays.asc", ListDir(dir_.path()));
   EXPECT_EQ("new", GetFile(Path("todays.asc")));
   EXPECT_EQ(0640u, ModeOf(Path("todays.asc")));
 
   // Onto no entry, the name as given; onto a directory, never.
   PutFile(Path("W.NEW"), "w");
-  EXPECT_EQ(0, sys_.Replace(At("W.NEW"), At("WELCOME1.ASC")));
+  EXPECT_EQ(kNoError, sys_.Replace(At("W.NEW"), At("WELCOME1.ASC")));
   EXPECT_EQ("w", GetFile(Path("WELCOME1.ASC")));
   ASSERT_EQ(0, mkdir(Path("DIR").c_str(), 0755));
   PutFile(Path("X.NEW"), "x");
@@ -146,13 +146,13 @@ TEST_F(ScreenFilesLinuxTest, HardLinkAndMarkWritten) {
   struct timespec old_times[2] = {{946728000, 0}, {946728000, 0}};
   ASSERT_EQ(0, utimensat(AT_FDCWD, Path("TODAYS.ASC").c_str(), old_times, 0));
 
-  ASSERT_EQ(0, sys_.HardLink(At("todays.asc"), At("YSTERDAY.NEW")));
+  ASSERT_EQ(kNoError, sys_.HardLink(At("todays.asc"), At("YSTERDAY.NEW")));
   EXPECT_EQ(kErrAccessDenied, sys_.HardLink(At("TODAYS.ASC"), At("YSTERDAY.ASC")));
-  ASSERT_EQ(0, sys_.MarkWritten(At("YSTERDAY.NEW")));
+  ASSERT_EQ(kNoError, sys_.MarkWritten(At("YSTERDAY.NEW")));
   EntryInfo info;
-  ASSERT_EQ(0, sys_.Inspect(At("YSTERDAY.NEW"), &info));
+  ASSERT_EQ(kNoError, sys_.Inspect(At("YSTERDAY.NEW"), &info));
   EXPECT_NE(info.modified.year, 2000);
-  ASSERT_EQ(0, sys_.Replace(At("YSTERDAY.NEW"), At("YSTERDAY.ASC")));
+  ASSERT_EQ(kNoError, sys_.Replace(At("YSTERDAY.NEW"), At("YSTERDAY.ASC")));
   EXPECT_EQ("yesterday", GetFile(Path("YSTERDAY.ASC")));
   EXPECT_EQ(0644u, ModeOf(Path("TODAYS.ASC")));
   EXPECT_EQ("TODAYS.ASC YSTERDAY.ASC", ListDir(dir_.path()));
@@ -173,19 +173,19 @@ TEST_F(ScreenFilesLinuxTest, LinkTargetIsTheFullPathALinkLeadsTo) {
 
   static const struct {
     const char* name;
-    int error;
+    DosError error;
     const char* target;  // below the test directory
   } cases[] = {
-      {"relative", 0, "/real/screen"},
-      {"chain", 0, "/real/screen"},
-      {"dangling", 0, "/real/none"},
+      {"relative", kNoError, "/real/screen"},
+      {"chain", kNoError, "/real/screen"},
+      {"dangling", kNoError, "/real/none"},
       {"loop", kErrPathNotFound, ""},
       {"far", kErrPathNotFound, ""},
   };
   for (const auto& c : cases) {
     ShortString target;
     EXPECT_EQ(c.error, sys_.LinkTarget(At(c.name), &target)) << c.name;
-    if (c.error == 0) {
+    if (c.error == kNoError) {
       EXPECT_EQ(std::string(target.view()), base + c.target) << c.name;
     }
   }

@@ -94,11 +94,11 @@ bool OwnedByAnother(const char* path) {
 }
 
 // The name's entry must exist.
-int PrepareExisting(const ShortString& name, Name* n, DWORD* attributes) {
-  if (int e = PrepareName(name, n)) return e;
+DosError PrepareExisting(const ShortString& name, Name* n, DWORD* attributes) {
+  if (DosError e = PrepareName(name, n)) return e;
   *attributes = GetFileAttributesA(n->path);
   if (*attributes == INVALID_FILE_ATTRIBUTES) return LastNameError(*n);
-  return 0;
+  return kNoError;
 }
 
 // The full path of what an open handle names, in the file calls' code page,
@@ -184,10 +184,10 @@ bool IsPlainName(const char* path, size_t n) {
 
 }  // namespace
 
-int WindowsPlatform::CreateNew(const ShortString& name, FileHandle* out) {
+DosError WindowsPlatform::CreateNew(const ShortString& name, FileHandle* out) {
   *out = kNoFile;
   Name n;
-  if (int e = PrepareName(name, &n)) return e;
+  if (DosError e = PrepareName(name, &n)) return e;
   // CREATE_NEW fails on any entry of the name, a link included, which it
   // never follows.
   HANDLE h = CreateFileA(n.path, GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
@@ -196,10 +196,10 @@ int WindowsPlatform::CreateNew(const ShortString& name, FileHandle* out) {
   return windows::AddFile(h, out);
 }
 
-int WindowsPlatform::Inspect(const ShortString& name, EntryInfo* info) {
+DosError WindowsPlatform::Inspect(const ShortString& name, EntryInfo* info) {
   *info = EntryInfo();
   Name n;
-  if (int e = PrepareName(name, &n)) return e;
+  if (DosError e = PrepareName(name, &n)) return e;
   WIN32_FILE_ATTRIBUTE_DATA a;
   if (!GetFileAttributesExA(n.path, GetFileExInfoStandard, &a)) return LastNameError(n);
   DWORD attributes = a.dwFileAttributes;
@@ -216,7 +216,7 @@ int WindowsPlatform::Inspect(const ShortString& name, EntryInfo* info) {
     if (!reached) {
       info->dangling = true;
       info->modified = windows::LocalDateOf(written);
-      return 0;
+      return kNoError;
     }
     attributes = target.dwFileAttributes;
     bytes = (static_cast<ULONGLONG>(target.nFileSizeHigh) << 32) | target.nFileSizeLow;
@@ -232,13 +232,13 @@ int WindowsPlatform::Inspect(const ShortString& name, EntryInfo* info) {
     info->size = static_cast<int32_t>(bytes > kLargest ? kLargest : bytes);
   }
   info->modified = windows::LocalDateOf(written);
-  return 0;
+  return kNoError;
 }
 
-int WindowsPlatform::LinkTarget(const ShortString& name, ShortString* target) {
+DosError WindowsPlatform::LinkTarget(const ShortString& name, ShortString* target) {
   Name n;
   DWORD attributes;
-  if (int e = PrepareExisting(name, &n, &attributes)) return e;
+  if (DosError e = PrepareExisting(name, &n, &attributes)) return e;
   // Follows the chain of links to its last one, so that a dangling chain
   // ends at the name that would be created.
   char path[kPathRoom];
@@ -288,15 +288,15 @@ int WindowsPlatform::LinkTarget(const ShortString& name, ShortString* target) {
   rn += last_len;
   if (!IsPlainName(real, rn)) return kErrPathNotFound;
   *target = ShortString::FromBytes(real, rn);
-  return 0;
+  return kNoError;
 }
 
-int WindowsPlatform::Replace(const ShortString& from, const ShortString& to) {
+DosError WindowsPlatform::Replace(const ShortString& from, const ShortString& to) {
   Name source;
   DWORD source_attributes;
-  if (int e = PrepareExisting(from, &source, &source_attributes)) return e;
+  if (DosError e = PrepareExisting(from, &source, &source_attributes)) return e;
   Name target;
-  if (int e = PrepareName(to, &target)) return e;
+  if (DosError e = PrepareName(to, &target)) return e;
   char target_path[kPathRoom];
   std::memcpy(target_path, target.path, target.length + 1);
   DWORD old = GetFileAttributesA(target.path);
@@ -343,19 +343,19 @@ int WindowsPlatform::Replace(const ShortString& from, const ShortString& to) {
     }
   }
   if (!MoveFileExA(source.path, target_path, MOVEFILE_REPLACE_EXISTING)) {
-    int e = LastNameError(target);
+    DosError e = LastNameError(target);
     if (unprotected) SetFileAttributesA(target_path, old);
     return e;
   }
-  return 0;
+  return kNoError;
 }
 
-int WindowsPlatform::HardLink(const ShortString& existing, const ShortString& to) {
+DosError WindowsPlatform::HardLink(const ShortString& existing, const ShortString& to) {
   Name source;
   DWORD attributes;
-  if (int e = PrepareExisting(existing, &source, &attributes)) return e;
+  if (DosError e = PrepareExisting(existing, &source, &attributes)) return e;
   Name target;
-  if (int e = PrepareName(to, &target)) return e;
+  if (DosError e = PrepareName(to, &target)) return e;
   if (GetFileAttributesA(target.path) != INVALID_FILE_ATTRIBUTES) return kErrAccessDenied;
   // The data a link leads to, never the link itself.
   char path[kPathRoom];
@@ -371,18 +371,18 @@ int WindowsPlatform::HardLink(const ShortString& existing, const ShortString& to
     from = path;
   }
   if (!CreateHardLinkA(target.path, from, nullptr)) return LastNameError(target);
-  return 0;
+  return kNoError;
 }
 
-int WindowsPlatform::MarkWritten(const ShortString& name) {
+DosError WindowsPlatform::MarkWritten(const ShortString& name) {
   Name n;
-  if (int e = PrepareName(name, &n)) return e;
+  if (DosError e = PrepareName(name, &n)) return e;
   HANDLE h = CreateFileA(n.path, FILE_WRITE_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                          FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return LastNameError(n);
   FILETIME now;
   GetSystemTimeAsFileTime(&now);
-  int e = SetFileTime(h, nullptr, nullptr, &now) ? 0 : LastError();
+  DosError e = SetFileTime(h, nullptr, nullptr, &now) ? kNoError : LastError();
   CloseHandle(h);
   return e;
 }

@@ -25,7 +25,7 @@ constexpr int kMaxOpenFiles = 64;
 
 // Enters an open file in the table: 0 and its number, or kErrTooManyOpenFiles
 // (the file is closed then).
-int AddFile(HANDLE h, FileHandle* out);
+DosError AddFile(HANDLE h, FileHandle* out);
 // The file of a number, or INVALID_HANDLE_VALUE.
 HANDLE FileOf(FileHandle f);
 // Takes the file out of the table and gives it back for closing.
@@ -39,22 +39,22 @@ struct Name {
 // Translates a DOS-style name. Gives kErrFileNotFound for a name that is
 // empty once translated, and the error of a missing entry for a name that
 // holds a byte Windows refuses (see windows_name.h).
-int PrepareName(const ShortString& name, Name* out);
+DosError PrepareName(const ShortString& name, Name* out);
 
 // The error number of a failed call on a prepared name.
-int NameError(DWORD code, const Name& name);
-int LastNameError(const Name& name);
-int LastError();
+DosError NameError(DWORD code, const Name& name);
+DosError LastNameError(const Name& name);
+DosError LastError();
 
 // Signalled by the user interrupt, so that a wait ends early.
 HANDLE WakeEvent();
 
 // The local calendar date of a file time.
-LocalDate LocalDateOf(const FILETIME& t);
+[[nodiscard]] LocalDate LocalDateOf(const FILETIME& t);
 
 // Wide characters in the code page the file calls use (OEM, see
 // SetFileApisToOEM). Gives the length written, 0 when it does not fit.
-size_t ToFileCodePage(const wchar_t* w, size_t wn, char* out, size_t cap);
+[[nodiscard]] size_t ToFileCodePage(const wchar_t* w, size_t wn, char* out, size_t cap);
 
 }  // namespace talvero::windows
 

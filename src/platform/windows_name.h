@@ -29,14 +29,14 @@ enum class RefusedByte {
 // each component dropped (a component of spaces alone goes with its
 // separator). out has room for kWindowsNameMax + 1 bytes and is
 // NUL-terminated; gives the length.
-size_t TranslateWindowsName(const ShortString& name, char* out);
+[[nodiscard]] size_t TranslateWindowsName(const ShortString& name, char* out);
 
 // Tells whether, and where, the translated name holds a refused byte.
 RefusedByte FindRefusedByte(const char* path, size_t n);
 
 // The length of the directory part of a path: up to and including its last
 // "\", "/" or the ":" of a drive; 0 when it has none.
-size_t DirectoryPartLength(const char* path, size_t n);
+[[nodiscard]] size_t DirectoryPartLength(const char* path, size_t n);
 
 }  // namespace talvero
 

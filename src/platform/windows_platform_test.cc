@@ -32,12 +32,12 @@ TEST_F(WindowsPlatformTest, OpensByDosStyleNames) {
   // Letter case, either separator, and the spaces that pad a component.
   for (const char* name : {"SUB\\FILE.TXT", "sub/file.txt", "Sub  \\File.Txt  "}) {
     FileHandle f = kNoFile;
-    ASSERT_EQ(0, sys_.OpenExisting(At(name), 0x40, &f)) << name;
+    ASSERT_EQ(kNoError, sys_.OpenExisting(At(name), 0x40, &f)) << name;
     char buf[16];
     size_t got = 0;
-    EXPECT_EQ(0, sys_.Read(f, buf, sizeof buf, &got)) << name;
+    EXPECT_EQ(kNoError, sys_.Read(f, buf, sizeof buf, &got)) << name;
     EXPECT_EQ("0123456789", std::string(buf, got)) << name;
-    EXPECT_EQ(0, sys_.Close(f)) << name;
+    EXPECT_EQ(kNoError, sys_.Close(f)) << name;
   }
 }
 
@@ -47,7 +47,7 @@ TEST_F(WindowsPlatformTest, FailuresGiveTheirNumbers) {
   static const struct {
     const char* what;
     const char* name;
-    int error;
+    DosError error;
   } kCases[] = {
       {"open", "MISSING.TXT", kErrFileNotFound},
       {"open", "NOSUCH\\FILE.TXT", kErrPathNotFound},
@@ -75,7 +75,7 @@ TEST_F(WindowsPlatformTest, FailuresGiveTheirNumbers) {
     int32_t size = 0;
     std::string what = c.what;
     if (!read_only_holds && std::string(c.name) == "READONLY.TXT") continue;
-    int e = what == "open"              ? sys_.OpenExisting(At(c.name), 0x40, &f)
+    DosError e = what == "open"              ? sys_.OpenExisting(At(c.name), 0x40, &f)
             : what == "open read-write" ? sys_.OpenExisting(At(c.name), 0x42, &f)
             : what == "create"          ? sys_.Create(At(c.name), &f)
             : what == "erase"           ? sys_.Erase(At(c.name))
@@ -92,20 +92,20 @@ TEST_F(WindowsPlatformTest, FailuresGiveTheirNumbers) {
 TEST_F(WindowsPlatformTest, CreateTruncatesInPlaceKeepingTheSpelling) {
   PutFile(dir_.Join("todays.asc"), "an older and longer screen");
   FileHandle f = kNoFile;
-  ASSERT_EQ(0, sys_.Create(At("TODAYS.ASC"), &f));
+  ASSERT_EQ(kNoError, sys_.Create(At("TODAYS.ASC"), &f));
   size_t put = 0;
-  EXPECT_EQ(0, sys_.Write(f, "new", 3, &put));
+  EXPECT_EQ(kNoError, sys_.Write(f, "new", 3, &put));
   EXPECT_EQ(3u, put);
-  EXPECT_EQ(0, sys_.Close(f));
+  EXPECT_EQ(kNoError, sys_.Close(f));
   EXPECT_EQ("Sub todays.asc", ListDir(dir_.path()));
   EXPECT_EQ("new", GetFile(dir_.Join("todays.asc")));
 }
 
 TEST_F(WindowsPlatformTest, FindEntryGivesSizes) {
   int32_t size = -1;
-  EXPECT_EQ(0, sys_.FindEntry(At("sub\\file.txt"), &size));
+  EXPECT_EQ(kNoError, sys_.FindEntry(At("sub\\file.txt"), &size));
   EXPECT_EQ(10, size);
-  EXPECT_EQ(0, sys_.FindEntry(At("SUB"), &size));
+  EXPECT_EQ(kNoError, sys_.FindEntry(At("SUB"), &size));
   EXPECT_EQ(0, size);
 }
 
@@ -115,7 +115,7 @@ TEST_F(WindowsPlatformTest, RenameNeverReplaces) {
   EXPECT_EQ(kErrAccessDenied, sys_.Rename(At("A.TXT"), At("b.txt")));
   EXPECT_EQ(kErrFileNotFound, sys_.Rename(At("MISSING"), At("C.TXT")));
   EXPECT_EQ(kErrPathNotFound, sys_.Rename(At("A.TXT"), At("NOSUCH\\C.TXT")));
-  EXPECT_EQ(0, sys_.Rename(At("a.txt"), At("C.TXT")));
+  EXPECT_EQ(kNoError, sys_.Rename(At("a.txt"), At("C.TXT")));
   EXPECT_EQ("B.TXT C.TXT Sub", ListDir(dir_.path()));
 }
 
@@ -124,19 +124,19 @@ TEST_F(WindowsPlatformTest, ClearAttributesMakesAFileErasable) {
   ASSERT_TRUE(SetFileAttributesA(dir_.Join("RO.TXT").c_str(),
                                  FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
   EXPECT_EQ(kErrAccessDenied, sys_.ClearAttributes(At("SUB")));
-  EXPECT_EQ(0, sys_.ClearAttributes(At("ro.txt")));
+  EXPECT_EQ(kNoError, sys_.ClearAttributes(At("ro.txt")));
   EXPECT_EQ(0u, AttributesOf(dir_.Join("RO.TXT")) &
                     (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
-  EXPECT_EQ(0, sys_.Erase(At("RO.TXT")));
+  EXPECT_EQ(kNoError, sys_.Erase(At("RO.TXT")));
   EXPECT_EQ("Sub", ListDir(dir_.path()));
 }
 
 TEST_F(WindowsPlatformTest, ScreenFilesArePutInPlaceWhole) {
   FileHandle f = kNoFile;
-  ASSERT_EQ(0, sys_.CreateNew(At("TODAYS.BAK"), &f));
+  ASSERT_EQ(kNoError, sys_.CreateNew(At("TODAYS.BAK"), &f));
   size_t put = 0;
-  EXPECT_EQ(0, sys_.Write(f, "new screen", 10, &put));
-  EXPECT_EQ(0, sys_.Close(f));
+  EXPECT_EQ(kNoError, sys_.Write(f, "new screen", 10, &put));
+  EXPECT_EQ(kNoError, sys_.Close(f));
   FileHandle again = kNoFile;
   EXPECT_EQ(kErrAccessDenied, sys_.CreateNew(At("todays.bak"), &again));
   EXPECT_EQ(kErrPathNotFound, sys_.CreateNew(At("NOSUCH\\TODAYS.BAK"), &again));
@@ -145,11 +145,11 @@ TEST_F(WindowsPlatformTest, ScreenFilesArePutInPlaceWhole) {
   // its place, its spelling and its attributes.
   PutFile(dir_.Join("todays.asc"), "old screen!");
   ASSERT_TRUE(SetFileAttributesA(dir_.Join("todays.asc").c_str(), FILE_ATTRIBUTE_READONLY));
-  EXPECT_EQ(0, sys_.HardLink(At("TODAYS.ASC"), At("YSTERDAY.NEW")));
+  EXPECT_EQ(kNoError, sys_.HardLink(At("TODAYS.ASC"), At("YSTERDAY.NEW")));
   EXPECT_EQ(kErrAccessDenied, sys_.HardLink(At("TODAYS.ASC"), At("ysterday.new")));
-  EXPECT_EQ(0, sys_.MarkWritten(At("YSTERDAY.NEW")));
-  EXPECT_EQ(0, sys_.Replace(At("YSTERDAY.NEW"), At("YSTERDAY.ASC")));
-  EXPECT_EQ(0, sys_.Replace(At("TODAYS.BAK"), At("TODAYS.ASC")));
+  EXPECT_EQ(kNoError, sys_.MarkWritten(At("YSTERDAY.NEW")));
+  EXPECT_EQ(kNoError, sys_.Replace(At("YSTERDAY.NEW"), At("YSTERDAY.ASC")));
+  EXPECT_EQ(kNoError, sys_.Replace(At("TODAYS.BAK"), At("TODAYS.ASC")));
   EXPECT_EQ("Sub YSTERDAY.ASC todays.asc", ListDir(dir_.path()));
   EXPECT_EQ("new screen", GetFile(dir_.Join("todays.asc")));
   EXPECT_EQ("old screen!", GetFile(dir_.Join("YSTERDAY.ASC")));
@@ -157,12 +157,12 @@ TEST_F(WindowsPlatformTest, ScreenFilesArePutInPlaceWhole) {
   EXPECT_EQ(kErrAccessDenied, sys_.Replace(At("YSTERDAY.ASC"), At("SUB")));
 
   EntryInfo info;
-  ASSERT_EQ(0, sys_.Inspect(At("TODAYS.ASC"), &info));
+  ASSERT_EQ(kNoError, sys_.Inspect(At("TODAYS.ASC"), &info));
   EXPECT_EQ(EntryKind::kFile, info.kind);
   EXPECT_EQ(10, info.size);
   EXPECT_FALSE(info.is_link);
   EXPECT_EQ(sys_.Today(), info.modified);
-  ASSERT_EQ(0, sys_.Inspect(At("sub"), &info));
+  ASSERT_EQ(kNoError, sys_.Inspect(At("sub"), &info));
   EXPECT_EQ(EntryKind::kDirectory, info.kind);
   EXPECT_EQ(kErrFileNotFound, sys_.Inspect(At("MISSING"), &info));
   EXPECT_EQ(kErrPathNotFound, sys_.Inspect(At("NOSUCH\\MISSING"), &info));

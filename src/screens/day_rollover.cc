@@ -25,7 +25,7 @@ bool WrittenToday(const EntryInfo& yesterday) {
   return yesterday.kind == EntryKind::kFile && yesterday.modified == TodayDate;
 }
 
-[[noreturn]] void FailSaving(int error, Location at) {
+[[noreturn]] void FailSaving(DosError error, Location at) {
   ShortString line = ErrorLine("saving ");
   line.Append(YesterdayShown());
   line.Append(": ");
@@ -52,19 +52,23 @@ void SaveYesterday(const ShortString& source, const ScreenFile& yesterday,
   }
   if (info.kind == EntryKind::kFile && !info.writable) FailSaving(kErrAccessDenied, TALVERO_HERE);
   bool made = false;
-  if (Sys().HardLink(source, yesterday.temp) == 0) {
-    made = Sys().MarkWritten(yesterday.temp) == 0;
-    if (!made) EraseFile(yesterday.temp);
+  if (!Sys().HardLink(source, yesterday.temp)) {
+    made = !Sys().MarkWritten(yesterday.temp);
+    // The second name goes again; whether it went shows in the copy, which
+    // then meets it under the same name.
+    if (!made) (void)EraseFile(yesterday.temp);
   }
   if (!made) {
-    if (int e = CopyToNewFile(source, yesterday.temp)) {
-      // What part of a copy there is only takes space.
-      EraseFile(yesterday.temp);
+    if (DosError e = CopyToNewFile(source, yesterday.temp)) {
+      // What part of a copy there is only takes space; the run ends with
+      // the copy's error whether or not it goes.
+      (void)EraseFile(yesterday.temp);
       FailSaving(e, TALVERO_HERE);
     }
   }
-  if (int e = Sys().Replace(yesterday.temp, yesterday.target)) {
-    EraseFile(yesterday.temp);
+  if (DosError e = Sys().Replace(yesterday.temp, yesterday.target)) {
+    // The run ends with the replace's error whether or not this goes.
+    (void)EraseFile(yesterday.temp);
     FailSaving(e, TALVERO_HERE);
   }
 }
@@ -84,7 +88,7 @@ void RollOverDay() {
   if (fresh_size < current_size) {
     const ScreenFile yesterday = ScreenFileFor(kYesterdayName, kYesterdayTemp);
     EntryInfo info;
-    if (Sys().Inspect(yesterday.target, &info) != 0) info = EntryInfo();
+    if (Sys().Inspect(yesterday.target, &info)) info = EntryInfo();
     if (WrittenToday(info)) {
       ShortString line = WarningLine("keeping ");
       line.Append(YesterdayShown());

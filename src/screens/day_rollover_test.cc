@@ -127,7 +127,7 @@ TEST(RollOverDayTest, TodaysAscThatCannotBeDeletedMakesTheRenameFail) {
   TextPath = (dir.path() + "/").c_str();
   Lay(dir, {{"TODAYS.BAK", "new screen"}, {"TODAYS.ASC", kDirectory}});
 
-  EXPECT_EQ(RunRollOver(), kErrAccessDenied);
+  EXPECT_EQ(RunRollOver(), kErrAccessDenied.number());
 
   EXPECT_EQ(sys.standard_output().substr(0, 18), "Error 005 at 0603:");
   EXPECT_EQ(Content(dir.Join("TODAYS.BAK")), "new screen");
@@ -189,7 +189,7 @@ TEST(RollOverDayTest, FailedConsoleLineEndsTheRunBeforeAnythingMoves) {
   Lay(dir, {{"TODAYS.BAK", "new screen"}, {"TODAYS.ASC", "old screen!"}});
   sys.FailKind("ConsoleLine", "", kErrGeneralFailure);
 
-  EXPECT_EQ(RunRollOver(), kErrGeneralFailure);
+  EXPECT_EQ(RunRollOver(), kErrGeneralFailure.number());
 
   EXPECT_EQ(Content(dir.Join("TODAYS.ASC")), "old screen!");
   EXPECT_EQ(Content(dir.Join("TODAYS.BAK")), "new screen");
@@ -262,22 +262,22 @@ TEST(RollOverDayTest, YesterdayIsSavedWholeOrTheRunEndsWithBothScreensKept) {
     const char* what;
     const char* kind;
     const char* name_part;
-    int error;
+    DosError error;
     int exit_code;  // -1: the rollover completed
   } cases[] = {
       {"no second name: a copy", "HardLink", "", kErrAccessDenied, -1},
       {"the time cannot be set: a copy", "MarkWritten", "", kErrAccessDenied, -1},
       {"the copy's source cannot be opened", "OpenExisting", "TODAYS.ASC", kErrAccessDenied,
-       kErrAccessDenied},
+       kErrAccessDenied.number()},
       {"the copy cannot be created", "CreateNew", "YSTERDAY.NEW", kErrAccessDenied,
-       kErrAccessDenied},
-      {"the disk fills up during the copy", "Write", "YSTERDAY.NEW", kErrDiskFull, kErrDiskFull},
+       kErrAccessDenied.number()},
+      {"the disk fills up during the copy", "Write", "YSTERDAY.NEW", kErrDiskFull, kErrDiskFull.number()},
       {"a read of the old screen fails", "Read", "TODAYS.ASC", kErrGeneralFailure,
-       kErrGeneralFailure},
+       kErrGeneralFailure.number()},
       {"the copy cannot be closed", "Close", "YSTERDAY.NEW", kErrGeneralFailure,
-       kErrGeneralFailure},
+       kErrGeneralFailure.number()},
       {"YSTERDAY.ASC cannot be replaced", "Replace", "YSTERDAY.ASC", kErrAccessDenied,
-       kErrAccessDenied},
+       kErrAccessDenied.number()},
   };
   const std::string old_screen(20000, 'o');  // three copy blocks
   for (const auto& c : cases) {
@@ -330,7 +330,7 @@ TEST(RollOverDayTest, ReadOnlyYesterdayEndsTheRunWithBothScreensKept) {
   Lay(dir, {{"TODAYS.BAK", "new screen"}, {"TODAYS.ASC", "old screen!"}, {"YSTERDAY.ASC", "kept"}});
   sys.MakeReadOnly("YSTERDAY.ASC");
 
-  EXPECT_EQ(RunRollOver(), kErrAccessDenied);
+  EXPECT_EQ(RunRollOver(), kErrAccessDenied.number());
 
   EXPECT_EQ(Content(dir.Join("TODAYS.ASC")), "old screen!");
   EXPECT_EQ(Content(dir.Join("YSTERDAY.ASC")), "kept");

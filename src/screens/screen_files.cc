@@ -17,7 +17,7 @@ namespace {
 
 constexpr uint16_t kUnitId = 0x0605;
 
-[[noreturn]] void FailSaying(const ShortString& line, int error, Location at) {
+[[noreturn]] void FailSaying(const ShortString& line, DosError error, Location at) {
   ConsoleLine(line);
   Fail(error, at);
 }
@@ -34,7 +34,7 @@ ShortString DirectoryOf(const ShortString& name) {
 // Whether the name has an entry, and what it is. Ends the run when it is a
 // link of another user.
 bool InspectOwn(const ShortString& name, EntryInfo* info) {
-  if (Sys().Inspect(name, info) != 0) {
+  if (Sys().Inspect(name, info)) {
     *info = EntryInfo();
     return false;
   }
@@ -58,18 +58,20 @@ void RefuseLongName(const ShortString& dir) {
 
 // A temporary name before the screen is made under it: another user's link
 // there ends the run, and what a killed run left there is removed. The run
-// holds the text directory's lock, so it is never another run's file.
+// holds the text directory's lock, so it is never another run's file. An
+// entry that cannot be removed is met by the create of the screen, which
+// then fails and names it; the erase's result is not looked at here.
 void ClearTemporaryName(const ShortString& temp) {
   EntryInfo info;
-  if (InspectOwn(temp, &info)) EraseFile(temp);
+  if (InspectOwn(temp, &info)) (void)EraseFile(temp);
 }
 
 // Where a screen goes; *link_error is set when the name is the sysop's own
 // link but leads nowhere usable (a loop, a directory that cannot be
 // reached): the link itself is then replaced, so that the BBS finds the
 // screen.
-ScreenFile Resolve(const char* name, const char* temp_name, int* link_error) {
-  *link_error = 0;
+ScreenFile Resolve(const char* name, const char* temp_name, DosError* link_error) {
+  *link_error = kNoError;
   ScreenFile file;
   file.target = TextPath + name;
   file.temp = TextPath + temp_name;
@@ -77,7 +79,7 @@ ScreenFile Resolve(const char* name, const char* temp_name, int* link_error) {
   if (!InspectOwn(file.target, &info) || !info.is_link) return file;
 
   ShortString target;
-  if (int e = Sys().LinkTarget(file.target, &target)) {
+  if (DosError e = Sys().LinkTarget(file.target, &target)) {
     *link_error = e;
     return file;
   }
@@ -91,13 +93,13 @@ ScreenFile Resolve(const char* name, const char* temp_name, int* link_error) {
 }  // namespace
 
 ScreenFile ScreenFileFor(const char* name, const char* temp_name) {
-  int link_error;
+  DosError link_error;
   return Resolve(name, temp_name, &link_error);
 }
 
 void RefuseReadOnly(const ScreenFile& file, const char* name) {
   EntryInfo info;
-  if (Sys().Inspect(file.target, &info) != 0) return;
+  if (Sys().Inspect(file.target, &info)) return;
   if (info.kind != EntryKind::kFile || info.writable) return;
   ShortString line = ErrorLine("replacing ");
   line.Append(TextPath);
@@ -115,9 +117,9 @@ void PrepareScreenFiles() {
       {kWelcomeName, kWelcomeTemp},
   };
   for (const auto& screen : kScreens) {
-    int link_error;
+    DosError link_error;
     const ScreenFile file = Resolve(screen[0], screen[1], &link_error);
-    if (link_error != 0) {
+    if (link_error) {
       ShortString line = WarningLine("the link ");
       line.Append(file.target);
       line.Append(" leads nowhere (");

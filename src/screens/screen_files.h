@@ -49,7 +49,7 @@ void RefuseReadOnly(const ScreenFile& file, const char* name);
 
 // Where the screen `name` of TextPath goes, with its temporary name. Ends
 // the run on a link of another user or a target whose names are too long.
-ScreenFile ScreenFileFor(const char* name, const char* temp_name);
+[[nodiscard]] ScreenFile ScreenFileFor(const char* name, const char* temp_name);
 
 }  // namespace talvero
 

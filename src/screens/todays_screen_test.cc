@@ -118,7 +118,7 @@ TEST(WriteTodaysScreenTest, MissingTextDirectoryFailsAtTheCreateAndChangesNothin
   TextPath = (dir.path() + "/missing/").c_str();
   PutSmallTable();
 
-  EXPECT_EQ(RunTodaysScreen(), kErrPathNotFound);
+  EXPECT_EQ(RunTodaysScreen(), kErrPathNotFound.number());
 
   EXPECT_EQ(sys.standard_output().substr(0, 18), "Error 003 at 0602:");
   EXPECT_EQ(ListDir(dir.path()), "TODAYS.ASC");
@@ -127,8 +127,8 @@ TEST(WriteTodaysScreenTest, MissingTextDirectoryFailsAtTheCreateAndChangesNothin
 }
 
 TEST(WriteTodaysScreenTest, FailedWriteOfTheNewScreenLeavesTodaysAscUntouched) {
-  static const int errors[] = {kErrDiskFull, kErrGeneralFailure, kErrWriteProtected};
-  for (int error : errors) {
+  static const DosError errors[] = {kErrDiskFull, kErrGeneralFailure, kErrWriteProtected};
+  for (DosError error : errors) {
     TestPlatform sys;
     TempDir dir;
     PutFile(dir.Join("TODAYS.ASC"), "the screen the BBS shows now");
@@ -136,7 +136,7 @@ TEST(WriteTodaysScreenTest, FailedWriteOfTheNewScreenLeavesTodaysAscUntouched) {
     PutSmallTable();
     sys.FailKind("Write", "TODAYS.BAK", error);
 
-    EXPECT_EQ(RunTodaysScreen(), error);
+    EXPECT_EQ(RunTodaysScreen(), error.number());
 
     EXPECT_EQ(GetFile(dir.Join("TODAYS.ASC")), "the screen the BBS shows now") << error;
     EXPECT_EQ(ListDir(dir.path()), "TODAYS.ASC TODAYS.BAK") << error;
@@ -169,12 +169,12 @@ TEST(WriteTodaysScreenTest, NoSingleFailureLosesBothScreens) {
     if (code == -1) {
       EXPECT_EQ(now, kSmallTableScreen) << failed_at;
       EXPECT_FALSE(PathExists(dir.Join("TODAYS.BAK"))) << failed_at;
-    } else if (code == kErrAccessDenied) {
+    } else if (code == kErrAccessDenied.number()) {
       // The deletion failed, so the rename found TODAYS.ASC still there.
       EXPECT_EQ(now, old_screen) << failed_at;
       EXPECT_EQ(waiting, kSmallTableScreen) << failed_at;
     } else {
-      EXPECT_EQ(code, kErrGeneralFailure) << failed_at;
+      EXPECT_EQ(code, kErrGeneralFailure.number()) << failed_at;
       EXPECT_TRUE(now == old_screen || (now == "<missing>" && waiting == kSmallTableScreen))
           << failed_at;
     }

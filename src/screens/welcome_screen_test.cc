@@ -133,7 +133,7 @@ TEST(WriteWelcomeScreenTest, MissingTextDirectoryEndsTheRunWithError3) {
   TempDir dir;
   TextPath = (dir.path() + "/missing/").c_str();
 
-  EXPECT_EQ(RunWelcomeScreen(), kErrPathNotFound);
+  EXPECT_EQ(RunWelcomeScreen(), kErrPathNotFound.number());
 
   EXPECT_EQ(sys.standard_output().substr(0, 18), "Error 003 at 0604:");
   EXPECT_EQ(ListDir(dir.path()), "");
@@ -148,7 +148,7 @@ TEST(WriteWelcomeScreenTest, ReadOnlyWelcomeScreenIsAccessDenied) {
   PutFile(dir.Join("WELCOME1.ASC"), "keep");
   sys.MakeReadOnly("WELCOME1.ASC");
 
-  EXPECT_EQ(RunWelcomeScreen(), kErrAccessDenied);
+  EXPECT_EQ(RunWelcomeScreen(), kErrAccessDenied.number());
 
   EXPECT_EQ(sys.standard_output().substr(0, 13), "Error 005 at ");
   EXPECT_EQ(ListDir(dir.path()), "WELCOME1.ASC");

@@ -26,7 +26,7 @@ FileHandle OpenCallSource(const ShortString& path) {
   ConsoleLine("Reading " + path);
   FileMode = kOpenReadOnly;
   FileHandle f = kNoFile;
-  if (Sys().OpenExisting(path, FileMode, &f) != 0) {
+  if (Sys().OpenExisting(path, FileMode, &f) != kNoError) {
     ShortString line = ErrorLine("opening ");
     line.Append(path);
     ConsoleLine(line);

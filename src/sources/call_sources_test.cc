@@ -179,7 +179,7 @@ TEST_F(CallSourcesTest, FailedFileAndConsoleOperationsEndTheRun) {
   static const struct {
     const char* kind;
     const char* name_part;
-    int error;
+    DosError error;
   } kFaults[] = {
       {"Read", "", kErrGeneralFailure},
       {"Close", "", kErrGeneralFailure},
@@ -197,14 +197,14 @@ TEST_F(CallSourcesTest, FailedFileAndConsoleOperationsEndTheRun) {
                     ReadLastCalls(S(bbs));
                   }
                 }),
-                f.error);
-      EXPECT_EQ(platform.standard_output().substr(0, 9), "Error " + std::to_string(f.error));
+                f.error.number());
+      EXPECT_EQ(platform.standard_output().substr(0, 9), "Error " + std::to_string(f.error.number()));
     }
   }
   // The error line after a failed open is fatal too.
   TestPlatform platform;
   platform.FailKind("ConsoleLine", "ERROR opening", kErrGeneralFailure);
-  EXPECT_EQ(ExitCodeOf([&] { ReadLastCalls(S(dir_.Join("MISSING"))); }), kErrGeneralFailure);
+  EXPECT_EQ(ExitCodeOf([&] { ReadLastCalls(S(dir_.Join("MISSING"))); }), kErrGeneralFailure.number());
 }
 
 TEST_F(CallSourcesTest, AHistoryIsReadInBufferSizedPieces) {

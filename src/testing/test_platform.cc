@@ -50,31 +50,31 @@ std::string TestPlatform::HandleName(FileHandle f) const {
   return "?";
 }
 
-int TestPlatform::Opened(const ShortString& name, int error, FileHandle* out) {
-  if (error == 0) {
+DosError TestPlatform::Opened(const ShortString& name, DosError error, FileHandle* out) {
+  if (error == kNoError) {
     open_.insert(*out);
     names_.push_back({*out, NameOf(name)});
   }
   return error;
 }
 
-int TestPlatform::OpenExisting(const ShortString& name, uint8_t open_mode, FileHandle* out) {
+DosError TestPlatform::OpenExisting(const ShortString& name, uint8_t open_mode, FileHandle* out) {
   modes_.push_back(open_mode);
   if (Injected("OpenExisting", NameOf(name))) return fail_error_;
   return Opened(name, PlatformWrapper::OpenExisting(name, open_mode, out), out);
 }
 
-int TestPlatform::OpenText(const ShortString& name, FileHandle* out) {
+DosError TestPlatform::OpenText(const ShortString& name, FileHandle* out) {
   if (Injected("OpenText", NameOf(name))) return fail_error_;
   return Opened(name, PlatformWrapper::OpenText(name, out), out);
 }
 
-int TestPlatform::Create(const ShortString& name, FileHandle* out) {
+DosError TestPlatform::Create(const ShortString& name, FileHandle* out) {
   if (Injected("Create", NameOf(name))) return fail_error_;
   return Opened(name, PlatformWrapper::Create(name, out), out);
 }
 
-int TestPlatform::Read(FileHandle f, void* buf, size_t n, size_t* got) {
+DosError TestPlatform::Read(FileHandle f, void* buf, size_t n, size_t* got) {
   if (Injected("Read", HandleName(f))) {
     *got = 0;
     return fail_error_;
@@ -82,61 +82,63 @@ int TestPlatform::Read(FileHandle f, void* buf, size_t n, size_t* got) {
   return PlatformWrapper::Read(f, buf, n, got);
 }
 
-int TestPlatform::Write(FileHandle f, const void* buf, size_t n, size_t* put) {
+DosError TestPlatform::Write(FileHandle f, const void* buf, size_t n, size_t* put) {
   if (Injected("Write", HandleName(f))) {
     *put = 0;
     if (fail_error_ == kErrDiskFull && n > 1) {
       // A full disk takes part of the write.
+      // A full disk takes part of the write; what the real write of the
+      // half says does not change the failure being made.
       size_t half = n / 2;
-      PlatformWrapper::Write(f, buf, half, put);
+      (void)PlatformWrapper::Write(f, buf, half, put);
     }
     return fail_error_;
   }
   return PlatformWrapper::Write(f, buf, n, put);
 }
 
-int TestPlatform::Close(FileHandle f) {
+DosError TestPlatform::Close(FileHandle f) {
   std::string name = HandleName(f);
   // A run killed here leaves the file open until the test platform goes,
   // as the system closes a killed process's files.
   const bool fail = Injected("Close", name);
   // A failed close still releases the handle, as close(2) does.
   open_.erase(f);
-  const int e = PlatformWrapper::Close(f);
+  const DosError e = PlatformWrapper::Close(f);
   return fail ? fail_error_ : e;
 }
 
-int TestPlatform::FindEntry(const ShortString& name, int32_t* size) {
+DosError TestPlatform::FindEntry(const ShortString& name, int32_t* size) {
   if (Injected("FindEntry", NameOf(name))) return fail_error_;
   return PlatformWrapper::FindEntry(name, size);
 }
 
-int TestPlatform::ClearAttributes(const ShortString& name) {
+DosError TestPlatform::ClearAttributes(const ShortString& name) {
   if (Injected("ClearAttributes", NameOf(name))) return fail_error_;
   return PlatformWrapper::ClearAttributes(name);
 }
 
-int TestPlatform::Erase(const ShortString& name) {
+DosError TestPlatform::Erase(const ShortString& name) {
   if (Injected("Erase", NameOf(name))) return fail_error_;
   return PlatformWrapper::Erase(name);
 }
 
-int TestPlatform::Rename(const ShortString& from, const ShortString& to) {
+DosError TestPlatform::Rename(const ShortString& from, const ShortString& to) {
   if (Injected("Rename", NameOf(from) + " -> " + NameOf(to))) return fail_error_;
   return PlatformWrapper::Rename(from, to);
 }
 
-int TestPlatform::CreateNew(const ShortString& name, FileHandle* out) {
+DosError TestPlatform::CreateNew(const ShortString& name, FileHandle* out) {
   if (Injected("CreateNew", NameOf(name))) return fail_error_;
-  int e = Opened(name, PlatformWrapper::CreateNew(name, out), out);
-  if (e == 0) written_.push_back(NameOf(name));
+  DosError e = Opened(name, PlatformWrapper::CreateNew(name, out), out);
+  if (e == kNoError) written_.push_back(NameOf(name));
   return e;
 }
 
-int TestPlatform::Inspect(const ShortString& name, EntryInfo* info) {
+DosError TestPlatform::Inspect(const ShortString& name, EntryInfo* info) {
   if (Injected("Inspect", NameOf(name))) return fail_error_;
-  int e = PlatformWrapper::Inspect(name, info);
-  if (e != 0) return e;
+  DosError e = PlatformWrapper::Inspect(name, info);
+  if (e != kNoError) return e;
   const std::string n = NameOf(name);
   info->modified = LocalDate{1980, 1, 1};
   for (const auto& w : written_) {
@@ -148,30 +150,30 @@ int TestPlatform::Inspect(const ShortString& name, EntryInfo* info) {
   for (const auto& part : read_only_) {
     if (n.find(part) != std::string::npos) info->writable = false;
   }
-  return 0;
+  return kNoError;
 }
 
-int TestPlatform::LinkTarget(const ShortString& name, ShortString* target) {
+DosError TestPlatform::LinkTarget(const ShortString& name, ShortString* target) {
   if (Injected("LinkTarget", NameOf(name))) return fail_error_;
   return PlatformWrapper::LinkTarget(name, target);
 }
 
-int TestPlatform::Replace(const ShortString& from, const ShortString& to) {
+DosError TestPlatform::Replace(const ShortString& from, const ShortString& to) {
   if (Injected("Replace", NameOf(from) + " -> " + NameOf(to))) return fail_error_;
-  int e = PlatformWrapper::Replace(from, to);
-  if (e == 0) written_.push_back(NameOf(to));
+  DosError e = PlatformWrapper::Replace(from, to);
+  if (e == kNoError) written_.push_back(NameOf(to));
   return e;
 }
 
-int TestPlatform::HardLink(const ShortString& existing, const ShortString& to) {
+DosError TestPlatform::HardLink(const ShortString& existing, const ShortString& to) {
   if (Injected("HardLink", NameOf(existing) + " -> " + NameOf(to))) return fail_error_;
   return PlatformWrapper::HardLink(existing, to);
 }
 
-int TestPlatform::MarkWritten(const ShortString& name) {
+DosError TestPlatform::MarkWritten(const ShortString& name) {
   if (Injected("MarkWritten", NameOf(name))) return fail_error_;
-  int e = PlatformWrapper::MarkWritten(name);
-  if (e == 0) written_.push_back(NameOf(name));
+  DosError e = PlatformWrapper::MarkWritten(name);
+  if (e == kNoError) written_.push_back(NameOf(name));
   return e;
 }
 
@@ -194,11 +196,11 @@ void TestPlatform::Sleep(int milliseconds) {
   }
 }
 
-int TestPlatform::ConsoleLine(const uint8_t* bytes, size_t n) {
+DosError TestPlatform::ConsoleLine(const uint8_t* bytes, size_t n) {
   std::string text(reinterpret_cast<const char*>(bytes), n);
   if (WritingFailureContext()) {
     context_lines_.push_back(text);
-    return 0;
+    return kNoError;
   }
   if (Injected("ConsoleLine", text)) return fail_error_;
   lines_.push_back(text);
@@ -206,7 +208,7 @@ int TestPlatform::ConsoleLine(const uint8_t* bytes, size_t n) {
   if (interrupt_line_ != 0 && static_cast<int>(lines_.size()) == interrupt_line_) {
     interrupt_pending_ = true;
   }
-  return 0;
+  return kNoError;
 }
 
 bool TestPlatform::TakeInterrupt() {

@@ -6,6 +6,7 @@
 #define TALVERO_TESTING_TEST_PLATFORM_H_
 
 #include <cstdint>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,6 +16,9 @@
 #include "platform/platform_wrapper.h"
 
 namespace talvero {
+
+// Test messages and failed expectations show an error by its number.
+inline std::ostream& operator<<(std::ostream& out, DosError error) { return out << error.number(); }
 
 // Thrown by TestPlatform::Exit, so a test sees how the run ended.
 struct ExitCalled {
@@ -49,14 +53,14 @@ class TestPlatform : public PlatformWrapper {
   // Operations are numbered from 1 in the order they are asked for: every
   // file operation and every console line. Operation n then fails with
   // `error`; for a Write, kErrDiskFull stores half of the bytes first.
-  void FailOperation(int n, int error) {
+  void FailOperation(int n, DosError error) {
     fail_at_ = n;
     fail_at_error_ = error;
   }
   // Fails every operation of one kind ("Create", "Write", ...) whose name
   // argument contains `name_part` (empty: any), counting from the first.
   // Several kinds may be failed at once.
-  void FailKind(const std::string& kind, const std::string& name_part, int error) {
+  void FailKind(const std::string& kind, const std::string& name_part, DosError error) {
     fail_kinds_.push_back({kind, name_part, error});
   }
   int operation_count() const { return count_; }
@@ -109,26 +113,26 @@ class TestPlatform : public PlatformWrapper {
   void InterruptAtLine(int n) { interrupt_line_ = n; }
   bool type_ahead_discarded() const { return discarded_; }
 
-  int OpenExisting(const ShortString& name, uint8_t open_mode, FileHandle* out) override;
-  int OpenText(const ShortString& name, FileHandle* out) override;
-  int Create(const ShortString& name, FileHandle* out) override;
-  int Read(FileHandle f, void* buf, size_t n, size_t* got) override;
-  int Write(FileHandle f, const void* buf, size_t n, size_t* put) override;
-  int Close(FileHandle f) override;
-  int FindEntry(const ShortString& name, int32_t* size) override;
-  int ClearAttributes(const ShortString& name) override;
-  int Erase(const ShortString& name) override;
-  int Rename(const ShortString& from, const ShortString& to) override;
-  int CreateNew(const ShortString& name, FileHandle* out) override;
-  int Inspect(const ShortString& name, EntryInfo* info) override;
-  int LinkTarget(const ShortString& name, ShortString* target) override;
-  int Replace(const ShortString& from, const ShortString& to) override;
-  int HardLink(const ShortString& existing, const ShortString& to) override;
-  int MarkWritten(const ShortString& name) override;
+  DosError OpenExisting(const ShortString& name, uint8_t open_mode, FileHandle* out) override;
+  DosError OpenText(const ShortString& name, FileHandle* out) override;
+  DosError Create(const ShortString& name, FileHandle* out) override;
+  DosError Read(FileHandle f, void* buf, size_t n, size_t* got) override;
+  DosError Write(FileHandle f, const void* buf, size_t n, size_t* put) override;
+  DosError Close(FileHandle f) override;
+  DosError FindEntry(const ShortString& name, int32_t* size) override;
+  DosError ClearAttributes(const ShortString& name) override;
+  DosError Erase(const ShortString& name) override;
+  DosError Rename(const ShortString& from, const ShortString& to) override;
+  DosError CreateNew(const ShortString& name, FileHandle* out) override;
+  DosError Inspect(const ShortString& name, EntryInfo* info) override;
+  DosError LinkTarget(const ShortString& name, ShortString* target) override;
+  DosError Replace(const ShortString& from, const ShortString& to) override;
+  DosError HardLink(const ShortString& existing, const ShortString& to) override;
+  DosError MarkWritten(const ShortString& name) override;
   LockResult TryLockDirectory(const ShortString& dir) override;
 
   void StartConsole() override {}
-  int ConsoleLine(const uint8_t* bytes, size_t n) override;
+  DosError ConsoleLine(const uint8_t* bytes, size_t n) override;
   void ConsoleColour(uint8_t attr) override { colour_ = attr; }
   bool TakeInterrupt() override;
   void DiscardTypeAhead() override { discarded_ = true; }
@@ -148,17 +152,17 @@ class TestPlatform : public PlatformWrapper {
   bool Injected(const char* kind, const std::string& name);
   std::string HandleName(FileHandle f) const;
   // Keeps a file that was opened (error 0) until it is closed.
-  int Opened(const ShortString& name, int error, FileHandle* out);
+  DosError Opened(const ShortString& name, DosError error, FileHandle* out);
 
   NativePlatform real_;
   int count_ = 0;
   int fail_at_ = 0;
-  int fail_at_error_ = 0;
-  int fail_error_ = 0;  // the error of the operation being failed
+  DosError fail_at_error_;
+  DosError fail_error_;  // the error of the operation being failed
   struct KindFailure {
     std::string kind;
     std::string name_part;
-    int error;
+    DosError error;
   };
   std::vector<KindFailure> fail_kinds_;
   std::vector<std::string> log_;
