@@ -40,32 +40,3 @@ DosError DosErrorFromErrno(int err, bool last_component_missing) {
 }
 
 }  // namespace talvero
-
-namespace talvero {
-
-const char* DosErrorText(DosError error) {
-  switch (error.number()) {
-    case kErrFileNotFound.number():
-      return "file not found";
-    case kErrPathNotFound.number():
-      return "path not found";
-    case kErrTooManyOpenFiles.number():
-      return "too many open files";
-    case kErrAccessDenied.number():
-      return "access denied";
-    case kErrReadPastEnd.number():
-      return "file ends inside a record";
-    case kErrDiskFull.number():
-      return "disk full";
-    case kErrWriteProtected.number():
-      return "write-protected";
-    case kErrDriveNotReady.number():
-      return "drive not ready";
-    case kErrGeneralFailure.number():
-      return "general failure";
-    default:
-      return "error";
-  }
-}
-
-}  // namespace talvero

@@ -46,10 +46,6 @@ inline constexpr DosError kErrGeneralFailure{162};
 // component of the name is the one missing, 3 when a directory on the way is.
 DosError DosErrorFromErrno(int err, bool last_component_missing);
 
-// The error number in words, as "disk full"; "error NNN" for a number
-// without words of its own.
-[[nodiscard]] const char* DosErrorText(DosError error);
-
 }  // namespace talvero
 
 #endif  // TALVERO_PLATFORM_DOS_ERROR_H_

@@ -29,7 +29,7 @@ bool WrittenToday(const EntryInfo& yesterday) {
   ShortString line = ErrorLine("saving ");
   line.Append(YesterdayShown());
   line.Append(": ");
-  line.Append(DosErrorText(error));
+  line.Append(ErrorReason(error));
   line.Append("; TODAYS.ASC is kept");
   ConsoleLine(line);
   Fail(error, at);

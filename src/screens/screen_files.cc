@@ -123,7 +123,7 @@ void PrepareScreenFiles() {
       ShortString line = WarningLine("the link ");
       line.Append(file.target);
       line.Append(" leads nowhere (");
-      line.Append(DosErrorText(link_error));
+      line.Append(ErrorReason(link_error));
       line.Append("); the screen takes its place");
       ConsoleLine(line);
     }
