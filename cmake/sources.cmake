@@ -26,6 +26,7 @@ set(TALVERO_PLATFORM_SOURCES
   src/platform/cp437.cc
   src/platform/dos_error.cc
   src/platform/dos_error_windows.cc
+  src/platform/dos_name_cut.cc
   src/platform/fatal.cc
   src/platform/files.cc
   src/platform/platform.cc

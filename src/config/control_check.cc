@@ -9,7 +9,7 @@
 #include "platform/buffered_reader.h"
 #include "platform/cp437.h"
 #include "platform/dos_error.h"
-#include "platform/dos_name.h"
+#include "platform/dos_name_cut.h"
 #include "platform/fatal.h"
 #include "platform/files.h"
 #include "platform/platform.h"

@@ -74,36 +74,7 @@ TwinSearch FindCaseTwin(const char* dir, char* component, size_t n) {
 
 }  // namespace
 
-size_t TranslateDosName(const ShortString& name, char* out) {
-  size_t n = name.length() < kDosNameMax ? name.length() : kDosNameMax;
-  const uint8_t* in = name.data();
-  size_t len = 0;
-  size_t component_start = 0;
-  bool spaces_dropped = false;
-  auto drop_trailing_spaces = [&] {
-    spaces_dropped = false;
-    while (len > component_start && out[len - 1] == ' ') {
-      --len;
-      spaces_dropped = true;
-    }
-  };
-  for (size_t i = 0; i < n && in[i] != 0; ++i) {
-    char b = static_cast<char>(in[i]);
-    if (b == '\\' || b == '/') {
-      drop_trailing_spaces();
-      // A component of spaces alone goes with its separator, so that a
-      // blank directory never turns a relative name into one from the root.
-      if (spaces_dropped && len == component_start) continue;
-      out[len++] = '/';
-      component_start = len;
-    } else {
-      out[len++] = b;
-    }
-  }
-  drop_trailing_spaces();
-  out[len] = '\0';
-  return len;
-}
+size_t TranslateDosName(const ShortString& name, char* out) { return CutDosName(name, '/', out); }
 
 DosError ResolveDosName(const ShortString& name, LinuxName* out) {
   char* p = out->path;

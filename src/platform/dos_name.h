@@ -17,11 +17,11 @@
 #include <cstddef>
 
 #include "platform/dos_error.h"
+#include "platform/dos_name_cut.h"
 #include "text/short_string.h"
 
 namespace talvero {
 
-constexpr size_t kDosNameMax = 79;
 
 // How far the lookup of a name got.
 enum class NameLookup {

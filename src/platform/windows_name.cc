@@ -24,36 +24,7 @@ bool IsRefused(uint8_t b) {
 
 }  // namespace
 
-size_t TranslateWindowsName(const ShortString& name, char* out) {
-  size_t n = name.length() < kWindowsNameMax ? name.length() : kWindowsNameMax;
-  const uint8_t* in = name.data();
-  size_t len = 0;
-  size_t component_start = 0;
-  bool spaces_dropped = false;
-  auto drop_trailing_spaces = [&] {
-    spaces_dropped = false;
-    while (len > component_start && out[len - 1] == ' ') {
-      --len;
-      spaces_dropped = true;
-    }
-  };
-  for (size_t i = 0; i < n && in[i] != 0; ++i) {
-    char b = static_cast<char>(in[i]);
-    if (IsSeparator(b)) {
-      drop_trailing_spaces();
-      // A component of spaces alone goes with its separator, so that a
-      // blank directory never turns a relative name into one from the root.
-      if (spaces_dropped && len == component_start) continue;
-      out[len++] = b;
-      component_start = len;
-    } else {
-      out[len++] = b;
-    }
-  }
-  drop_trailing_spaces();
-  out[len] = '\0';
-  return len;
-}
+size_t TranslateWindowsName(const ShortString& name, char* out) { return CutDosName(name, 0, out); }
 
 RefusedByte FindRefusedByte(const char* path, size_t n) {
   size_t i = 0;

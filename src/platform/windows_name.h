@@ -12,11 +12,12 @@
 
 #include <cstddef>
 
+#include "platform/dos_name_cut.h"
 #include "text/short_string.h"
 
 namespace talvero {
 
-constexpr size_t kWindowsNameMax = 79;
+constexpr size_t kWindowsNameMax = kDosNameMax;
 
 // Where the first byte that Windows refuses sits in a translated name.
 enum class RefusedByte {

@@ -5,7 +5,7 @@
 #include "calls/call_table.h"
 #include "fileutil/file_utils.h"
 #include "platform/dos_error.h"
-#include "platform/dos_name.h"
+#include "platform/dos_name_cut.h"
 #include "platform/fatal.h"
 #include "platform/platform.h"
 #include "text/added_lines.h"
