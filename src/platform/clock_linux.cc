@@ -4,23 +4,26 @@
 
 #include <ctime>
 
+#include "platform/linux_internal.h"
 #include "platform/linux_platform.h"
 
 namespace talvero {
 
-LocalDate LinuxPlatform::Today() {
-  LocalDate date;
-  date.year = 1970;
-  date.month = 1;
-  date.day = 1;
-  time_t now = time(nullptr);
+namespace posix {
+
+LocalDate LocalDateOf(time_t t) {
+  LocalDate date{1970, 1, 1};
   struct tm local;
-  if (localtime_r(&now, &local) == nullptr) return date;
+  if (localtime_r(&t, &local) == nullptr) return date;
   date.year = local.tm_year + 1900;
   date.month = local.tm_mon + 1;
   date.day = local.tm_mday;
   return date;
 }
+
+}  // namespace posix
+
+LocalDate LinuxPlatform::Today() { return posix::LocalDateOf(time(nullptr)); }
 
 int64_t LinuxPlatform::Milliseconds() {
   struct timespec ts;

@@ -14,21 +14,12 @@
 
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
+#include "platform/linux_internal.h"
 #include "platform/linux_platform.h"
 
 namespace talvero {
 
 namespace {
-
-LocalDate LocalDateOf(time_t t) {
-  LocalDate date;
-  struct tm local;
-  if (localtime_r(&t, &local) == nullptr) return date;
-  date.year = local.tm_year + 1900;
-  date.month = local.tm_mon + 1;
-  date.day = local.tm_mday;
-  return date;
-}
 
 // The name's Linux path when every component exists.
 DosError ResolveExisting(const ShortString& name, LinuxName* n) {
@@ -83,7 +74,7 @@ DosError LinuxPlatform::Inspect(const ShortString& name, EntryInfo* info) {
     struct stat target;
     if (stat(n.path, &target) != 0) {
       info->dangling = true;
-      info->modified = LocalDateOf(st.st_mtime);
+      info->modified = posix::LocalDateOf(st.st_mtime);
       return kNoError;
     }
     st = target;
@@ -96,7 +87,7 @@ DosError LinuxPlatform::Inspect(const ShortString& name, EntryInfo* info) {
   } else if (S_ISDIR(st.st_mode)) {
     info->kind = EntryKind::kDirectory;
   }
-  info->modified = LocalDateOf(st.st_mtime);
+  info->modified = posix::LocalDateOf(st.st_mtime);
   return kNoError;
 }
 
