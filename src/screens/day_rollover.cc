@@ -41,8 +41,8 @@ bool WrittenToday(const EntryInfo& yesterday) {
 // a copy's would be, so that the same day is told by it. Otherwise it is
 // copied under the temporary name. Either way the temporary file is then
 // renamed onto YSTERDAY.ASC in one step.
-void SaveYesterday(const ShortString& source, const ScreenFile& yesterday,
-                   const EntryInfo& info) {
+void SaveYesterday(const ShortString& source, const ScreenFile& yesterday) {
+  const EntryInfo& info = yesterday.entry;
   if (info.kind == EntryKind::kDirectory) {
     // Nothing can take a directory's place; the run goes on without it.
     ShortString line = WarningLine(YesterdayShown());
@@ -87,16 +87,14 @@ void RollOverDay() {
 
   if (fresh_size < current_size) {
     const ScreenFile yesterday = ScreenFileFor(kYesterdayName, kYesterdayTemp);
-    EntryInfo info;
-    if (Sys().Inspect(yesterday.target, &info)) info = EntryInfo();
-    if (WrittenToday(info)) {
+    if (WrittenToday(yesterday.entry)) {
       ShortString line = WarningLine("keeping ");
       line.Append(YesterdayShown());
       line.Append(": it was written today, so this is not a new day");
       ConsoleLine(line);
     } else {
       ConsoleLine("Writing " + YesterdayShown());
-      SaveYesterday(todays.target, yesterday, info);
+      SaveYesterday(todays.target, yesterday);
     }
   }
   ReplaceOrDie(todays.temp, todays.target, TALVERO_HERE);

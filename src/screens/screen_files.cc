@@ -75,8 +75,7 @@ ScreenFile Resolve(const char* name, const char* temp_name, DosError* link_error
   ScreenFile file;
   file.target = TextPath + name;
   file.temp = TextPath + temp_name;
-  EntryInfo info;
-  if (!InspectOwn(file.target, &info) || !info.is_link) return file;
+  if (!InspectOwn(file.target, &file.entry) || !file.entry.is_link) return file;
 
   ShortString target;
   if (DosError e = Sys().LinkTarget(file.target, &target)) {
@@ -98,9 +97,7 @@ ScreenFile ScreenFileFor(const char* name, const char* temp_name) {
 }
 
 void RefuseReadOnly(const ScreenFile& file, const char* name) {
-  EntryInfo info;
-  if (Sys().Inspect(file.target, &info)) return;
-  if (info.kind != EntryKind::kFile || info.writable) return;
+  if (file.entry.kind != EntryKind::kFile || file.entry.writable) return;
   ShortString line = ErrorLine("replacing ");
   line.Append(TextPath);
   line.Append(name);

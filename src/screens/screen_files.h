@@ -18,6 +18,7 @@
 
 #include <cstddef>
 
+#include "platform/platform.h"
 #include "text/short_string.h"
 
 namespace talvero {
@@ -34,6 +35,8 @@ constexpr size_t kLongestScreenName = 12;
 struct ScreenFile {
   ShortString target;  // the file the screen ends up in
   ShortString temp;    // written first, in the target's directory
+  EntryInfo entry;     // what the target was when it was looked up (kind
+                       // kOther when there was none)
 };
 
 // Before the first screen file is made: ends the run with error 3 when
@@ -43,7 +46,7 @@ struct ScreenFile {
 void PrepareScreenFiles();
 
 // Ends the run with error 5, as creating the file would, when the screen's
-// file exists and the running user may not write it. (TODAYS.ASC is the
+// file existed when it was looked up and the running user may not write it. (TODAYS.ASC is the
 // exception: it is replaced like any other.)
 void RefuseReadOnly(const ScreenFile& file, const char* name);
 
