@@ -28,7 +28,6 @@ void TakeRunLock(const ShortString& dir) {
   const int64_t start = Sys().Milliseconds();
   bool told = false;
   while (result == LockResult::kBusy) {
-    EndRunIfInterrupted();
     const int64_t waited = Sys().Milliseconds() - start;
     if (waited >= kLockWaitLimitMs) {
       ShortString line = ErrorLine("another run held the lock on ");
@@ -46,6 +45,7 @@ void TakeRunLock(const ShortString& dir) {
       told = true;
     }
     Sys().Sleep(kLockPollMs);
+    // An interrupt while waiting ends the run before the next try.
     EndRunIfInterrupted();
     result = Sys().TryLockDirectory(dir);
   }
