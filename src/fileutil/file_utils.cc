@@ -9,6 +9,29 @@ namespace talvero {
 namespace {
 constexpr uint16_t kUnitId = 0x0701;
 constexpr size_t kCopyBufferSize = 8192;
+
+// The copy loop both copies share: blocks of one 8192-byte buffer until a
+// read gives 0 bytes. Ends at the first failure; a write that takes fewer
+// bytes than asked counts as a full disk. The buffer lives on the stack for
+// the copy alone; the file is never held whole.
+struct CopyOutcome {
+  DosError error;
+  bool in_write = false;  // the failure was a write's
+};
+
+CopyOutcome CopyBlocks(FileHandle from, FileHandle to) {
+  uint8_t buffer[kCopyBufferSize];
+  for (;;) {
+    size_t got = 0;
+    if (DosError e = Sys().Read(from, buffer, sizeof buffer, &got)) return {e, false};
+    if (got == 0) return {kNoError, false};
+    size_t put = 0;
+    DosError e = Sys().Write(to, buffer, got, &put);
+    if (!e && put < got) e = kErrDiskFull;
+    if (e) return {e, true};
+  }
+}
+
 }  // namespace
 
 // The directory search finds entries of every kind: files of any
@@ -46,24 +69,11 @@ DuplicateResult DuplicateFile(const ShortString& source, const ShortString& dest
     return DuplicateResult::kDestNotCreated;
   }
 
-  // The buffer lives on the stack for the copy alone; the file is never
-  // held whole.
-  uint8_t buffer[kCopyBufferSize];
-  bool last_write_whole = true;
-  for (;;) {
-    size_t got = 0;
-    Check(Sys().Read(from, buffer, sizeof buffer, &got), TALVERO_HERE);
-    if (got == 0) break;
-    size_t put = 0;
-    DosError error = Sys().Write(to, buffer, got, &put);
-    // A full disk is the one write failure that is a result here, not the
-    // end of the run: the shortened copy stays and the caller goes on.
-    if (error == kErrDiskFull || (!error && put < got)) {
-      last_write_whole = false;
-      break;
-    }
-    Check(error, TALVERO_HERE);
-  }
+  const CopyOutcome copied = CopyBlocks(from, to);
+  // A full disk is the one write failure that is a result here, not the
+  // end of the run: the shortened copy stays and the caller goes on.
+  const bool last_write_whole = !(copied.in_write && copied.error == kErrDiskFull);
+  if (last_write_whole) Check(copied.error, TALVERO_HERE);
 
   CloseOrDie(from, TALVERO_HERE);
   CloseOrDie(to, TALVERO_HERE);
@@ -79,17 +89,7 @@ DosError CopyToNewFile(const ShortString& source, const ShortString& dest) {
     (void)Sys().Close(from);
     return e;
   }
-  uint8_t buffer[kCopyBufferSize];
-  DosError error;
-  for (;;) {
-    size_t got = 0;
-    error = Sys().Read(from, buffer, sizeof buffer, &got);
-    if (error || got == 0) break;
-    size_t put = 0;
-    error = Sys().Write(to, buffer, got, &put);
-    if (!error && put < got) error = kErrDiskFull;
-    if (error) break;
-  }
+  DosError error = CopyBlocks(from, to).error;
   // A close that fails can lose what was written: it fails the copy too.
   const DosError close_from = Sys().Close(from);
   const DosError close_to = Sys().Close(to);
