@@ -130,4 +130,17 @@ DosError NameError(int err, const LinuxName& name) {
   return DosErrorFromErrno(err, name.lookup != NameLookup::kDirectoryMissing);
 }
 
+DosError ResolveExisting(const ShortString& name, LinuxName* out) {
+  if (DosError e = ResolveDosName(name, out)) return e;
+  if (out->lookup != NameLookup::kFound) return NameError(ENOENT, *out);
+  return kNoError;
+}
+
+DosError ResolveNewName(const ShortString& name, LinuxName* out) {
+  if (DosError e = ResolveDosName(name, out)) return e;
+  if (out->lookup == NameLookup::kFound) return kErrAccessDenied;
+  if (out->lookup == NameLookup::kDirectoryMissing) return kErrPathNotFound;
+  return kNoError;
+}
+
 }  // namespace talvero

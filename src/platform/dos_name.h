@@ -55,6 +55,14 @@ DosError ResolveDosName(const ShortString& name, LinuxName* out);
 // not found".
 DosError NameError(int err, const LinuxName& name);
 
+// ResolveDosName for a name that must already have an entry: its error, or
+// the error of the missing entry.
+[[nodiscard]] DosError ResolveExisting(const ShortString& name, LinuxName* out);
+// ResolveDosName for a name that is to be made: access denied when an entry
+// of the name exists (in any letter case), path not found when a directory
+// on the way is missing.
+[[nodiscard]] DosError ResolveNewName(const ShortString& name, LinuxName* out);
+
 }  // namespace talvero
 
 #endif  // TALVERO_PLATFORM_DOS_NAME_H_

@@ -205,12 +205,9 @@ DosError LinuxPlatform::Erase(const ShortString& name) {
 
 DosError LinuxPlatform::Rename(const ShortString& from, const ShortString& to) {
   LinuxName source;
-  if (DosError e = ResolveDosName(from, &source)) return e;
-  if (source.lookup != NameLookup::kFound) return NameError(ENOENT, source);
+  if (DosError e = ResolveExisting(from, &source)) return e;
   LinuxName target;
-  if (DosError e = ResolveDosName(to, &target)) return e;
-  if (target.lookup == NameLookup::kFound) return kErrAccessDenied;
-  if (target.lookup == NameLookup::kDirectoryMissing) return kErrPathNotFound;
+  if (DosError e = ResolveNewName(to, &target)) return e;
 
   if (RenameNoReplace(source.path, target.path) == 0) return kNoError;
   int err = errno;

@@ -21,13 +21,6 @@ namespace talvero {
 
 namespace {
 
-// The name's Linux path when every component exists.
-DosError ResolveExisting(const ShortString& name, LinuxName* n) {
-  if (DosError e = ResolveDosName(name, n)) return e;
-  if (n->lookup != NameLookup::kFound) return NameError(ENOENT, *n);
-  return kNoError;
-}
-
 // A path the DOS-style name layer gives back unchanged, so that it can be
 // handed to the other operations: no "\" and no component ending in a
 // space, within the length of a name.
@@ -49,9 +42,7 @@ LinuxPlatform::~LinuxPlatform() {
 DosError LinuxPlatform::CreateNew(const ShortString& name, FileHandle* out) {
   *out = kNoFile;
   LinuxName n;
-  if (DosError e = ResolveDosName(name, &n)) return e;
-  if (n.lookup == NameLookup::kFound) return kErrAccessDenied;
-  if (n.lookup == NameLookup::kDirectoryMissing) return kErrPathNotFound;
+  if (DosError e = ResolveNewName(name, &n)) return e;
   int fd;
   do {
     fd = open(n.path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -173,9 +164,7 @@ DosError LinuxPlatform::HardLink(const ShortString& existing, const ShortString&
   LinuxName source;
   if (DosError e = ResolveExisting(existing, &source)) return e;
   LinuxName target;
-  if (DosError e = ResolveDosName(to, &target)) return e;
-  if (target.lookup == NameLookup::kFound) return kErrAccessDenied;
-  if (target.lookup == NameLookup::kDirectoryMissing) return kErrPathNotFound;
+  if (DosError e = ResolveNewName(to, &target)) return e;
   // The data a link leads to, never the link itself.
   if (linkat(AT_FDCWD, source.path, AT_FDCWD, target.path, AT_SYMLINK_FOLLOW) != 0) {
     return NameError(errno, target);
