@@ -81,6 +81,7 @@ DosError ResolveDosName(const ShortString& name, LinuxName* out) {
   size_t len = TranslateDosName(name, p);
   out->length = len;
   out->lookup = NameLookup::kFound;
+  out->has_entry = false;
   if (len == 0) {
     out->lookup = NameLookup::kLastMissing;
     return kErrFileNotFound;
@@ -89,7 +90,30 @@ DosError ResolveDosName(const ShortString& name, LinuxName* out) {
   while (last_start > 0 && p[last_start - 1] == '/') --last_start;
   while (last_start > 0 && p[last_start - 1] != '/') --last_start;
 
+  // The whole path first: when it resolves, so did every directory on the
+  // way, each in the spelling given, which is what the walk below finds
+  // first too.
+  if (lstat(p, &out->entry) == 0) {
+    out->has_entry = true;
+    return kNoError;
+  }
   size_t i = 0;
+  bool last_missing = false;
+  if (errno == ENOENT && last_start > 0 && !IsDotOrDotDot(p + last_start, len - last_start) &&
+      std::memchr(p + last_start, '/', len - last_start) == nullptr) {
+    // Only the last component missing (the common case of a file that is
+    // to be made): its directory resolves in the spelling given, and the
+    // walk goes straight to the last component.
+    char dir[kDosNameMax + 1];
+    std::memcpy(dir, p, last_start - 1);
+    dir[last_start - 1] = '\0';
+    struct stat st;
+    if (last_start == 1 || lstat(dir, &st) == 0) {
+      i = last_start;
+      last_missing = true;
+    }
+  }
+
   while (i < len) {
     if (p[i] == '/') {
       ++i;
@@ -104,8 +128,8 @@ DosError ResolveDosName(const ShortString& name, LinuxName* out) {
     char saved = p[i];
     p[i] = '\0';
     struct stat st;
-    int r = lstat(p, &st);
-    int err = errno;
+    int r = last && last_missing ? -1 : lstat(p, &st);
+    int err = last && last_missing ? ENOENT : errno;
     p[i] = saved;
     if (r == 0) continue;
     if (err != ENOENT) return DosErrorFromErrno(err, last);
@@ -123,7 +147,15 @@ DosError ResolveDosName(const ShortString& name, LinuxName* out) {
                                                                  : NameLookup::kLastMissing;
     return kNoError;
   }
+  // Found through a case twin somewhere on the way.
+  out->has_entry = lstat(p, &out->entry) == 0;
   return kNoError;
+}
+
+int LstatOf(const LinuxName& name, struct stat* st) {
+  if (!name.has_entry) return lstat(name.path, st);
+  *st = name.entry;
+  return 0;
 }
 
 DosError NameError(int err, const LinuxName& name) {

@@ -8,11 +8,17 @@
 // a..z. "*" and "?" are ordinary bytes. Empty components, "." and ".."
 // mean what they mean on Linux.
 //
+// A name whose entries all exist in the spelling given costs one lstat, and
+// one whose last component alone is missing costs two and a search of its
+// directory; only other names are looked up component by component.
+//
 // Matching never changes a name's length, so the Linux path of a name is
 // never longer than 79 bytes. No operation allocates: directories are read
 // with getdents64 into a buffer on the stack.
 #ifndef TALVERO_PLATFORM_DOS_NAME_H_
 #define TALVERO_PLATFORM_DOS_NAME_H_
+
+#include <sys/stat.h>
 
 #include <cstddef>
 
@@ -34,7 +40,15 @@ struct LinuxName {
   char path[kDosNameMax + 1];  // NUL-terminated
   size_t length;
   NameLookup lookup;
+  // The lstat of the whole path, when the lookup was kFound and it could be
+  // had (a name ending in "/" after a file cannot): what the operation on
+  // the name would otherwise ask for again. LstatOf gives it.
+  bool has_entry;
+  struct stat entry;
 };
+
+// lstat of the resolved name, from the lookup when it was had there.
+[[nodiscard]] int LstatOf(const LinuxName& name, struct stat* st);
 
 // The name in Linux form, before any lookup: cut, ended at a NUL,
 // separators turned to "/", the spaces that end each component dropped.

@@ -107,6 +107,46 @@ TEST_F(ResolveDosNameTest, FindsEachComponent) {
   }
 }
 
+// The lookup hands on the lstat of what it found, so the operation that
+// follows need not ask again: it must be the entry of the resolved name
+// (a link's own, not its target's), whichever way the name was found.
+TEST_F(ResolveDosNameTest, FoundNameCarriesItsOwnEntry) {
+  ASSERT_EQ(0, symlink("Sub/File.Txt", dir_.Join("Link").c_str()));
+  static const char* const kNames[] = {
+      "Sub/File.Txt",            // every component as spelled
+      "sub\\file.txt",          // twins on the way
+      "Sub/FILE.TXT",            // the last component a twin
+      "Link",                    // a link itself
+      "LINK",
+      "sub\\",                  // a directory named with its "/"
+      "sub\\..\\Sub\\file.txt",
+  };
+  for (const char* name : kNames) {
+    LinuxName n;
+    ASSERT_EQ(kNoError, ResolveDosName(Name(dir_.path() + "/" + name), &n)) << name;
+    ASSERT_EQ(NameLookup::kFound, n.lookup) << name;
+    struct stat want, got;
+    ASSERT_EQ(0, lstat(n.path, &want)) << name;
+    ASSERT_EQ(0, LstatOf(n, &got)) << name;
+    EXPECT_EQ(want.st_ino, got.st_ino) << name;
+    EXPECT_EQ(want.st_mode, got.st_mode) << name;
+  }
+}
+
+// Names at the top of the tree: the directory of the last component is "/".
+TEST_F(ResolveDosNameTest, LastComponentInTheRootDirectory) {
+  LinuxName n;
+  ASSERT_EQ(kNoError, ResolveDosName(Name("/no-such-entry-of-talvero"), &n));
+  EXPECT_EQ(NameLookup::kLastMissing, n.lookup);
+  ASSERT_EQ(kNoError, ResolveDosName(Name("/TMP"), &n));
+  struct stat root_tmp;
+  if (lstat("/TMP", &root_tmp) != 0) {
+    // Only /tmp there: the twin is found.
+    EXPECT_EQ(NameLookup::kFound, n.lookup);
+    EXPECT_EQ("/tmp", std::string(n.path, n.length));
+  }
+}
+
 TEST_F(ResolveDosNameTest, MissingFileAndMissingDirectoryGiveTheirNumbers) {
   LinuxName n;
   ASSERT_EQ(kNoError, ResolveDosName(Name(dir_.path() + "/sub/nope.txt"), &n));

@@ -166,7 +166,10 @@ DosError LinuxPlatform::FindEntry(const ShortString& name, int32_t* size) {
   LinuxName n;
   if (DosError e = ResolveDosName(name, &n)) return e;
   struct stat st;
-  if (stat(n.path, &st) != 0) {
+  // An entry that is no link is what stat would give again.
+  const bool known = n.has_entry && !S_ISLNK(n.entry.st_mode);
+  if (known) st = n.entry;
+  if (!known && stat(n.path, &st) != 0) {
     int err = errno;
     // A link whose target cannot be reached (gone, a loop, no access on
     // the way) is still an entry of the directory, so that it can be erased
@@ -183,7 +186,7 @@ DosError LinuxPlatform::ClearAttributes(const ShortString& name) {
   LinuxName n;
   if (DosError e = ResolveDosName(name, &n)) return e;
   struct stat st;
-  if (lstat(n.path, &st) != 0) return NameError(errno, n);
+  if (LstatOf(n, &st) != 0) return NameError(errno, n);
   // A link has no attributes of its own and is erased as it is: following
   // it would change the permissions of a file elsewhere that stays.
   if (S_ISLNK(st.st_mode)) return kNoError;

@@ -57,7 +57,7 @@ DosError LinuxPlatform::Inspect(const ShortString& name, EntryInfo* info) {
   LinuxName n;
   if (DosError e = ResolveExisting(name, &n)) return e;
   struct stat st;
-  if (lstat(n.path, &st) != 0) return NameError(errno, n);
+  if (LstatOf(n, &st) != 0) return NameError(errno, n);
   if (S_ISLNK(st.st_mode)) {
     info->is_link = true;
     // Root's links are the system's own, like the running user's.
@@ -141,10 +141,10 @@ DosError LinuxPlatform::Replace(const ShortString& from, const ShortString& to) 
   if (target.lookup == NameLookup::kDirectoryMissing) return kErrPathNotFound;
   if (target.lookup == NameLookup::kFound) {
     struct stat st;
-    if (lstat(target.path, &st) != 0) return NameError(errno, target);
+    if (LstatOf(target, &st) != 0) return NameError(errno, target);
     if (S_ISDIR(st.st_mode)) return kErrAccessDenied;
     struct stat from_st;
-    if (lstat(source.path, &from_st) != 0) return NameError(errno, source);
+    if (LstatOf(source, &from_st) != 0) return NameError(errno, source);
     // A file with other names (the second name of yesterday's screen)
     // keeps the permissions those names share.
     if (S_ISREG(st.st_mode) && from_st.st_nlink == 1) {
