@@ -77,6 +77,13 @@ class LinuxPlatform : public Platform {
 
   bool console_is_terminal_ = false;
   bool colour_written_ = false;
+
+  // The program's path, looked up once: where a process was started from
+  // does not change while it runs. 4096 bytes: PATH_MAX.
+  size_t FindProgramPath(char* buf, size_t cap);
+  char program_path_[4096] = {};
+  size_t program_path_length_ = 0;
+  bool program_path_known_ = false;
 };
 
 }  // namespace talvero

@@ -117,6 +117,16 @@ size_t StartedPath(const char* argv0, const char* cwd, const char* search_path, 
 }
 
 size_t LinuxPlatform::ProgramPath(char* buf, size_t cap) {
+  if (!program_path_known_) {
+    program_path_length_ = FindProgramPath(program_path_, sizeof program_path_);
+    program_path_known_ = true;
+  }
+  const size_t n = program_path_length_ < cap ? program_path_length_ : cap;
+  if (n > 0) std::memcpy(buf, program_path_, n);
+  return n;
+}
+
+size_t LinuxPlatform::FindProgramPath(char* buf, size_t cap) {
   if (cap == 0) return 0;
   // The path as started, when it leads to this very program; a first
   // argument that names another file (a caller may set it to anything)
