@@ -145,6 +145,55 @@ TEST_F(ScreensRun, FirstRunLeavesNoTemporaryFile) {
   EXPECT_EQ(dir_.Get(Txt("WELCOME1.ASC")), kWelcome);
 }
 
+// A screen already in place byte for byte is left as it is, the same file
+// with its permissions, and marked written now; one that differs in a byte
+// is replaced. Either way no temporary file stays.
+TEST_F(ScreensRun, ScreenAlreadyInPlaceIsLeftAsItIsAndMarkedWritten) {
+  std::string one_byte_off = kTodays;
+  one_byte_off[one_byte_off.size() / 2] ^= 1;
+  static const struct {
+    const char* label;
+    bool todays_differs;
+    mode_t todays_mode;  // a read-only TODAYS.ASC is replaced like any other
+  } kCases[] = {
+      {"both in place", false, 0644},
+      {"both in place, TODAYS.ASC read-only", false, 0444},
+      {"TODAYS.ASC one byte off", true, 0644},
+      {"TODAYS.ASC one byte off and read-only", true, 0444},
+  };
+  for (const auto& c : kCases) {
+    ProgramDir dir;
+    for (const char* name : {"lastcall.bbs", "history.dat"}) dir.Put(name, dir_.Get(name));
+    dir.WriteControl({"BBS Nordlys BBS", "TEXTPATH txt", "LASTCALL lastcall.bbs",
+                      "VELMOX 120 history.dat"});
+    dir.MakeDir("txt");
+    dir.Put("txt/TODAYS.ASC", c.todays_differs ? one_byte_off : kTodays);
+    dir.Put("txt/WELCOME1.ASC", kWelcome);
+    struct stat before[2];
+    const char* const kNames[] = {"txt/TODAYS.ASC", "txt/WELCOME1.ASC"};
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_EQ(0, chmod(dir.Path(kNames[i]).c_str(), i == 0 ? c.todays_mode : 0644));
+      dir.MarkOld(kNames[i]);
+      ASSERT_EQ(0, stat(dir.Path(kNames[i]).c_str(), &before[i]));
+    }
+
+    const ProcessResult r = dir.Run(kDay);
+
+    EXPECT_EQ(r.exit_code, 0) << c.label << " " << r.out;
+    EXPECT_EQ(Listing(dir.Path("txt")), "TODAYS.ASC WELCOME1.ASC") << c.label;
+    EXPECT_EQ(dir.Get("txt/TODAYS.ASC"), kTodays) << c.label;
+    EXPECT_EQ(dir.Get("txt/WELCOME1.ASC"), kWelcome) << c.label;
+    for (int i = 0; i < 2; ++i) {
+      struct stat after;
+      ASSERT_EQ(0, stat(dir.Path(kNames[i]).c_str(), &after)) << c.label;
+      const bool replaced = i == 0 && c.todays_differs;
+      EXPECT_EQ(after.st_ino != before[i].st_ino, replaced) << c.label << " " << kNames[i];
+      EXPECT_EQ(after.st_mode & 07777, before[i].st_mode & 07777) << c.label << " " << kNames[i];
+      EXPECT_GT(after.st_mtime, before[i].st_mtime) << c.label << " " << kNames[i];
+    }
+  }
+}
+
 TEST_F(ScreensRun, NewDayKeepsThePreviousScreenAsYesterday) {
   const std::string yesterday = "the full screen of yesterday" + std::string(3000, '.');
   dir_.Put(Txt("todays.asc"), yesterday);

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/run.h"
@@ -419,6 +420,67 @@ TEST_F(FaultInjectionTest, RunKilledAtEveryStepKeepsEveryScreenWhole) {
     ExpectWhole(o, reference_.screens.todays, false, tag);
     ExpectNextRunAsOne(inst, false, tag);
     if (PartsRecorded() != parts_before) ++failures;
+  }
+  EXPECT_LT(failures, 10) << "stopped after ten failing cases";
+}
+
+// A run that finds its screens already in place byte for byte leaves them
+// as they are. Under any one failure or kill in that run, and after the run
+// that follows, each screen is still the whole new one, yesterday's screen
+// is kept, and nothing is left behind.
+TEST_F(FaultInjectionTest, UnchangedScreensStayWholeUnderEveryFault) {
+  // The second run of an installation: nothing new since the first.
+  Outcome again;
+  {
+    Installation inst(Scenario{});
+    ASSERT_EQ(inst.Run().exit_code, 0);
+    again = inst.Run();
+  }
+  ASSERT_EQ(again.exit_code, 0) << again.out;
+  ASSERT_EQ(Label(again.screens.todays), "the new TODAYS.ASC");
+  ASSERT_EQ(Label(again.screens.welcome), "the new WELCOME1.ASC");
+  ASSERT_EQ(again.screens.names, reference_.screens.names);
+  // The screens were compared and left, not replaced.
+  int replaced = 0;
+  int marked = 0;
+  for (const auto& op : again.ops) {
+    if (op.rfind("Replace ", 0) == 0) ++replaced;
+    if (op.rfind("MarkWritten ", 0) == 0) ++marked;
+  }
+  EXPECT_EQ(replaced, 0);
+  EXPECT_EQ(marked, 2);
+
+  int failures = 0;
+  const int total = static_cast<int>(again.ops.size());
+  for (int n = 1; n <= total && failures < 10; ++n) {
+    const std::string& op = again.ops[static_cast<size_t>(n - 1)];
+    // A call source that cannot be opened makes another screen; that has
+    // its own test above.
+    const std::string kind = op.substr(0, op.find(' '));
+    if (kind == "OpenExisting" && (Names(op, kLastCall) || Names(op, kHistory))) continue;
+    std::vector<std::pair<std::string, std::function<void(TestPlatform&)>>> faults;
+    for (DosError error : kErrors) {
+      faults.push_back({"failing with " + std::to_string(error.number()),
+                        [n, error](TestPlatform& sys) { sys.FailOperation(n, error); }});
+    }
+    faults.push_back({"killed", [n](TestPlatform& sys) { sys.KillAtOperation(n); }});
+    for (const auto& [how, fault] : faults) {
+      const std::string tag = "operation " + std::to_string(n) + " (" + op + ") " + how;
+      const int parts_before = PartsRecorded();
+      Installation inst(Scenario{});
+      ASSERT_EQ(inst.Run().exit_code, 0) << tag;
+      const auto expect_screens = [&](const Outcome& r, const std::string& when) {
+        EXPECT_EQ(Label(r.screens.todays), "the new TODAYS.ASC") << when;
+        EXPECT_EQ(Label(r.screens.welcome), "the new WELCOME1.ASC") << when;
+        EXPECT_EQ(Label(r.screens.ysterday), "the old TODAYS.ASC") << when;
+      };
+      expect_screens(inst.Run(fault), tag);
+      const Outcome next = inst.Run();
+      expect_screens(next, tag + ", the next run");
+      EXPECT_EQ(next.exit_code, 0) << tag << ", the next run " << next.out;
+      EXPECT_EQ(next.screens.names, reference_.screens.names) << tag << ", the next run";
+      if (PartsRecorded() != parts_before) ++failures;
+    }
   }
   EXPECT_LT(failures, 10) << "stopped after ten failing cases";
 }

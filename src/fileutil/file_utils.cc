@@ -1,5 +1,7 @@
 #include "fileutil/file_utils.h"
 
+#include <cstring>
+
 #include "platform/dos_error.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -29,6 +31,32 @@ CopyOutcome CopyBlocks(FileHandle from, FileHandle to) {
     DosError e = Sys().Write(to, buffer, got, &put);
     if (!e && put < got) e = kErrDiskFull;
     if (e) return {e, true};
+  }
+}
+
+// Reads until the buffer is full or the file ends.
+DosError ReadFull(FileHandle f, uint8_t* buffer, size_t n, size_t* got) {
+  *got = 0;
+  while (*got < n) {
+    size_t part = 0;
+    if (DosError e = Sys().Read(f, buffer + *got, n - *got, &part)) return e;
+    if (part == 0) break;
+    *got += part;
+  }
+  return kNoError;
+}
+
+// Both files block by block, until a difference or the end of both.
+bool SameBlocks(FileHandle a, FileHandle b) {
+  uint8_t block_a[kCopyBufferSize];
+  uint8_t block_b[kCopyBufferSize];
+  for (;;) {
+    size_t got_a = 0;
+    size_t got_b = 0;
+    if (ReadFull(a, block_a, sizeof block_a, &got_a)) return false;
+    if (ReadFull(b, block_b, sizeof block_b, &got_b)) return false;
+    if (got_a != got_b || std::memcmp(block_a, block_b, got_a) != 0) return false;
+    if (got_a < sizeof block_a) return true;
   }
 }
 
@@ -95,6 +123,21 @@ DosError CopyToNewFile(const ShortString& source, const ShortString& dest) {
   const DosError close_to = Sys().Close(to);
   if (!error) error = close_to ? close_to : close_from;
   return error;
+}
+
+bool SameContents(const ShortString& a, const ShortString& b) {
+  FileHandle fa = kNoFile;
+  if (Sys().OpenExisting(a, kOpenReadOnly, &fa)) return false;
+  FileHandle fb = kNoFile;
+  if (Sys().OpenExisting(b, kOpenReadOnly, &fb)) {
+    // Only read: a failed close loses nothing.
+    (void)Sys().Close(fa);
+    return false;
+  }
+  const bool same = SameBlocks(fa, fb);
+  const bool closed_a = !Sys().Close(fa);
+  const bool closed_b = !Sys().Close(fb);
+  return same && closed_a && closed_b;
 }
 
 }  // namespace talvero

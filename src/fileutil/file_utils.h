@@ -36,6 +36,11 @@ DuplicateResult DuplicateFile(const ShortString& source, const ShortString& dest
 // bytes, and a partial dest may remain. Never ends the run.
 DosError CopyToNewFile(const ShortString& source, const ShortString& dest);
 
+// True when both files, opened read-only, were read to their ends and hold
+// the same bytes. Any failure gives false, never the end of the run: the
+// caller then does what it does with files that differ.
+[[nodiscard]] bool SameContents(const ShortString& a, const ShortString& b);
+
 }  // namespace talvero
 
 #endif  // TALVERO_FILEUTIL_FILE_UTILS_H_

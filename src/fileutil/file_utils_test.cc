@@ -288,5 +288,64 @@ TEST(DuplicateFileTest, OpensTheSourceWithTheOpenModeInForce) {
   }
 }
 
+// Two files are the same only when every byte and the length agree; a
+// difference in the last byte of a block, a file that is a prefix of the
+// other, or one that cannot be read is "not the same".
+TEST(SameContentsTest, EveryByteAndTheLengthMustAgree) {
+  TestPlatform sys;
+  TempDir dir;
+  const std::string block = Pattern(8192);
+  static const struct {
+    const char* label;
+    std::string a, b;
+    bool same;
+  } cases[] = {
+      {"both empty", "", "", true},
+      {"a short screen", "\r\n Calls\r\n", "\r\n Calls\r\n", true},
+      {"one block", block, block, true},
+      {"a block and one byte", block + "x", block + "x", true},
+      {"three blocks", Pattern(3 * 8192 + 5), Pattern(3 * 8192 + 5), true},
+      {"first byte", "a" + block, "b" + block, false},
+      {"last byte of a block", block, block.substr(0, 8191) + "\x01", false},
+      {"first byte of the second block", block + "x", block + "y", false},
+      {"a prefix", block, block + "x", false},
+      {"the longer first", block + "x", block, false},
+      {"one empty", "", "x", false},
+  };
+  for (const auto& c : cases) {
+    PutFile(dir.Join("A.ASC"), c.a);
+    PutFile(dir.Join("B.ASC"), c.b);
+    EXPECT_EQ(SameContents(Name(dir.Join("A.ASC")), Name(dir.Join("B.ASC"))), c.same) << c.label;
+    EXPECT_EQ(SameContents(Name(dir.Join("B.ASC")), Name(dir.Join("A.ASC"))), c.same) << c.label;
+  }
+  // Nothing stays open.
+  EXPECT_EQ(Count(sys.operations(), "OpenExisting"), Count(sys.operations(), "Close"));
+}
+
+TEST(SameContentsTest, AFileThatCannotBeReadIsNotTheSame) {
+  TempDir dir;
+  PutFile(dir.Join("A.ASC"), "same");
+  PutFile(dir.Join("B.ASC"), "same");
+  static const struct {
+    const char* kind;
+    const char* name_part;
+  } cases[] = {
+      {"OpenExisting", "A.ASC"}, {"OpenExisting", "B.ASC"}, {"Read", "A.ASC"},
+      {"Read", "B.ASC"},         {"Close", "A.ASC"},        {"Close", "B.ASC"},
+  };
+  for (const auto& c : cases) {
+    TestPlatform sys;
+    sys.FailKind(c.kind, c.name_part, kErrGeneralFailure);
+    EXPECT_FALSE(SameContents(Name(dir.Join("A.ASC")), Name(dir.Join("B.ASC"))))
+        << c.kind << " " << c.name_part;
+    EXPECT_EQ(Count(sys.operations(), "OpenExisting") - (std::string(c.kind) == "OpenExisting"),
+              Count(sys.operations(), "Close"))
+        << c.kind << " " << c.name_part << ": a file was left open";
+  }
+  TestPlatform sys;
+  EXPECT_FALSE(SameContents(Name(dir.Join("A.ASC")), Name(dir.Join("MISSING.ASC"))));
+  EXPECT_TRUE(SameContents(Name(dir.Join("A.ASC")), Name(dir.Join("B.ASC"))));
+}
+
 }  // namespace
 }  // namespace talvero

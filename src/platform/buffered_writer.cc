@@ -26,6 +26,7 @@ void BufferedWriter::Put(const uint8_t* bytes, size_t n, Location at) {
   if (used_ + n > kBufferSize) Flush(at);
   std::memcpy(buf_ + used_, bytes, n);
   used_ += n;
+  written_ += n;
 }
 
 void BufferedWriter::Flush(Location at) {

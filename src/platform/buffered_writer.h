@@ -28,6 +28,8 @@ class BufferedWriter {
   void Text(const ShortString& text, Location at);
   // Writes out what is held, then closes the file.
   void Close(Location at);
+  // The bytes given so far: the file's size once it is closed.
+  [[nodiscard]] size_t written() const { return written_; }
 
  private:
   void Put(const uint8_t* bytes, size_t n, Location at);
@@ -35,6 +37,7 @@ class BufferedWriter {
 
   FileHandle file_;
   size_t used_ = 0;
+  size_t written_ = 0;
   uint8_t buf_[kBufferSize];
 };
 

@@ -97,7 +97,7 @@ void RollOverDay() {
       SaveYesterday(todays.target, yesterday);
     }
   }
-  ReplaceOrDie(todays.temp, todays.target, TALVERO_HERE);
+  PutScreenInPlace(todays, static_cast<size_t>(fresh_size), TALVERO_HERE);
 }
 
 }  // namespace talvero

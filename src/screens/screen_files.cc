@@ -7,6 +7,7 @@
 #include "platform/dos_error.h"
 #include "platform/dos_name_cut.h"
 #include "platform/fatal.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "text/added_lines.h"
 #include "text/text_tools.h"
@@ -103,6 +104,21 @@ void RefuseReadOnly(const ScreenFile& file, const char* name) {
   line.Append(name);
   line.Append(": access denied (the file is read-only)");
   FailSaying(line, kErrAccessDenied, TALVERO_HERE);
+}
+
+// Leaving an unchanged screen as it is spares the file system a file to
+// write out and a rename: runs often follow each other with nothing new
+// (the nodes' runs after one call, timed events), and on some file systems
+// (ext4) a rename onto an existing file starts writing the new one out at
+// once, which costs more than the rest of a short run.
+void PutScreenInPlace(const ScreenFile& file, size_t size, Location at) {
+  const bool same_size =
+      file.entry.kind == EntryKind::kFile && static_cast<size_t>(file.entry.size) == size;
+  if (same_size && SameContents(file.temp, file.target) && !Sys().MarkWritten(file.target) &&
+      EraseFile(file.temp)) {
+    return;
+  }
+  ReplaceOrDie(file.temp, file.target, at);
 }
 
 void PrepareScreenFiles() {

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 
+#include "platform/fatal.h"
 #include "platform/platform.h"
 #include "text/short_string.h"
 
@@ -53,6 +54,14 @@ void RefuseReadOnly(const ScreenFile& file, const char* name);
 // Where the screen `name` of TextPath goes, with its temporary name. Ends
 // the run on a link of another user or a target whose names are too long.
 [[nodiscard]] ScreenFile ScreenFileFor(const char* name, const char* temp_name);
+
+// Puts the screen written under file.temp, of `size` bytes, in place as
+// file.target in one step, or ends the run (the failure at `at`). A screen
+// whose bytes are those of the target already is not put there again: the
+// temporary file goes and the target is marked written now, as a new file
+// would be. Where either cannot be done, the screen is put in place all the
+// same.
+void PutScreenInPlace(const ScreenFile& file, size_t size, Location at);
 
 }  // namespace talvero
 

@@ -42,7 +42,7 @@ void WriteWelcomeScreen() {
   out.Line("", TALVERO_HERE);
   out.Text(kClosingPrompt, TALVERO_HERE);
   out.Close(TALVERO_HERE);
-  ReplaceOrDie(welcome.temp, welcome.target, TALVERO_HERE);
+  PutScreenInPlace(welcome, out.written(), TALVERO_HERE);
 }
 
 }  // namespace talvero
