@@ -12,10 +12,13 @@ constexpr uint16_t kMinutesPerDay = 1440;
 constexpr uint16_t kMaxCallMinutes = kMinutesPerDay;
 
 // Hour and minute of a clock text, read by position: the first two bytes and
-// the last two. A part that is not a number reads as 0.
+// the last two (LeftPart and RightPart, read in place: a text of two bytes
+// or fewer is all hour and no minute). A part that is not a number reads
+// as 0.
 void ReadClock(const ShortString& text, uint16_t* hour, uint16_t* minute) {
-  *hour = TextToNum(LeftPart(2, text));
-  *minute = TextToNum(RightPart(2, text));
+  const int len = text.length();
+  *hour = TextToNum(text.data(), len < 2 ? len : 2);
+  *minute = len <= 2 ? 0 : TextToNum(text.data() + len - 2, 2);
 }
 
 }  // namespace
@@ -57,6 +60,23 @@ uint32_t CallMinutes(const ShortString& start, const ShortString& end) {
   // Either part being behind keeps the stepping going. An end time with an
   // hour above 23 or a minute above 59 is never met, so the count stops
   // after a whole day.
+  if (h <= 23 && m <= 59) {
+    // A start on the clock stays on it, and the stepping stops at the first
+    // minute of an hour from eh on whose minute is em or later; counted at
+    // once.
+    uint32_t n;
+    if (eh > 23 || em > 59) {
+      n = kMaxCallMinutes;
+    } else if (h >= eh && m >= em) {
+      n = 0;
+    } else if (h >= eh) {
+      n = em - m;  // later in the same hour
+    } else {
+      n = (eh * 60u + em) - (h * 60u + m);
+    }
+    return n == 0 ? 1 : n;
+  }
+  // A start off the clock (a damaged record): minute by minute.
   uint16_t n = 0;
   while ((h < eh || m < em) && n < kMaxCallMinutes) {
     ++n;

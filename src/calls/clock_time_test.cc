@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "calls/call_table.h"
 #include "text/text_tools.h"
@@ -87,6 +88,52 @@ TEST(ClockTimeTest, CallMinutesStepsHourAndMinuteEachByItself) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.want, CallMinutes(c.start, c.end)) << c.start << " to " << c.end;
+  }
+}
+
+// CallMinutes counts a start on the clock at once; the count must be the
+// one of stepping every minute, for every start on the clock against end
+// times of every kind, and for damaged starts, which are still stepped.
+TEST(ClockTimeTest, CallMinutesMatchesMinuteByMinuteStepping) {
+  const auto stepped = [](const ShortString& start, const ShortString& end) {
+    uint16_t h = TextToNum(LeftPart(2, start));
+    uint16_t m = TextToNum(RightPart(2, start));
+    const uint16_t eh = TextToNum(LeftPart(2, end));
+    const uint16_t em = TextToNum(RightPart(2, end));
+    uint32_t n = 0;
+    while ((h < eh || m < em) && n < 1440) {
+      ++n;
+      ++m;
+      if (m == 60) {
+        m = 0;
+        ++h;
+        if (h == 24) h = 0;
+      }
+    }
+    return n == 0 ? 1u : n;
+  };
+  static const char* const kEnds[] = {
+      "00:00", "00:01", "00:59", "01:00", "09:30", "11:59", "12:00", "12:01", "13:45",
+      "22:59", "23:00", "23:58", "23:59", "24:00", "23:60", "99:99", "10:75", "25:10",
+      "9:30",  "7",     "",      "ab:cd", "-1:05", "$A:$F", " 5: 7", "12:3",  "123",
+  };
+  std::vector<ShortString> starts;
+  for (int h = 0; h < 24; ++h) {
+    for (int m = 0; m < 60; ++m) starts.push_back(TwoDigits(h) + ":" + TwoDigits(m));
+  }
+  for (const char* damaged : {"23:60", "24:00", "99:99", "10:75", "9:30", "", "ab:cd", "$F:20"}) {
+    starts.push_back(damaged);
+  }
+  int failures = 0;
+  for (const ShortString& start : starts) {
+    for (const char* end : kEnds) {
+      const uint32_t want = stepped(start, end);
+      const uint32_t got = CallMinutes(start, end);
+      if (got != want && ++failures <= 10) {
+        ADD_FAILURE() << "\"" << start.view() << "\" to \"" << end << "\": " << got
+                      << ", stepping gives " << want;
+      }
+    }
   }
 }
 

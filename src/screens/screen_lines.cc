@@ -19,12 +19,13 @@ ShortString ColumnHeaderLine() {
 ShortString RuleLine() { return " " SCREEN_BLUE + RepeatChar(kRuleLength, kHorizontalLine); }
 
 ShortString ScreenSafeText(const ShortString& text) {
-  ShortString safe = text;
-  for (int pos = 1; pos <= safe.length(); ++pos) {
-    uint8_t b = safe.at(pos);
-    if (b < 0x20 || b == 0x7F) safe.set(pos, '?');
+  uint8_t safe[ShortString::kMax];
+  const uint8_t* bytes = text.data();
+  for (int i = 0; i < text.length(); ++i) {
+    const uint8_t b = bytes[i];
+    safe[i] = b < 0x20 || b == 0x7F ? '?' : b;
   }
-  return safe;
+  return ShortString::FromBytes(safe, text.length());
 }
 
 }  // namespace talvero

@@ -109,22 +109,34 @@ ShortString NumToText(int32_t value) {
 }
 
 ShortString TwoDigits(int32_t value) {
+  // A day or a clock part, nearly always: its two digits at once.
+  if (value >= 0 && value <= 99) {
+    const uint8_t digits[2] = {static_cast<uint8_t>('0' + value / 10),
+                               static_cast<uint8_t>('0' + value % 10)};
+    return ShortString::FromBytes(digits, 2);
+  }
   ShortString t = NumToText(value);
   if (value < 10) t = "0" + t;
   return t;
 }
 
-uint16_t TextToNum(const ShortString& text) {
-  int len = text.length();
+uint16_t TextToNum(const ShortString& text) { return TextToNum(text.data(), text.length()); }
+
+uint16_t TextToNum(const uint8_t* text, int len) {
+  // Two decimal digits, a clock part as the sources write it: what the
+  // whole reading below gives for them, at once.
+  if (len == 2 && text[0] >= '0' && text[0] <= '9' && text[1] >= '0' && text[1] <= '9') {
+    return static_cast<uint16_t>((text[0] - '0') * 10 + (text[1] - '0'));
+  }
   int pos = 1;
-  while (pos <= len && text.at(pos) == kSpace) ++pos;
+  while (pos <= len && text[pos - 1] == kSpace) ++pos;
   bool negative = false;
-  if (pos <= len && (text.at(pos) == '+' || text.at(pos) == '-')) {
-    negative = text.at(pos) == '-';
+  if (pos <= len && (text[pos - 1] == '+' || text[pos - 1] == '-')) {
+    negative = text[pos - 1] == '-';
     ++pos;
   }
   bool hex = false;
-  if (pos <= len && text.at(pos) == '$') {
+  if (pos <= len && text[pos - 1] == '$') {
     hex = true;
     ++pos;
   }
@@ -135,8 +147,8 @@ uint16_t TextToNum(const ShortString& text) {
   constexpr uint64_t kTooLarge = 0x100000000ull;
   uint64_t value = 0;
   for (; pos <= len; ++pos) {
-    int digit = hex ? HexDigit(text.at(pos))
-                    : (text.at(pos) >= '0' && text.at(pos) <= '9' ? text.at(pos) - '0' : -1);
+    int digit = hex ? HexDigit(text[pos - 1])
+                    : (text[pos - 1] >= '0' && text[pos - 1] <= '9' ? text[pos - 1] - '0' : -1);
     if (digit < 0) return 0;
     if (value < kTooLarge) {
       value = value * (hex ? 16 : 10) + static_cast<uint64_t>(digit);

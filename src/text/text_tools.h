@@ -41,6 +41,8 @@ ShortString TwoDigits(int32_t value);
 // The low 16 bits of the number text spells (decimal, or "$" hexadecimal,
 // leading spaces and one sign allowed); 0 when it is not a number.
 uint16_t TextToNum(const ShortString& text);
+// The same for the n bytes at text.
+uint16_t TextToNum(const uint8_t* text, int n);
 // count copies of ch.
 ShortString RepeatChar(uint8_t count, uint8_t ch);
 // mode "L", "R", "B" (both) or "A" (anywhere), either case: text without ch

@@ -200,6 +200,22 @@ TEST(TextToolsTest, NumToTextWritesEveryValueInFull) {
   }
 }
 
+// Two bytes are read at once when they are digits; a leading space, which
+// the reading skips, takes any pair the whole way: both must agree on every
+// pair of bytes.
+TEST(TextToolsTest, TextToNumOfTwoBytesAgreesWithTheWholeReading) {
+  int failures = 0;
+  for (int a = 0; a < 256; ++a) {
+    for (int b = 0; b < 256; ++b) {
+      const uint8_t pair[2] = {static_cast<uint8_t>(a), static_cast<uint8_t>(b)};
+      const uint8_t spaced[3] = {' ', pair[0], pair[1]};
+      if (TextToNum(pair, 2) != TextToNum(spaced, 3) && ++failures <= 10) {
+        ADD_FAILURE() << "bytes " << a << " " << b;
+      }
+    }
+  }
+}
+
 TEST(TextToolsTest, TextToNumReadsWholeTextOrGivesZero) {
   static const struct {
     std::string text;
