@@ -46,10 +46,12 @@ DosError ReadFull(FileHandle f, uint8_t* buffer, size_t n, size_t* got) {
   return kNoError;
 }
 
-// Both files block by block, until a difference or the end of both.
+// Both files block by block, until a difference or the end of both; a
+// screen of a full day's calls takes three blocks.
+constexpr size_t kCompareBlockSize = 32 * 1024;
 bool SameBlocks(FileHandle a, FileHandle b) {
-  uint8_t block_a[kCopyBufferSize];
-  uint8_t block_b[kCopyBufferSize];
+  uint8_t block_a[kCompareBlockSize];
+  uint8_t block_b[kCompareBlockSize];
   for (;;) {
     size_t got_a = 0;
     size_t got_b = 0;
