@@ -122,8 +122,8 @@ TEST_F(ScreensRun, NormalDayReplacesTodaysScreenAndLeavesYesterdayAlone) {
 
   const ProcessResult r = dir_.Run(kDay);
 
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.ExitCode, 0);
+  EXPECT_EQ(r.Out, "");
   const std::vector<std::string> want = {
       "Sorting (2 calls)",
       "writing txt/TODAYS.ASC",
@@ -139,7 +139,7 @@ TEST_F(ScreensRun, NormalDayReplacesTodaysScreenAndLeavesYesterdayAlone) {
 TEST_F(ScreensRun, FirstRunLeavesNoTemporaryFile) {
   const ProcessResult r = dir_.Run(kDay);
 
-  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.ExitCode, 0);
   EXPECT_EQ(Listing(dir_.Path("txt")), "TODAYS.ASC WELCOME1.ASC");
   EXPECT_EQ(dir_.Get(Txt("TODAYS.ASC")), kTodays);
   EXPECT_EQ(dir_.Get(Txt("WELCOME1.ASC")), kWelcome);
@@ -154,8 +154,8 @@ TEST_F(ScreensRun, NewDayKeepsThePreviousScreenAsYesterday) {
 
   const ProcessResult r = dir_.Run(kDay);
 
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.ExitCode, 0);
+  EXPECT_EQ(r.Out, "");
   const std::vector<std::string> want = {
       "Sorting (2 calls)",
       "writing txt/TODAYS.ASC",
@@ -180,7 +180,7 @@ TEST_F(ScreensRun, LeftoverTodaysBakIsRemovedNotWrittenThrough) {
 
   const ProcessResult r = dir_.Run(kDay);
 
-  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(r.ExitCode, 0) << r.Out;
   EXPECT_EQ(Listing(dir_.Path("txt")), "TODAYS.ASC WELCOME1.ASC");
   EXPECT_EQ(dir_.Get(Txt("TODAYS.ASC")), kTodays);
   EXPECT_EQ(dir_.Get("elsewhere.txt"), "not a screen");
@@ -191,8 +191,8 @@ TEST_F(ScreensRun, TodaysAscThatCannotBeDeletedLeavesTheNewScreenInTodaysBak) {
 
   const ProcessResult r = dir_.Run(kDay);
 
-  EXPECT_EQ(r.exit_code, 5);
-  EXPECT_EQ(r.out.substr(0, 18), "Error 005 at 0603:") << r.out;
+  EXPECT_EQ(r.ExitCode, 5);
+  EXPECT_EQ(r.Out.substr(0, 18), "Error 005 at 0603:") << r.Out;
   const std::vector<std::string> want = {
       "Sorting (2 calls)", "writing txt/TODAYS.ASC",
       kMark + " ERROR replacing txt/TODAYS.ASC with txt/TODAYS.BAK: access denied"};
@@ -207,8 +207,8 @@ TEST_F(ScreensRun, YesterdayThatIsADirectoryDoesNotStopTheRollover) {
 
   const ProcessResult r = dir_.Run(kDay);
 
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.ExitCode, 0);
+  EXPECT_EQ(r.Out, "");
   const std::vector<std::string> want = {
       "Sorting (2 calls)",
       "writing txt/TODAYS.ASC",
@@ -228,8 +228,8 @@ TEST_F(ScreensRun, MissingTextDirectoryFailsAtTheCreateAndChangesNothing) {
 
   const ProcessResult r = dir_.Run(kDay);
 
-  EXPECT_EQ(r.exit_code, 3);
-  EXPECT_EQ(r.out.substr(0, 18), "Error 003 at 0602:") << r.out;
+  EXPECT_EQ(r.ExitCode, 3);
+  EXPECT_EQ(r.Out.substr(0, 18), "Error 003 at 0602:") << r.Out;
   const std::vector<std::string> want = {
       "Sorting (2 calls)", "writing missing/TODAYS.ASC",
       kMark + " ERROR creating missing/TODAYS.BAK: path not found"};
@@ -246,7 +246,7 @@ TEST_F(ScreensRun, CallersCannotPlaceDisplayCodesInTheScreens) {
 
   const ProcessResult r = dir_.Run(kDay);
 
-  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.ExitCode, 0);
   const std::string row =
       " \x0B[09" "14:05-14:20 \x0B[0B" "Eve?, ?Kiel                                            "
       "  \x0B[09" "1" "  \x0B[0B" "28800";

@@ -77,12 +77,12 @@ TwinSearch FindCaseTwin(const char* dir, char* component, size_t n) {
 size_t TranslateDosName(const ShortString& name, char* out) { return CutDosName(name, '/', out); }
 
 DosError ResolveDosName(const ShortString& name, LinuxName* out) {
-  char* p = out->path;
+  char* p = out->Path;
   size_t len = TranslateDosName(name, p);
-  out->length = len;
-  out->lookup = NameLookup::kFound;
+  out->Length = len;
+  out->Lookup = NameLookup::kFound;
   if (len == 0) {
-    out->lookup = NameLookup::kLastMissing;
+    out->Lookup = NameLookup::kLastMissing;
     return kErrFileNotFound;
   }
   size_t last_start = len;
@@ -119,7 +119,7 @@ DosError ResolveDosName(const ShortString& name, LinuxName* out) {
     }
     TwinSearch twin = FindCaseTwin(dir, p + start, n);
     if (twin == TwinSearch::kFound) continue;
-    out->lookup = (twin == TwinSearch::kDirectoryGone || !last) ? NameLookup::kDirectoryMissing
+    out->Lookup = (twin == TwinSearch::kDirectoryGone || !last) ? NameLookup::kDirectoryMissing
                                                                  : NameLookup::kLastMissing;
     return kNoError;
   }
@@ -127,19 +127,19 @@ DosError ResolveDosName(const ShortString& name, LinuxName* out) {
 }
 
 DosError NameError(int err, const LinuxName& name) {
-  return DosErrorFromErrno(err, name.lookup != NameLookup::kDirectoryMissing);
+  return DosErrorFromErrno(err, name.Lookup != NameLookup::kDirectoryMissing);
 }
 
 DosError ResolveExisting(const ShortString& name, LinuxName* out) {
   if (DosError e = ResolveDosName(name, out)) return e;
-  if (out->lookup != NameLookup::kFound) return NameError(ENOENT, *out);
+  if (out->Lookup != NameLookup::kFound) return NameError(ENOENT, *out);
   return kNoError;
 }
 
 DosError ResolveNewName(const ShortString& name, LinuxName* out) {
   if (DosError e = ResolveDosName(name, out)) return e;
-  if (out->lookup == NameLookup::kFound) return kErrAccessDenied;
-  if (out->lookup == NameLookup::kDirectoryMissing) return kErrPathNotFound;
+  if (out->Lookup == NameLookup::kFound) return kErrAccessDenied;
+  if (out->Lookup == NameLookup::kDirectoryMissing) return kErrPathNotFound;
   return kNoError;
 }
 

@@ -31,9 +31,9 @@ enum class NameLookup {
 };
 
 struct LinuxName {
-  char path[kDosNameMax + 1];  // NUL-terminated
-  size_t length;
-  NameLookup lookup;
+  char Path[kDosNameMax + 1];  // NUL-terminated
+  size_t Length;
+  NameLookup Lookup;
 };
 
 // The name in Linux form, before any lookup: cut, ended at a NUL,

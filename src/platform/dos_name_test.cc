@@ -24,8 +24,8 @@ std::string Translated(const std::string& s) {
 TEST(TranslateDosName, CutsEndsAndSeparates) {
   const std::string a78(78, 'a');
   static const struct {
-    std::string name;
-    std::string linux_name;
+    std::string Name;
+    std::string LinuxName;
   } kCases[] = {
       {"A\\B\\C.TXT", "A/B/C.TXT"},
       {"a/b\\c", "a/b/c"},
@@ -50,7 +50,7 @@ TEST(TranslateDosName, CutsEndsAndSeparates) {
       {std::string(100, 'z'), std::string(79, 'z')},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(c.linux_name, Translated(c.name)) << "name [" << c.name << "]";
+    EXPECT_EQ(c.LinuxName, Translated(c.Name)) << "name [" << c.Name << "]";
   }
 }
 
@@ -71,9 +71,9 @@ class ResolveDosNameTest : public ::testing::Test {
 
 TEST_F(ResolveDosNameTest, FindsEachComponent) {
   static const struct {
-    const char* name;
-    const char* linux_name;
-    NameLookup lookup;
+    const char* Name;
+    const char* LinuxName;
+    NameLookup Lookup;
   } kCases[] = {
       {"Sub/File.Txt", "Sub/File.Txt", NameLookup::kFound},
       {"sub\\file.txt", "Sub/File.Txt", NameLookup::kFound},
@@ -100,10 +100,10 @@ TEST_F(ResolveDosNameTest, FindsEachComponent) {
   };
   for (const auto& c : kCases) {
     LinuxName n;
-    ASSERT_EQ(kNoError, ResolveDosName(Name(dir_.path() + "/" + c.name), &n)) << c.name;
-    EXPECT_EQ(dir_.path() + "/" + c.linux_name, std::string(n.path, n.length)) << c.name;
-    EXPECT_EQ(n.length, std::string(n.path).size()) << c.name;
-    EXPECT_EQ(c.lookup, n.lookup) << c.name;
+    ASSERT_EQ(kNoError, ResolveDosName(Name(dir_.path() + "/" + c.Name), &n)) << c.Name;
+    EXPECT_EQ(dir_.path() + "/" + c.LinuxName, std::string(n.Path, n.Length)) << c.Name;
+    EXPECT_EQ(n.Length, std::string(n.Path).size()) << c.Name;
+    EXPECT_EQ(c.Lookup, n.Lookup) << c.Name;
   }
 }
 
@@ -125,7 +125,7 @@ TEST_F(ResolveDosNameTest, DanglingDirectoryLinkIsAMissingDirectory) {
   ASSERT_EQ(0, symlink("gone", dir_.Join("Link").c_str()));
   LinuxName n;
   ASSERT_EQ(kNoError, ResolveDosName(Name(dir_.path() + "/link/x"), &n));
-  EXPECT_EQ(NameLookup::kDirectoryMissing, n.lookup);
+  EXPECT_EQ(NameLookup::kDirectoryMissing, n.Lookup);
 }
 
 TEST_F(ResolveDosNameTest, EmptyNameIsNoFile) {
@@ -143,8 +143,8 @@ TEST_F(ResolveDosNameTest, NameIsCutAt79Bytes) {
   PutFile(dir_.Join(file), "x");
   LinuxName n;
   ASSERT_EQ(kNoError, ResolveDosName(Name(dir_.path() + "/" + std::string(65, 'F') + ".BAK"), &n));
-  EXPECT_EQ(dir_.Join(file), std::string(n.path, n.length));
-  EXPECT_EQ(NameLookup::kFound, n.lookup);
+  EXPECT_EQ(dir_.Join(file), std::string(n.Path, n.Length));
+  EXPECT_EQ(NameLookup::kFound, n.Lookup);
 }
 
 TEST_F(ResolveDosNameTest, RelativeNamesStartInTheCurrentDirectory) {
@@ -153,11 +153,11 @@ TEST_F(ResolveDosNameTest, RelativeNamesStartInTheCurrentDirectory) {
   ASSERT_EQ(0, chdir(dir_.path().c_str()));
   LinuxName n;
   DosError e = ResolveDosName(Name("  \\SUB\\file.txt"), &n);
-  std::string resolved(n.path, n.length);
+  std::string resolved(n.Path, n.Length);
   ASSERT_EQ(0, chdir(cwd));
   EXPECT_EQ(kNoError, e);
   EXPECT_EQ("Sub/File.Txt", resolved);
-  EXPECT_EQ(NameLookup::kFound, n.lookup);
+  EXPECT_EQ(NameLookup::kFound, n.Lookup);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ void WriteWelcomeScreen() {
   const ScreenFile welcome = ScreenFileFor(kWelcomeName, kWelcomeTemp);
   ConsoleLine("writing " + TextPath + kWelcomeName);
   RefuseReadOnly(welcome, kWelcomeName);
-  BufferedWriter out(CreateNewOrDie(welcome.temp, TALVERO_HERE));
+  BufferedWriter out(CreateNewOrDie(welcome.Temp, TALVERO_HERE));
 
   out.Line(SCREEN_CLEAR, TALVERO_HERE);
   out.Line(" " SCREEN_LIGHT_CYAN "Last 12 calls to " + BbsName, TALVERO_HERE);
@@ -42,7 +42,7 @@ void WriteWelcomeScreen() {
   out.Line("", TALVERO_HERE);
   out.Text(kClosingPrompt, TALVERO_HERE);
   out.Close(TALVERO_HERE);
-  ReplaceOrDie(welcome.temp, welcome.target, TALVERO_HERE);
+  ReplaceOrDie(welcome.Temp, welcome.Target, TALVERO_HERE);
 }
 
 }  // namespace talvero
