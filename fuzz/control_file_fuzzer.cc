@@ -18,11 +18,11 @@ namespace {
 
 // The lines of the text: it ends at the end or at the first Ctrl-Z; a line
 // ends at CR, with one LF right after the CR belonging to the line end; of
-// each line the first 255 bytes count. lone_lf: the whole line, its skipped
+// each line the first 255 bytes count. LoneLf: the whole line, its skipped
 // rest included, holds an LF.
 struct ModelLine {
-  std::string text;
-  bool lone_lf;
+  std::string Text;
+  bool LoneLf;
 };
 std::vector<ModelLine> ModelLines(const std::string& file) {
   std::string text = file.substr(0, file.find('\x1A'));
@@ -45,7 +45,7 @@ std::vector<ModelLine> ModelLines(const std::string& file) {
 
 // Where each word (run of non-space bytes) of the line starts and ends.
 struct Word {
-  size_t start, end;
+  size_t Start, End;
 };
 std::vector<Word> ModelWords(const std::string& line) {
   std::vector<Word> words;
@@ -67,8 +67,8 @@ std::vector<Word> ModelWords(const std::string& line) {
 std::string Argument(const std::string& line, const std::vector<Word>& words, size_t k) {
   if (words.size() < k) return "";
   const Word& w = words[k - 1];
-  size_t end = words.size() > k ? w.end : line.size();
-  return line.substr(w.start, end - w.start);
+  size_t end = words.size() > k ? w.End : line.size();
+  return line.substr(w.Start, end - w.Start);
 }
 
 std::string Cut255(std::string s) { return s.substr(0, std::min<size_t>(s.size(), 255)); }
@@ -86,15 +86,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ReadControlFile();
   } catch (const FuzzExit& e) {
     PropertyFailed("the control-file reader ended the run",
-                   std::to_string(e.code) + " " + sys.standard_output());
+                   std::to_string(e.Code) + " " + sys.standard_output());
   }
 
   std::vector<std::string> expected = {std::string("Reading ") + kFuzzDir + "TALVERO.CTL"};
   std::string bbs_name, text_path;
   bool warned = false;
   for (const ModelLine& model : ModelLines(file)) {
-    const std::string& line = model.text;
-    if (model.lone_lf && !warned) {
+    const std::string& line = model.Text;
+    if (model.LoneLf && !warned) {
       expected.push_back(
           "\xFE WARNING TALVERO.CTL has line ends of LF alone, read as part of a line: lines end "
           "in CR LF, see talvero --check");
@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       expected.push_back(Cut255("Reading " + path));
       expected.push_back(Cut255("\xFE ERROR opening " + path));
     } else if (keyword == "BBS") {
-      bbs_name = words.size() < 2 ? "" : line.substr(words[1].start);
+      bbs_name = words.size() < 2 ? "" : line.substr(words[1].Start);
     } else if (keyword == "TEXTPATH") {
       text_path = Argument(line, words, 2);
     } else {

@@ -46,18 +46,18 @@ DosError FuzzPlatform::Create(const ShortString& name, FileHandle* out) {
 DosError FuzzPlatform::Read(FileHandle f, void* buf, size_t n, size_t* got) {
   auto it = open_.find(f);
   FUZZ_CHECK(it != open_.end(), "read of a handle that is not open");
-  const std::string& bytes = files_[it->second.name];
-  size_t left = bytes.size() - std::min(bytes.size(), it->second.pos);
+  const std::string& bytes = files_[it->second.Name];
+  size_t left = bytes.size() - std::min(bytes.size(), it->second.Pos);
   *got = std::min(n, left);
-  if (*got != 0) std::memcpy(buf, bytes.data() + it->second.pos, *got);
-  it->second.pos += *got;
+  if (*got != 0) std::memcpy(buf, bytes.data() + it->second.Pos, *got);
+  it->second.Pos += *got;
   return kNoError;
 }
 
 DosError FuzzPlatform::Write(FileHandle f, const void* buf, size_t n, size_t* put) {
   auto it = open_.find(f);
-  FUZZ_CHECK(it != open_.end() && it->second.writing, "write to a handle not open for writing");
-  files_[it->second.name].append(static_cast<const char*>(buf), n);
+  FUZZ_CHECK(it != open_.end() && it->second.Writing, "write to a handle not open for writing");
+  files_[it->second.Name].append(static_cast<const char*>(buf), n);
   *put = n;
   return kNoError;
 }
@@ -102,10 +102,10 @@ DosError FuzzPlatform::Inspect(const ShortString& name, EntryInfo* info) {
   *info = EntryInfo();
   auto it = files_.find(Str(name));
   if (it == files_.end()) return kErrFileNotFound;
-  info->kind = EntryKind::kFile;
-  info->writable = true;
-  info->size = static_cast<int32_t>(it->second.size());
-  info->modified = LocalDate{1980, 1, 1};
+  info->Kind = EntryKind::kFile;
+  info->Writable = true;
+  info->Size = static_cast<int32_t>(it->second.size());
+  info->Modified = LocalDate{1980, 1, 1};
   return kNoError;
 }
 

@@ -20,7 +20,7 @@ namespace talvero {
 
 // Thrown by FuzzPlatform::Exit.
 struct FuzzExit {
-  int code;
+  int Code;
 };
 
 // Reports a broken property with the input's context and aborts, so that
@@ -102,9 +102,9 @@ class FuzzPlatform : public Platform {
 
  private:
   struct Open {
-    std::string name;
-    size_t pos = 0;
-    bool writing = false;
+    std::string Name;
+    size_t Pos = 0;
+    bool Writing = false;
   };
   DosError OpenFile(const std::string& name, bool writing, FileHandle* out);
   // The in-memory files have no links: access denied, as on a file system

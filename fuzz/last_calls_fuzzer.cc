@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(Str(d.LogoffTime) == ModelField(rec, 111, 5), "LogoffTime");
     bool damaged = ModelFieldDamaged(rec, 1, 35) || ModelFieldDamaged(rec, 73, 25) ||
                    ModelFieldDamaged(rec, 105, 5) || ModelFieldDamaged(rec, 111, 5);
-    FUZZ_CHECK(d.damaged == damaged, "damaged");
+    FUZZ_CHECK(d.Damaged == damaged, "damaged");
   }
 
   FuzzPlatform sys;
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     ReadLastCalls(path.c_str());
   } catch (const FuzzExit& e) {
-    code = e.code;
+    code = e.Code;
   }
 
   // The model: every whole record but a logoff before its logon is a call.

@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool damaged = ModelFieldDamaged(rec, 55, 40) || ModelFieldDamaged(rec, 96, 40) ||
                    ModelFieldDamaged(rec, 137, 40) || ModelFieldDamaged(rec, 178, 5) ||
                    ModelFieldDamaged(rec, 190, 11);
-    FUZZ_CHECK(d.damaged == damaged, "damaged");
+    FUZZ_CHECK(d.Damaged == damaged, "damaged");
     FUZZ_CHECK(MailerRecordIsToday(rec, BoundedString<2>(today)) ==
                    (FirstWord(ModelField(rec, 190, 11)) == today),
                "MailerRecordIsToday");
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     ReadMailerHistory(line, path.c_str());
   } catch (const FuzzExit& e) {
-    code = e.code;
+    code = e.Code;
   }
 
   int taken = 0, stored = 0;

@@ -80,10 +80,10 @@ TEST(CheckProgramTest, AGoodControlFileIsReportedLineByLineAndEndsWith0) {
   p.WriteControl(kGoodLines);
   const std::string before = Snapshot(p.dir());
   ProcessResult r = p.Run(0, {"--check"});
-  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  EXPECT_EQ(r.Err, "");
   const std::string d = p.dir();
-  EXPECT_EQ(OutLines(r.out), (std::vector<std::string>{
+  EXPECT_EQ(OutLines(r.Out), (std::vector<std::string>{
                                  "control file: " + d + "TALVERO.CTL",
                                  "current directory: " + d.substr(0, d.size() - 1) +
                                      " (relative names in TALVERO.CTL start here)",
@@ -103,9 +103,9 @@ TEST(CheckProgramTest, AGoodControlFileIsReportedLineByLineAndEndsWith0) {
 TEST(CheckProgramTest, EachKindOfProblemIsReportedWithItsLineAndEndsWith1) {
   const std::string long_name = "ra/" + std::string(80, 'n') + ".BBS";
   static const struct {
-    const char* what;
-    std::string text;     // the control file's bytes after the good lines
-    std::vector<std::string> problems;  // the report's problem lines
+    const char* What;
+    std::string Text;     // the control file's bytes after the good lines
+    std::vector<std::string> Problems;  // the report's problem lines
   } kCases[] = {
       // The LF is read as a byte of the line, as a run reads it.
       {"LF line ends", "BBS A\nBBS B\n",
@@ -149,7 +149,7 @@ TEST(CheckProgramTest, EachKindOfProblemIsReportedWithItsLineAndEndsWith1) {
        {"line 6: problem: longer than 255 bytes: a run reads only its first 255"}},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(c.What);
     ProgramDir p;
     LayOutGoodBbs(p);
     // The name cut at 79 bytes is the one the file system is given.
@@ -157,18 +157,18 @@ TEST(CheckProgramTest, EachKindOfProblemIsReportedWithItsLineAndEndsWith1) {
     p.MakeDir(std::string(67, 't'));
     std::string text;
     for (const auto& l : kGoodLines) text += l + "\r\n";
-    p.Put("TALVERO.CTL", text + c.text);
+    p.Put("TALVERO.CTL", text + c.Text);
     const std::string before = Snapshot(p.dir());
     ProcessResult r = p.Run(0, {"--check"});
-    EXPECT_EQ(r.exit_code, 1) << r.out;
-    std::vector<std::string> lines = OutLines(r.out);
+    EXPECT_EQ(r.ExitCode, 1) << r.Out;
+    std::vector<std::string> lines = OutLines(r.Out);
     std::vector<std::string> problems;
     for (const auto& l : lines) {
       if (l.find("problem: ") != std::string::npos) problems.push_back(l);
     }
     std::vector<std::string> want;
-    for (const auto& w : c.problems) want.push_back(Replaced(w, p.dir()));
-    EXPECT_EQ(problems, want) << r.out;
+    for (const auto& w : c.Problems) want.push_back(Replaced(w, p.dir()));
+    EXPECT_EQ(problems, want) << r.Out;
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), want.size() == 1 ? std::string("1 problem found")
                                              : std::to_string(want.size()) + " problems found");
@@ -181,9 +181,9 @@ TEST(CheckProgramTest, ProblemsOutsideTheLines) {
     // No control file: where it is looked for and where the example is.
     ProgramDir p;
     ProcessResult r = p.Run(0, {"--check"});
-    EXPECT_EQ(r.exit_code, 1);
-    std::vector<std::string> lines = OutLines(r.out);
-    ASSERT_GE(lines.size(), 3u) << r.out;
+    EXPECT_EQ(r.ExitCode, 1);
+    std::vector<std::string> lines = OutLines(r.Out);
+    ASSERT_GE(lines.size(), 3u) << r.Out;
     EXPECT_EQ(lines[2], "problem: cannot open " + p.dir() + "TALVERO.CTL: file not found; copy " +
                             kExampleControlFile + " there and edit it");
   }
@@ -197,10 +197,10 @@ TEST(CheckProgramTest, ProblemsOutsideTheLines) {
     lines.push_back("TEXTPATH ro");
     p.WriteControl(lines);
     ProcessResult r = p.Run(0, {"--check"});
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_NE(r.out.find("line 6: problem: TEXTPATH \"ro\" cannot be written: access denied"),
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_NE(r.Out.find("line 6: problem: TEXTPATH \"ro\" cannot be written: access denied"),
               std::string::npos)
-        << r.out;
+        << r.Out;
   }
   {
     // A program directory over 67 bytes: the link to the program lies there.
@@ -209,11 +209,11 @@ TEST(CheckProgramTest, ProblemsOutsideTheLines) {
     fs::create_directories(deep);
     fs::create_symlink(p.Path("talvero"), deep + "/talvero");
     ProcessResult r = RunCommand({deep + "/talvero", "--check"}, p.dir());
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_NE(r.out.find("problem: the program directory is " + std::to_string(deep.size() + 1) +
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_NE(r.Out.find("problem: the program directory is " + std::to_string(deep.size() + 1) +
                          " bytes long with its closing /, over the limit of 67"),
               std::string::npos)
-        << r.out;
+        << r.Out;
   }
 }
 
@@ -224,11 +224,11 @@ TEST(CheckProgramTest, HelpAndVersionPrintAndWriteNothingElse) {
     SCOPED_TRACE(arg);
     const std::string before = Snapshot(p.dir());
     ProcessResult r = p.Run(0, {arg});
-    EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.err, "");
-    EXPECT_NE(r.out.find(std::string(arg) == "--help" ? "Usage: talvero" : "talvero 1."),
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(r.Err, "");
+    EXPECT_NE(r.Out.find(std::string(arg) == "--help" ? "Usage: talvero" : "talvero 1."),
               std::string::npos)
-        << r.out;
+        << r.Out;
     EXPECT_EQ(Snapshot(p.dir()), before);
   }
 }
@@ -240,8 +240,8 @@ TEST(CheckProgramTest, TheWordsAmongOtherArgumentsAreIgnoredAsAnyArgumentIs) {
     ProgramDir p;
     p.WriteControl({"TEXTPATH ."});
     ProcessResult r = p.Run(0, args);
-    EXPECT_EQ(r.exit_code, 0) << args[0];
-    EXPECT_EQ(r.out, "") << args[0];
+    EXPECT_EQ(r.ExitCode, 0) << args[0];
+    EXPECT_EQ(r.Out, "") << args[0];
     EXPECT_TRUE(p.Has("TODAYS.ASC")) << args[0] << ": no run";
   }
 }
@@ -250,14 +250,14 @@ TEST(CheckProgramTest, ANormalRunWarnsOfLfLineEndsAndPointsToTheCheck) {
   ProgramDir p;
   p.Put("TALVERO.CTL", "BBS One\nTEXTPATH .\n");
   ProcessResult r = p.Run();
-  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.ExitCode, 0);
   int warnings = 0;
   for (const auto& l : r.lines()) {
     warnings += l == kMark +
                          " WARNING TALVERO.CTL has line ends of LF alone, read as part of a line: "
                          "lines end in CR LF, see talvero --check";
   }
-  EXPECT_EQ(warnings, 1) << r.err;
+  EXPECT_EQ(warnings, 1) << r.Err;
 }
 
 }  // namespace

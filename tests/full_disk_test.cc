@@ -80,7 +80,7 @@ std::string TodaysScreenWithRoom(int calls) {
   p.Put("LASTCALL.BBS", LastCalls(calls));
   p.WriteControl({"TEXTPATH txt", "LASTCALL LASTCALL.BBS"});
   ProcessResult r = p.Run();
-  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(r.ExitCode, 0) << r.Out;
   return p.Get("txt/TODAYS.ASC");
 }
 
@@ -103,9 +103,9 @@ TEST(FullDiskTest, NewScreenThatDoesNotFitEndsWith101AndLeavesTheOldScreens) {
   ASSERT_GT(whole.size(), 4096u);
 
   ProcessResult r = p.Run();
-  EXPECT_EQ(r.exit_code, 101);
-  EXPECT_EQ(r.out.substr(0, 15), "Error 101 at 06") << r.out;
-  EXPECT_EQ(r.out.size(), 25u) << r.out;
+  EXPECT_EQ(r.ExitCode, 101);
+  EXPECT_EQ(r.Out.substr(0, 15), "Error 101 at 06") << r.Out;
+  EXPECT_EQ(r.Out.size(), 25u) << r.Out;
   std::vector<std::string> lines = r.lines();
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[lines.size() - 2], "writing txt/TODAYS.ASC");
@@ -144,17 +144,17 @@ TEST(FullDiskTest, FullDiskDuringTheRolloverNeverCostsYesterday) {
   FillLeaving(p, disk, 4096);
 
   ProcessResult r = p.Run();
-  if (r.exit_code == 0) {
-    EXPECT_EQ(r.out, "");
+  if (r.ExitCode == 0) {
+    EXPECT_EQ(r.Out, "");
     EXPECT_EQ(p.Get("txt/TODAYS.ASC"), fresh);
     EXPECT_EQ(p.Get("txt/YSTERDAY.ASC"), old_todays);
     EXPECT_TRUE(p.Has("txt/WELCOME1.ASC"));
   } else {
-    EXPECT_EQ(r.exit_code, 101) << r.out;
+    EXPECT_EQ(r.ExitCode, 101) << r.Out;
     EXPECT_EQ(p.Get("txt/TODAYS.ASC"), old_todays);
     EXPECT_EQ(p.Get("txt/YSTERDAY.ASC"), old_ysterday);
   }
-  EXPECT_FALSE(p.Has("txt/TODAYS.BAK") && r.exit_code == 0);
+  EXPECT_FALSE(p.Has("txt/TODAYS.BAK") && r.ExitCode == 0);
   EXPECT_FALSE(p.Has("txt/YSTERDAY.NEW"));
 }
 

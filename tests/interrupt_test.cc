@@ -78,23 +78,23 @@ TEST(InterruptTest, InterruptInTheControlFileOpenEndsAfterTheNextConsoleLine) {
     int err = errno;
     ProcessResult early = program.Finish();
     FAIL() << "cannot open the FIFO for writing (" << std::strerror(err) << "); exit "
-           << early.exit_code << ", console:\n"
-           << early.err << early.out;
+           << early.ExitCode << ", console:\n"
+           << early.Err << early.Out;
   }
   const std::string line = "BBS The Interrupted Board\r\n";
   EXPECT_EQ(write(fd, line.data(), line.size()), static_cast<ssize_t>(line.size()));
   close(fd);
 
   ProcessResult r = program.Finish();
-  EXPECT_EQ(r.exit_code, 255) << r.out;
-  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.ExitCode, 255) << r.Out;
+  EXPECT_EQ(r.Out, "");
   std::vector<std::string> lines = r.lines();
-  ASSERT_GE(lines.size(), 3u) << r.err;
+  ASSERT_GE(lines.size(), 3u) << r.Err;
   // The BBS line writes nothing; the next console line is the ordering's.
   EXPECT_EQ(lines[lines.size() - 3], "Reading " + p.dir() + "TALVERO.CTL");
   EXPECT_EQ(lines[lines.size() - 2], "Sorting (0 calls)");
   EXPECT_EQ(lines.back(), "^C");
-  EXPECT_EQ(r.err.substr(r.err.size() - 4), "^C\r\n");
+  EXPECT_EQ(r.Err.substr(r.Err.size() - 4), "^C\r\n");
   for (const char* screen : {"TODAYS.BAK", "TODAYS.ASC", "YSTERDAY.ASC", "WELCOME1.ASC"}) {
     EXPECT_FALSE(p.Has(screen)) << screen;
   }

@@ -87,10 +87,10 @@ TEST(OverlapTest, SimultaneousRunsOfOneInstallationEndAsOneRun) {
   Install(p);
   // What one run leaves on a new day, and later that day.
   LayNewDay(p);
-  ASSERT_EQ(p.Run().exit_code, 0);
+  ASSERT_EQ(p.Run().ExitCode, 0);
   const auto new_day = Contents(p);
   ASSERT_EQ(new_day.at("YSTERDAY.ASC"), kOldTodays);
-  ASSERT_EQ(p.Run().exit_code, 0);
+  ASSERT_EQ(p.Run().ExitCode, 0);
   const auto later = Contents(p);
   ASSERT_EQ(later, new_day);
 
@@ -111,7 +111,7 @@ TEST(OverlapTest, TwoInstallationsSharingATextDirectoryEndAsOneRun) {
   Install(node1);
   Install(node2, &node1);
   LayNewDay(node1);
-  ASSERT_EQ(node1.Run().exit_code, 0);
+  ASSERT_EQ(node1.Run().ExitCode, 0);
   const auto new_day = Contents(node1);
 
   constexpr int kRounds = 20;
@@ -131,7 +131,7 @@ TEST(OverlapTest, RunsKilledAtAnyMomentKeepEveryScreenWhole) {
   ProgramDir p;
   Install(p);
   LayNewDay(p);
-  ASSERT_EQ(p.Run().exit_code, 0);
+  ASSERT_EQ(p.Run().ExitCode, 0);
   const auto one_run = Contents(p);
   const std::string& fresh_todays = one_run.at("TODAYS.ASC");
   const std::string& fresh_welcome = one_run.at("WELCOME1.ASC");
@@ -158,7 +158,7 @@ TEST(OverlapTest, RunsKilledAtAnyMomentKeepEveryScreenWhole) {
       EXPECT_TRUE(ysterday == kOldTodays) << tag << ": yesterday lost";
     }
 
-    EXPECT_EQ(p.Run().exit_code, 0) << tag;
+    EXPECT_EQ(p.Run().ExitCode, 0) << tag;
     EXPECT_EQ(Contents(p), one_run) << tag << ": the next run";
     if (HasFailure()) break;
   }
@@ -170,7 +170,7 @@ TEST(OverlapTest, ReaderAlwaysFindsAWholeTodaysScreen) {
   ProgramDir p;
   Install(p);
   LayNewDay(p);
-  ASSERT_EQ(p.Run().exit_code, 0);
+  ASSERT_EQ(p.Run().ExitCode, 0);
   const std::string fresh = p.Get("txt/TODAYS.ASC");
   const std::string path = p.Path("txt/TODAYS.ASC");
 
@@ -190,7 +190,7 @@ TEST(OverlapTest, ReaderAlwaysFindsAWholeTodaysScreen) {
     p.Put("txt/OLD.TMP", kOldTodays);
     fs::rename(p.Path("txt/OLD.TMP"), path);
     p.MarkOld("txt/YSTERDAY.ASC");
-    EXPECT_EQ(p.Run().exit_code, 0);
+    EXPECT_EQ(p.Run().ExitCode, 0);
   }
   done = true;
   reader.join();

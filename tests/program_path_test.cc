@@ -60,8 +60,8 @@ TEST(ProgramPathTest, TheControlFileIsReadBesideThePathTheProgramWasStartedBy) {
   const std::string leaf = fs::path(n).filename();
 
   static const struct {
-    const char* what;
-    int start;  // 0 the link's full path, 1 relative, 2 through PATH, 3 another first argument
+    const char* What;
+    int Start;  // 0 the link's full path, 1 relative, 2 through PATH, 3 another first argument
   } kCases[] = {
       {"the link by its full path", 0},
       {"the link by a relative path with . and .. steps", 1},
@@ -69,12 +69,12 @@ TEST(ProgramPathTest, TheControlFileIsReadBesideThePathTheProgramWasStartedBy) {
       {"a first argument that names another program", 3},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(c.What);
     std::vector<std::string> argv;
     std::string cwd = "/";
     std::vector<std::string> env;
     std::string want_dir = n + "/";
-    switch (c.start) {
+    switch (c.Start) {
       case 0:
         argv = {n + "/talvero"};
         break;
@@ -95,10 +95,10 @@ TEST(ProgramPathTest, TheControlFileIsReadBesideThePathTheProgramWasStartedBy) {
     }
     fs::remove(n + "/TODAYS.ASC");
     ProcessResult r = RunCommand(argv, cwd, env);
-    EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(ReadingLine(r), "Reading " + want_dir + "TALVERO.CTL") << r.err;
-    if (c.start != 3) {
-      EXPECT_TRUE(fs::exists(n + "/TODAYS.ASC")) << r.err;
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(ReadingLine(r), "Reading " + want_dir + "TALVERO.CTL") << r.Err;
+    if (c.Start != 3) {
+      EXPECT_TRUE(fs::exists(n + "/TODAYS.ASC")) << r.Err;
     }
   }
 }

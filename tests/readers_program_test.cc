@@ -42,7 +42,7 @@ std::string ManyCalls(int n) {
 TEST(ReadersProgramTest, AMissingControlFileEndsTheRunWithExitCode0) {
   ProgramDir p;
   ProcessResult r = p.Run();
-  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.ExitCode, 0);
   ASSERT_GE(r.lines().size(), kBannerLines);
   EXPECT_EQ(r.lines()[1].rfind("TALVERO v1.0", 0), 0u);
   EXPECT_EQ(ReadingLines(r), (std::vector<std::string>{
@@ -51,7 +51,7 @@ TEST(ReadersProgramTest, AMissingControlFileEndsTheRunWithExitCode0) {
                                  kMark + " ERROR TALVERO.CTL is looked for in " + p.dir() +
                                      ": copy " + kExampleControlFile + " there and edit it",
                              }));
-  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.Out, "");
   EXPECT_FALSE(p.Has("TODAYS.ASC"));
 }
 
@@ -65,7 +65,7 @@ TEST(ReadersProgramTest, ReadsTheLastCallsFileAndSortsItsCalls) {
   p.WriteControl({"; the BBS", "BBS Test Board", "lastcall LASTCALL.BBS", "FOO bar", "",
                   "LASTCALL NONE.BBS"});
   ProcessResult r = p.Run();
-  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(r.ExitCode, 0) << r.Out;
   EXPECT_EQ(ReadingLines(r), (std::vector<std::string>{
                                  "Reading " + p.dir() + "TALVERO.CTL",
                                  "Reading LASTCALL.BBS",
@@ -86,7 +86,7 @@ TEST(ReadersProgramTest, FilesThatCannotBeOpenedAreSkipped) {
   p.WriteControl({"LASTCALL", "VELMOX 1", "LASTCALL ADIR", "VELMOX 1 ADIR",
                   "LASTCALL DATA\\LASTCALL.BBS"});
   ProcessResult r = p.Run();
-  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(r.ExitCode, 0) << r.Out;
   EXPECT_EQ(ReadingLines(r), (std::vector<std::string>{
                                  "Reading " + p.dir() + "TALVERO.CTL",
                                  "Reading ",
@@ -111,9 +111,9 @@ TEST(ReadersProgramTest, APartialRecordEndsTheRunWith100BeforeAnyScreen) {
                           : ManyCalls(2) + std::string(50, 'z'));
     p.WriteControl({std::string(keyword) + " CALLS", "BBS never reached"});
     ProcessResult r = p.Run();
-    EXPECT_EQ(r.exit_code, 100);
-    EXPECT_TRUE(std::regex_match(r.out, std::regex("Error 100 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n")))
-        << r.out;
+    EXPECT_EQ(r.ExitCode, 100);
+    EXPECT_TRUE(std::regex_match(r.Out, std::regex("Error 100 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n")))
+        << r.Out;
     EXPECT_EQ(ReadingLines(r), (std::vector<std::string>{
                                    "Reading " + p.dir() + "TALVERO.CTL",
                                    "Reading CALLS",
@@ -130,7 +130,7 @@ TEST(ReadersProgramTest, CallsBeyond800AreSkippedAndReported) {
   p.Put("TWO.BBS", ManyCalls(3));
   p.WriteControl({"LASTCALL ONE.BBS", "LASTCALL TWO.BBS"});
   ProcessResult r = p.Run();
-  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(r.ExitCode, 0) << r.Out;
   EXPECT_EQ(ReadingLines(r), (std::vector<std::string>{
                                  "Reading " + p.dir() + "TALVERO.CTL",
                                  "Reading ONE.BBS",
@@ -158,18 +158,18 @@ TEST(ReadersProgramTest, TheMailerTakesOnlyTodaysDayOfTheMonth) {
   p.Put("LASTCALL.BBS", ManyCalls(1));
   p.WriteControl({"VELMOX 2 HISTORY.DAT", "LASTCALL LASTCALL.BBS"});
   static const struct {
-    int day;
-    int calls;  // the one BBS call and the mailer's of that day
+    int Day;
+    int Calls;  // the one BBS call and the mailer's of that day
   } kDays[] = {{7, 3}, {6, 2}, {17, 2}, {8, 1}};
   for (const auto& d : kDays) {
-    SCOPED_TRACE("day " + std::to_string(d.day));
-    ProcessResult r = p.Run(d.day);
-    EXPECT_EQ(r.exit_code, 0) << r.out;
+    SCOPED_TRACE("day " + std::to_string(d.Day));
+    ProcessResult r = p.Run(d.Day);
+    EXPECT_EQ(r.ExitCode, 0) << r.Out;
     EXPECT_EQ(ReadingLines(r), (std::vector<std::string>{
                                    "Reading " + p.dir() + "TALVERO.CTL",
                                    "Reading HISTORY.DAT",
                                    "Reading LASTCALL.BBS",
-                                   "Sorting (" + std::to_string(d.calls) + " calls)",
+                                   "Sorting (" + std::to_string(d.Calls) + " calls)",
                                }));
   }
 }

@@ -59,14 +59,14 @@ class ScreenFilesRun : public ::testing::Test {
 
 // What one run makes of txt/, to compare the linked cases with.
 struct Screens {
-  std::string todays, welcome;
+  std::string Todays, Welcome;
 };
 Screens OneRun() {
   ProgramDir q;
   q.Put("LASTCALL.BBS", LastCalls());
   q.WriteControl({"BBS Links", "TEXTPATH txt", "LASTCALL LASTCALL.BBS"});
   q.MakeDir("txt");
-  if (q.Run().exit_code != 0) return {};
+  if (q.Run().ExitCode != 0) return {};
   return {q.Get("txt/TODAYS.ASC"), q.Get("txt/WELCOME1.ASC")};
 }
 
@@ -75,14 +75,14 @@ Screens OneRun() {
 // never followed: the run ends with 5 before any screen is written.
 TEST_F(ScreenFilesRun, LinksAreFollowedOnlyWhenTheyAreOurOwn) {
   const Screens one = OneRun();
-  ASSERT_FALSE(one.todays.empty());
+  ASSERT_FALSE(one.Todays.empty());
   const bool can_give_away = geteuid() == 0;
   static const struct {
-    const char* what;
-    const char* name;    // in txt/
-    const char* target;  // relative to txt/
-    bool foreign;
-    const char* target_before;  // nullptr: the target does not exist
+    const char* What;
+    const char* Name;    // in txt/
+    const char* Target;  // relative to txt/
+    bool Foreign;
+    const char* TargetBefore;  // nullptr: the target does not exist
   } cases[] = {
       {"own link to a file elsewhere", "TODAYS.ASC", "../elsewhere/today.asc", false, "old"},
       {"own dangling link", "WELCOME1.ASC", "../elsewhere/welcome.asc", false, nullptr},
@@ -97,41 +97,41 @@ TEST_F(ScreenFilesRun, LinksAreFollowedOnlyWhenTheyAreOurOwn) {
       {"another user's dangling link", "WELCOME1.ASC", "../elsewhere/new", true, nullptr},
   };
   for (const auto& c : cases) {
-    if (c.foreign && !can_give_away) continue;  // only root can make one
+    if (c.Foreign && !can_give_away) continue;  // only root can make one
     ProgramDir& p = p_;
     fs::remove_all(p.Path("txt"));
     fs::remove_all(p.Path("elsewhere"));
     p.MakeDir("txt");
     p.MakeDir("elsewhere");
-    const std::string target = p.Path("txt/") + c.target;
-    if (c.target_before != nullptr) p.Put("txt/" + std::string(c.target), c.target_before);
-    ASSERT_TRUE(Link(c.name, c.target, c.foreign ? kOtherUser : geteuid())) << c.what;
+    const std::string target = p.Path("txt/") + c.Target;
+    if (c.TargetBefore != nullptr) p.Put("txt/" + std::string(c.Target), c.TargetBefore);
+    ASSERT_TRUE(Link(c.Name, c.Target, c.Foreign ? kOtherUser : geteuid())) << c.What;
     const std::string txt_before = Listing(p.Path("txt"));
 
     const ProcessResult r = p.Run();
 
-    const std::string& target_now = p.Get("txt/" + std::string(c.target));
-    if (c.foreign) {
-      EXPECT_EQ(r.exit_code, 5) << c.what << r.out;
-      EXPECT_EQ(r.out.substr(0, 13), "Error 005 at ") << c.what;
+    const std::string& target_now = p.Get("txt/" + std::string(c.Target));
+    if (c.Foreign) {
+      EXPECT_EQ(r.ExitCode, 5) << c.What << r.Out;
+      EXPECT_EQ(r.Out.substr(0, 13), "Error 005 at ") << c.What;
       const std::vector<std::string> lines = r.lines();
-      ASSERT_FALSE(lines.empty()) << c.what;
-      EXPECT_EQ(lines.back(), "\xE2\x96\xA0 ERROR txt/" + std::string(c.name) +
+      ASSERT_FALSE(lines.empty()) << c.What;
+      EXPECT_EQ(lines.back(), "\xE2\x96\xA0 ERROR txt/" + std::string(c.Name) +
                                   " is a link of another user; it is not followed")
-          << c.what;
-      EXPECT_EQ(Listing(p.Path("txt")), txt_before) << c.what << ": something was written";
-      EXPECT_EQ(target_now, c.target_before == nullptr ? "<missing>" : c.target_before)
-          << c.what;
+          << c.What;
+      EXPECT_EQ(Listing(p.Path("txt")), txt_before) << c.What << ": something was written";
+      EXPECT_EQ(target_now, c.TargetBefore == nullptr ? "<missing>" : c.TargetBefore)
+          << c.What;
       continue;
     }
-    EXPECT_EQ(r.exit_code, 0) << c.what << r.out;
-    const bool todays = std::string(c.name) == "TODAYS.ASC";
-    EXPECT_EQ(target_now, todays ? one.todays : one.welcome) << c.what;
+    EXPECT_EQ(r.ExitCode, 0) << c.What << r.Out;
+    const bool todays = std::string(c.Name) == "TODAYS.ASC";
+    EXPECT_EQ(target_now, todays ? one.Todays : one.Welcome) << c.What;
     // The link stays, and nothing temporary is left on either side.
     EXPECT_EQ(Listing(p.Path("txt")),
               todays ? "TODAYS.ASC@ WELCOME1.ASC" : "TODAYS.ASC WELCOME1.ASC@")
-        << c.what;
-    EXPECT_EQ(Listing(p.Path("elsewhere")), todays ? "today.asc" : "welcome.asc") << c.what;
+        << c.What;
+    EXPECT_EQ(Listing(p.Path("elsewhere")), todays ? "today.asc" : "welcome.asc") << c.What;
   }
 }
 
@@ -151,11 +151,11 @@ TEST_F(ScreenFilesRun, TextDirectoryTooLongForTheScreenNamesWritesNothing) {
     const ProcessResult r = p_.Run();
 
     if (length <= 67) {
-      EXPECT_EQ(r.exit_code, 0) << tag << r.out;
+      EXPECT_EQ(r.ExitCode, 0) << tag << r.Out;
       EXPECT_EQ(Listing(dir), "TODAYS.ASC WELCOME1.ASC") << tag;
     } else {
-      EXPECT_EQ(r.exit_code, 3) << tag << r.out;
-      EXPECT_EQ(r.out.substr(0, 13), "Error 003 at ") << tag;
+      EXPECT_EQ(r.ExitCode, 3) << tag << r.Out;
+      EXPECT_EQ(r.Out.substr(0, 13), "Error 003 at ") << tag;
       const std::vector<std::string> lines = r.lines();
       ASSERT_FALSE(lines.empty()) << tag;
       EXPECT_EQ(lines.back(), "\xE2\x96\xA0 ERROR the screens' directory " + dir + "/ is " +
@@ -183,7 +183,7 @@ TEST_F(ScreenFilesRun, CallFilesThatAreNotRegularFilesAreSkipped) {
     p_.WriteControl({"TEXTPATH txt", std::string("LASTCALL ") + path, "VELMOX 2 " + std::string(path),
                      "LASTCALL LASTCALL.BBS"});
     const ProcessResult r = p_.Run();
-    EXPECT_EQ(r.exit_code, 0) << path << r.out << r.err;
+    EXPECT_EQ(r.ExitCode, 0) << path << r.Out << r.Err;
     const std::vector<std::string> lines = r.lines();
     const std::string reported = "\xE2\x96\xA0 ERROR opening " + std::string(path);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), reported), 2) << path;

@@ -122,8 +122,8 @@ TEST_F(ScreensRun, NormalDayReplacesTodaysScreenAndLeavesYesterdayAlone) {
 
   const ProcessResult r = dir_.Run(kDay);
 
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.ExitCode, 0);
+  EXPECT_EQ(r.Out, "");
   const std::vector<std::string> want = {
       "Sorting (2 calls)",
       "writing txt/TODAYS.ASC",
@@ -139,7 +139,7 @@ TEST_F(ScreensRun, NormalDayReplacesTodaysScreenAndLeavesYesterdayAlone) {
 TEST_F(ScreensRun, FirstRunLeavesNoTemporaryFile) {
   const ProcessResult r = dir_.Run(kDay);
 
-  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.ExitCode, 0);
   EXPECT_EQ(Listing(dir_.Path("txt")), "TODAYS.ASC WELCOME1.ASC");
   EXPECT_EQ(dir_.Get(Txt("TODAYS.ASC")), kTodays);
   EXPECT_EQ(dir_.Get(Txt("WELCOME1.ASC")), kWelcome);
@@ -179,7 +179,7 @@ TEST_F(ScreensRun, ScreenAlreadyInPlaceIsLeftAsItIsAndMarkedWritten) {
 
     const ProcessResult r = dir.Run(kDay);
 
-    EXPECT_EQ(r.exit_code, 0) << c.label << " " << r.out;
+    EXPECT_EQ(r.ExitCode, 0) << c.label << " " << r.Out;
     EXPECT_EQ(Listing(dir.Path("txt")), "TODAYS.ASC WELCOME1.ASC") << c.label;
     EXPECT_EQ(dir.Get("txt/TODAYS.ASC"), kTodays) << c.label;
     EXPECT_EQ(dir.Get("txt/WELCOME1.ASC"), kWelcome) << c.label;
@@ -203,8 +203,8 @@ TEST_F(ScreensRun, NewDayKeepsThePreviousScreenAsYesterday) {
 
   const ProcessResult r = dir_.Run(kDay);
 
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.ExitCode, 0);
+  EXPECT_EQ(r.Out, "");
   const std::vector<std::string> want = {
       "Sorting (2 calls)",
       "writing txt/TODAYS.ASC",
@@ -229,7 +229,7 @@ TEST_F(ScreensRun, LeftoverTodaysBakIsRemovedNotWrittenThrough) {
 
   const ProcessResult r = dir_.Run(kDay);
 
-  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(r.ExitCode, 0) << r.Out;
   EXPECT_EQ(Listing(dir_.Path("txt")), "TODAYS.ASC WELCOME1.ASC");
   EXPECT_EQ(dir_.Get(Txt("TODAYS.ASC")), kTodays);
   EXPECT_EQ(dir_.Get("elsewhere.txt"), "not a screen");
@@ -240,8 +240,8 @@ TEST_F(ScreensRun, TodaysAscThatCannotBeDeletedLeavesTheNewScreenInTodaysBak) {
 
   const ProcessResult r = dir_.Run(kDay);
 
-  EXPECT_EQ(r.exit_code, 5);
-  EXPECT_EQ(r.out.substr(0, 18), "Error 005 at 0603:") << r.out;
+  EXPECT_EQ(r.ExitCode, 5);
+  EXPECT_EQ(r.Out.substr(0, 18), "Error 005 at 0603:") << r.Out;
   const std::vector<std::string> want = {
       "Sorting (2 calls)", "writing txt/TODAYS.ASC",
       kMark + " ERROR replacing txt/TODAYS.ASC with txt/TODAYS.BAK: access denied"};
@@ -256,8 +256,8 @@ TEST_F(ScreensRun, YesterdayThatIsADirectoryDoesNotStopTheRollover) {
 
   const ProcessResult r = dir_.Run(kDay);
 
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.ExitCode, 0);
+  EXPECT_EQ(r.Out, "");
   const std::vector<std::string> want = {
       "Sorting (2 calls)",
       "writing txt/TODAYS.ASC",
@@ -277,8 +277,8 @@ TEST_F(ScreensRun, MissingTextDirectoryFailsAtTheCreateAndChangesNothing) {
 
   const ProcessResult r = dir_.Run(kDay);
 
-  EXPECT_EQ(r.exit_code, 3);
-  EXPECT_EQ(r.out.substr(0, 18), "Error 003 at 0602:") << r.out;
+  EXPECT_EQ(r.ExitCode, 3);
+  EXPECT_EQ(r.Out.substr(0, 18), "Error 003 at 0602:") << r.Out;
   const std::vector<std::string> want = {
       "Sorting (2 calls)", "writing missing/TODAYS.ASC",
       kMark + " ERROR creating missing/TODAYS.BAK: path not found"};
@@ -295,7 +295,7 @@ TEST_F(ScreensRun, CallersCannotPlaceDisplayCodesInTheScreens) {
 
   const ProcessResult r = dir_.Run(kDay);
 
-  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.ExitCode, 0);
   const std::string row =
       " \x0B[09" "14:05-14:20 \x0B[0B" "Eve?, ?Kiel                                            "
       "  \x0B[09" "1" "  \x0B[0B" "28800";

@@ -59,17 +59,17 @@ const char kOldWelcome[] = "the previous run's welcome screen\r\n";
 
 // The screen files of the text directory; kMissing for an absent one.
 struct Screens {
-  std::string todays, bak, ysterday, welcome;
-  std::vector<std::string> names;  // every entry of the text directory
+  std::string Todays, Bak, Ysterday, Welcome;
+  std::vector<std::string> Names;  // every entry of the text directory
 };
 
 struct Outcome {
-  int exit_code = -1;  // -1: killed
-  std::vector<std::string> ops;    // "$D" stands for the scenario's directory
-  std::vector<std::string> lines;  // likewise
-  std::vector<std::string> context;  // the failure's context line, likewise
-  std::string out;
-  Screens screens;
+  int ExitCode = -1;  // -1: killed
+  std::vector<std::string> Ops;    // "$D" stands for the scenario's directory
+  std::vector<std::string> Lines;  // likewise
+  std::vector<std::string> Context;  // the failure's context line, likewise
+  std::string Out;
+  Screens Files;
 };
 
 // The scenario's directory as "$D", and "\\" as "/": the Windows program's
@@ -85,10 +85,10 @@ std::string Normalized(std::string s, const std::string& dir) {
 }
 
 struct Scenario {
-  bool with_last_calls = true;
-  bool with_history = true;
+  bool WithLastCalls = true;
+  bool WithHistory = true;
   // What a killed run left: its temporary files, which the run removes.
-  bool with_leftovers = false;
+  bool WithLeftovers = false;
 };
 
 // One installation in a fresh directory, on which the whole program runs as
@@ -103,13 +103,13 @@ class Installation {
             "TEXTPATH " + d + "/txt\r\n"
             "LASTCALL " + d + "/LASTCALL.BBS\r\n"
             "VELMOX 2 " + d + "/HISTORY.DAT\r\n");
-    if (scenario.with_last_calls) PutFile(dir_.Join("LASTCALL.BBS"), LastCalls());
-    if (scenario.with_history) PutFile(dir_.Join("HISTORY.DAT"), MailerHistory());
+    if (scenario.WithLastCalls) PutFile(dir_.Join("LASTCALL.BBS"), LastCalls());
+    if (scenario.WithHistory) PutFile(dir_.Join("HISTORY.DAT"), MailerHistory());
     std::filesystem::create_directory(txt());
     PutFile(txt() + "/TODAYS.ASC", kOldTodays);
     PutFile(txt() + "/YSTERDAY.ASC", kOldYsterday);
     PutFile(txt() + "/WELCOME1.ASC", kOldWelcome);
-    if (scenario.with_leftovers) {
+    if (scenario.WithLeftovers) {
       PutFile(txt() + "/TODAYS.BAK", "part of a screen");
       PutFile(txt() + "/WELCOME1.NEW", "part of another");
       PutFile(txt() + "/YSTERDAY.NEW", "part of a copy");
@@ -131,21 +131,21 @@ class Installation {
       try {
         RunProgram();
       } catch (const ExitCalled& e) {
-        o.exit_code = e.code;
+        o.ExitCode = e.Code;
       } catch (const KilledAt&) {
-        o.exit_code = -1;
+        o.ExitCode = -1;
       }
-      for (const auto& op : sys.operations()) o.ops.push_back(Normalized(op, dir_.path()));
+      for (const auto& op : sys.operations()) o.Ops.push_back(Normalized(op, dir_.path()));
       for (const auto& name : sys.written()) written_today_.push_back(name);
-      for (const auto& l : sys.lines()) o.lines.push_back(Normalized(l, dir_.path()));
-      for (const auto& l : sys.context_lines()) o.context.push_back(Normalized(l, dir_.path()));
-      o.out = sys.standard_output();
+      for (const auto& l : sys.lines()) o.Lines.push_back(Normalized(l, dir_.path()));
+      for (const auto& l : sys.context_lines()) o.Context.push_back(Normalized(l, dir_.path()));
+      o.Out = sys.standard_output();
     }
-    o.screens.todays = GetFile(txt() + "/TODAYS.ASC");
-    o.screens.bak = GetFile(txt() + "/TODAYS.BAK");
-    o.screens.ysterday = GetFile(txt() + "/YSTERDAY.ASC");
-    o.screens.welcome = GetFile(txt() + "/WELCOME1.ASC");
-    o.screens.names.push_back(ListDir(txt()));
+    o.Files.Todays = GetFile(txt() + "/TODAYS.ASC");
+    o.Files.Bak = GetFile(txt() + "/TODAYS.BAK");
+    o.Files.Ysterday = GetFile(txt() + "/YSTERDAY.ASC");
+    o.Files.Welcome = GetFile(txt() + "/WELCOME1.ASC");
+    o.Files.Names.push_back(ListDir(txt()));
     return o;
   }
 
@@ -193,14 +193,14 @@ bool Names(const std::string& op, const char* name) {
 // failed console line has none.
 std::vector<std::string> ContextOf(const std::string& op, DosError error) {
   static const struct {
-    const char* kind;
-    const char* doing;
+    const char* Kind;
+    const char* Doing;
   } kDoing[] = {{"OpenExisting", "opening"}, {"OpenText", "opening"}, {"Create", "creating"},
                 {"Read", "reading"},         {"Write", "writing"},   {"Close", "closing"},
                 {"Rename", "renaming"},    {"CreateNew", "creating"}};
   static const struct {
-    DosError error;
-    const char* words;
+    DosError Error;
+    const char* Words;
   } kReason[] = {{kErrFileNotFound, "file not found"},
                  {kErrPathNotFound, "path not found"},
                  {kErrAccessDenied, "access denied"},
@@ -212,9 +212,9 @@ std::vector<std::string> ContextOf(const std::string& op, DosError error) {
     name.replace(arrow, 4, " to ");
   }
   for (const auto& d : kDoing) {
-    if (kind != d.kind) continue;
+    if (kind != d.Kind) continue;
     for (const auto& r : kReason) {
-      if (r.error == error) return {std::string("\xFE ERROR ") + d.doing + " " + name + ": " + r.words};
+      if (r.Error == error) return {std::string("\xFE ERROR ") + d.Doing + " " + name + ": " + r.Words};
     }
   }
   return {};
@@ -228,21 +228,21 @@ class FaultInjectionTest : public ::testing::Test {
     if (content == kOldTodays) return "the old TODAYS.ASC";
     if (content == kOldYsterday) return "the old YSTERDAY.ASC";
     if (content == kOldWelcome) return "the old WELCOME1.ASC";
-    if (content == reference_.screens.todays) return "the new TODAYS.ASC";
-    if (content == reference_.screens.welcome) return "the new WELCOME1.ASC";
+    if (content == reference_.Files.Todays) return "the new TODAYS.ASC";
+    if (content == reference_.Files.Welcome) return "the new WELCOME1.ASC";
     return "other bytes (" + std::to_string(content.size()) + ")";
   }
 
   void SetUp() override {
     reference_ = RunScenario(Scenario{}, [](TestPlatform&) {});
-    ASSERT_EQ(reference_.exit_code, 0) << reference_.out;
-    ASSERT_EQ(reference_.out, "");
+    ASSERT_EQ(reference_.ExitCode, 0) << reference_.Out;
+    ASSERT_EQ(reference_.Out, "");
     // The scenario does what it is meant to: a new day, saved and replaced.
-    ASSERT_TRUE(reference_.screens.ysterday == kOldTodays);
-    ASSERT_NE(reference_.screens.todays, kMissing);
-    ASSERT_LT(reference_.screens.todays.size(), kOldTodays.size());
-    ASSERT_NE(reference_.screens.welcome, kOldWelcome);
-    ASSERT_EQ(reference_.screens.names, std::vector<std::string>{
+    ASSERT_TRUE(reference_.Files.Ysterday == kOldTodays);
+    ASSERT_NE(reference_.Files.Todays, kMissing);
+    ASSERT_LT(reference_.Files.Todays.size(), kOldTodays.size());
+    ASSERT_NE(reference_.Files.Welcome, kOldWelcome);
+    ASSERT_EQ(reference_.Files.Names, std::vector<std::string>{
                                             "TODAYS.ASC WELCOME1.ASC YSTERDAY.ASC"});
     without_last_calls_ = RunScenario(Scenario{false, true}, [](TestPlatform&) {});
     without_history_ = RunScenario(Scenario{true, false}, [](TestPlatform&) {});
@@ -253,36 +253,36 @@ class FaultInjectionTest : public ::testing::Test {
   // run made (fewer calls where a call file could not be opened).
   void ExpectWhole(const Outcome& o, const std::string& todays, bool size_unknown,
                    const std::string& tag) const {
-    const Screens& s = o.screens;
-    EXPECT_TRUE(s.todays == kOldTodays || s.todays == todays) << tag << ": TODAYS.ASC is not whole";
-    EXPECT_TRUE(s.ysterday == kOldYsterday || s.ysterday == kOldTodays)
+    const Screens& s = o.Files;
+    EXPECT_TRUE(s.Todays == kOldTodays || s.Todays == todays) << tag << ": TODAYS.ASC is not whole";
+    EXPECT_TRUE(s.Ysterday == kOldYsterday || s.Ysterday == kOldTodays)
         << tag << ": YSTERDAY.ASC is not whole";
-    EXPECT_TRUE(s.welcome == kOldWelcome || s.welcome != kMissing)
+    EXPECT_TRUE(s.Welcome == kOldWelcome || s.Welcome != kMissing)
         << tag << ": WELCOME1.ASC is missing";
-    if (s.welcome != kOldWelcome) {
-      EXPECT_TRUE(s.welcome == reference_.screens.welcome ||
-                  s.welcome == without_last_calls_.screens.welcome ||
-                  s.welcome == without_history_.screens.welcome)
+    if (s.Welcome != kOldWelcome) {
+      EXPECT_TRUE(s.Welcome == reference_.Files.Welcome ||
+                  s.Welcome == without_last_calls_.Files.Welcome ||
+                  s.Welcome == without_history_.Files.Welcome)
           << tag << ": WELCOME1.ASC is not whole";
     }
     // The old TODAYS.ASC was the last screen of yesterday: once it is gone,
     // YSTERDAY.ASC holds it. Only a size that cannot be told (it counts 0)
     // takes the new screen for the same day.
-    if (s.todays != kOldTodays && !size_unknown) {
-      EXPECT_EQ(Label(s.ysterday), "the old TODAYS.ASC") << tag << ": yesterday's screen was lost";
+    if (s.Todays != kOldTodays && !size_unknown) {
+      EXPECT_EQ(Label(s.Ysterday), "the old TODAYS.ASC") << tag << ": yesterday's screen was lost";
     }
   }
 
   // After any run, the next one cleans up and ends as one run would.
   void ExpectNextRunAsOne(Installation& inst, bool size_unknown, const std::string& tag) const {
     const Outcome next = inst.Run();
-    EXPECT_EQ(next.exit_code, 0) << tag << ": the next run " << next.out;
-    EXPECT_EQ(Label(next.screens.todays), "the new TODAYS.ASC") << tag << ": the next run";
-    EXPECT_EQ(Label(next.screens.welcome), "the new WELCOME1.ASC") << tag << ": the next run";
-    EXPECT_EQ(Label(next.screens.ysterday),
+    EXPECT_EQ(next.ExitCode, 0) << tag << ": the next run " << next.Out;
+    EXPECT_EQ(Label(next.Files.Todays), "the new TODAYS.ASC") << tag << ": the next run";
+    EXPECT_EQ(Label(next.Files.Welcome), "the new WELCOME1.ASC") << tag << ": the next run";
+    EXPECT_EQ(Label(next.Files.Ysterday),
               size_unknown ? "the old YSTERDAY.ASC" : "the old TODAYS.ASC")
         << tag << ": the next run";
-    EXPECT_EQ(next.screens.names, reference_.screens.names) << tag << ": the next run";
+    EXPECT_EQ(next.Files.Names, reference_.Files.Names) << tag << ": the next run";
   }
 
   Outcome reference_;
@@ -306,85 +306,85 @@ TEST_F(FaultInjectionTest, EveryOperationFailingInTurnKeepsEveryScreenWhole) {
   // (so that the clean-up's operations fail in turn too).
   const Scenario leftovers{true, true, true};
   const Outcome with_leftovers = RunScenario(leftovers, [](TestPlatform&) {});
-  ASSERT_EQ(with_leftovers.screens.names, reference_.screens.names);
+  ASSERT_EQ(with_leftovers.Files.Names, reference_.Files.Names);
   for (const Scenario& scenario : {Scenario{}, leftovers})
   for (int n = 1, total = static_cast<int>(
-                      (scenario.with_leftovers ? with_leftovers : reference_).ops.size());
+                      (scenario.WithLeftovers ? with_leftovers : reference_).Ops.size());
        n <= total && failures < 10; ++n) {
-    const Outcome& like_one = scenario.with_leftovers ? with_leftovers : reference_;
-    const std::string& op = like_one.ops[static_cast<size_t>(n - 1)];
+    const Outcome& like_one = scenario.WithLeftovers ? with_leftovers : reference_;
+    const std::string& op = like_one.Ops[static_cast<size_t>(n - 1)];
     const std::string kind = op.substr(0, op.find(' '));
     for (DosError error : kErrors) {
-      const std::string tag = std::string(scenario.with_leftovers ? "with leftovers, " : "") +
+      const std::string tag = std::string(scenario.WithLeftovers ? "with leftovers, " : "") +
                               "operation " + std::to_string(n) + " (" + op + ") failing with " +
                               std::to_string(error.number());
       const int parts_before = PartsRecorded();
       Installation inst(scenario);
       const Outcome o = inst.Run([&](TestPlatform& sys) { sys.FailOperation(n, error); });
-      ASSERT_GE(static_cast<int>(o.ops.size()), n) << tag << ": the run ended before the operation";
-      EXPECT_EQ(o.ops[static_cast<size_t>(n - 1)], op) << tag << ": the run did not repeat itself";
+      ASSERT_GE(static_cast<int>(o.Ops.size()), n) << tag << ": the run ended before the operation";
+      EXPECT_EQ(o.Ops[static_cast<size_t>(n - 1)], op) << tag << ": the run did not repeat itself";
 
       const bool source = kind == "OpenExisting" && (Names(op, kLastCall) || Names(op, kHistory));
       const bool size_unknown = kind == "FindEntry" && Names(op, kTodays);
       const std::string& todays =
-          !source ? reference_.screens.todays
-                  : (Names(op, kLastCall) ? without_last_calls_ : without_history_).screens.todays;
+          !source ? reference_.Files.Todays
+                  : (Names(op, kLastCall) ? without_last_calls_ : without_history_).Files.Todays;
 
       if (kind == "OpenText") {
         // The control file cannot be opened: the run ends with 0 and touches
         // no screen file.
-        EXPECT_EQ(o.exit_code, 0) << tag;
-        EXPECT_EQ(o.out, "") << tag;
+        EXPECT_EQ(o.ExitCode, 0) << tag;
+        EXPECT_EQ(o.Out, "") << tag;
         // The designed line, then where the file was looked for, or why an
         // existing one cannot be read.
-        ASSERT_GE(o.lines.size(), 2u) << tag;
-        EXPECT_EQ(o.lines[o.lines.size() - 2], "\xFE ERROR opening $D/TALVERO.CTL file") << tag;
+        ASSERT_GE(o.Lines.size(), 2u) << tag;
+        EXPECT_EQ(o.Lines[o.Lines.size() - 2], "\xFE ERROR opening $D/TALVERO.CTL file") << tag;
         if (error == kErrFileNotFound || error == kErrPathNotFound) {
-          EXPECT_EQ(o.lines.back(), std::string("\xFE ERROR TALVERO.CTL is looked for in $D/: copy ") +
+          EXPECT_EQ(o.Lines.back(), std::string("\xFE ERROR TALVERO.CTL is looked for in $D/: copy ") +
                                         kExampleControlFile + " there and edit it")
               << tag;
         } else {
-          EXPECT_EQ(std::vector<std::string>{o.lines.back()}, ContextOf(op, error)) << tag;
+          EXPECT_EQ(std::vector<std::string>{o.Lines.back()}, ContextOf(op, error)) << tag;
         }
-        EXPECT_EQ(Label(o.screens.todays), "the old TODAYS.ASC") << tag;
-        EXPECT_EQ(Label(o.screens.welcome), "the old WELCOME1.ASC") << tag;
+        EXPECT_EQ(Label(o.Files.Todays), "the old TODAYS.ASC") << tag;
+        EXPECT_EQ(Label(o.Files.Welcome), "the old WELCOME1.ASC") << tag;
       } else if (source) {
         // A call source that cannot be opened is reported and skipped.
         const Outcome& like = Names(op, kLastCall) ? without_last_calls_ : without_history_;
-        EXPECT_EQ(o.exit_code, 0) << tag << " " << o.out;
-        EXPECT_EQ(o.lines, like.lines) << tag;
-        EXPECT_EQ(Label(o.screens.todays), Label(like.screens.todays)) << tag;
-        EXPECT_EQ(Label(o.screens.welcome), Label(like.screens.welcome)) << tag;
-      } else if (o.exit_code == 0) {
+        EXPECT_EQ(o.ExitCode, 0) << tag << " " << o.Out;
+        EXPECT_EQ(o.Lines, like.Lines) << tag;
+        EXPECT_EQ(Label(o.Files.Todays), Label(like.Files.Todays)) << tag;
+        EXPECT_EQ(Label(o.Files.Welcome), Label(like.Files.Welcome)) << tag;
+      } else if (o.ExitCode == 0) {
         // A failure the run goes on after: a lock that cannot be had, a
         // second name for yesterday's screen that cannot be made (it is
         // copied instead), a search that finds nothing.
-        EXPECT_EQ(o.out, "") << tag;
-        EXPECT_EQ(Label(o.screens.todays), "the new TODAYS.ASC") << tag;
-        EXPECT_EQ(Label(o.screens.welcome), "the new WELCOME1.ASC") << tag;
+        EXPECT_EQ(o.Out, "") << tag;
+        EXPECT_EQ(Label(o.Files.Todays), "the new TODAYS.ASC") << tag;
+        EXPECT_EQ(Label(o.Files.Welcome), "the new WELCOME1.ASC") << tag;
         EXPECT_TRUE(kind == "TryLockDirectory" || kind == "HardLink" || kind == "MarkWritten" ||
                     kind == "ClearAttributes" ||
                     kind == "FindEntry" || kind == "Inspect")
             << tag << ": the run went on after a failure it should have ended with";
         if (kind == "TryLockDirectory") {
-          EXPECT_EQ(o.lines.size(), reference_.lines.size() + 1) << tag;
+          EXPECT_EQ(o.Lines.size(), reference_.Lines.size() + 1) << tag;
         }
       } else if (kind == "Inspect" || kind == "FindEntry" || kind == "ClearAttributes" ||
                  kind == "Erase") {
         // The run looks at these outcomes itself: a leftover that could not
         // be seen or removed is still in the way, and making the new file
         // there is what fails (access denied).
-        EXPECT_EQ(o.exit_code, kErrAccessDenied.number()) << tag;
-        EXPECT_NE(FailureLineUnit(o.out, kErrAccessDenied), -1) << tag << ": failure line " << o.out;
+        EXPECT_EQ(o.ExitCode, kErrAccessDenied.number()) << tag;
+        EXPECT_NE(FailureLineUnit(o.Out, kErrAccessDenied), -1) << tag << ": failure line " << o.Out;
       } else {
         // Fatal: the failure line and the error number, nothing after it.
-        EXPECT_EQ(o.exit_code, error.number()) << tag;
-        EXPECT_NE(FailureLineUnit(o.out, error), -1) << tag << ": failure line " << o.out;
+        EXPECT_EQ(o.ExitCode, error.number()) << tag;
+        EXPECT_NE(FailureLineUnit(o.Out, error), -1) << tag << ": failure line " << o.Out;
         bool ran_after = false;
-        for (size_t i = static_cast<size_t>(n); i < o.ops.size(); ++i) {
+        for (size_t i = static_cast<size_t>(n); i < o.Ops.size(); ++i) {
           // Only what a failed save leaves is taken away, and a console line
           // may say what failed.
-          const std::string& later = o.ops[i];
+          const std::string& later = o.Ops[i];
           ran_after = ran_after || !(later.rfind("ConsoleLine ", 0) == 0 ||
                                      later.find("YSTERDAY.NEW") != std::string::npos);
         }
@@ -392,7 +392,7 @@ TEST_F(FaultInjectionTest, EveryOperationFailingInTurnKeepsEveryScreenWhole) {
         // What failed, the file and why, before the failure line (for the
         // operations that name one file).
         if (!ContextOf(op, error).empty() && kind != "Close") {
-          EXPECT_EQ(o.context, ContextOf(op, error)) << tag;
+          EXPECT_EQ(o.Context, ContextOf(op, error)) << tag;
         }
       }
       ExpectWhole(o, todays, size_unknown, tag);
@@ -408,16 +408,16 @@ TEST_F(FaultInjectionTest, EveryOperationFailingInTurnKeepsEveryScreenWhole) {
 // what it left and ends as one run would.
 TEST_F(FaultInjectionTest, RunKilledAtEveryStepKeepsEveryScreenWhole) {
   int failures = 0;
-  const int total = static_cast<int>(reference_.ops.size());
+  const int total = static_cast<int>(reference_.Ops.size());
   for (int n = 1; n <= total && failures < 10; ++n) {
     const std::string tag = "killed before operation " + std::to_string(n) + " (" +
-                            reference_.ops[static_cast<size_t>(n - 1)] + ")";
+                            reference_.Ops[static_cast<size_t>(n - 1)] + ")";
     const int parts_before = PartsRecorded();
     Installation inst(Scenario{});
     const Outcome o = inst.Run([&](TestPlatform& sys) { sys.KillAtOperation(n); });
-    EXPECT_EQ(o.exit_code, -1) << tag;
-    EXPECT_EQ(o.ops.size(), static_cast<size_t>(n - 1)) << tag;
-    ExpectWhole(o, reference_.screens.todays, false, tag);
+    EXPECT_EQ(o.ExitCode, -1) << tag;
+    EXPECT_EQ(o.Ops.size(), static_cast<size_t>(n - 1)) << tag;
+    ExpectWhole(o, reference_.Files.Todays, false, tag);
     ExpectNextRunAsOne(inst, false, tag);
     if (PartsRecorded() != parts_before) ++failures;
   }
@@ -433,17 +433,17 @@ TEST_F(FaultInjectionTest, UnchangedScreensStayWholeUnderEveryFault) {
   Outcome again;
   {
     Installation inst(Scenario{});
-    ASSERT_EQ(inst.Run().exit_code, 0);
+    ASSERT_EQ(inst.Run().ExitCode, 0);
     again = inst.Run();
   }
-  ASSERT_EQ(again.exit_code, 0) << again.out;
-  ASSERT_EQ(Label(again.screens.todays), "the new TODAYS.ASC");
-  ASSERT_EQ(Label(again.screens.welcome), "the new WELCOME1.ASC");
-  ASSERT_EQ(again.screens.names, reference_.screens.names);
+  ASSERT_EQ(again.ExitCode, 0) << again.Out;
+  ASSERT_EQ(Label(again.Files.Todays), "the new TODAYS.ASC");
+  ASSERT_EQ(Label(again.Files.Welcome), "the new WELCOME1.ASC");
+  ASSERT_EQ(again.Files.Names, reference_.Files.Names);
   // The screens were compared and left, not replaced.
   int replaced = 0;
   int marked = 0;
-  for (const auto& op : again.ops) {
+  for (const auto& op : again.Ops) {
     if (op.rfind("Replace ", 0) == 0) ++replaced;
     if (op.rfind("MarkWritten ", 0) == 0) ++marked;
   }
@@ -451,9 +451,9 @@ TEST_F(FaultInjectionTest, UnchangedScreensStayWholeUnderEveryFault) {
   EXPECT_EQ(marked, 2);
 
   int failures = 0;
-  const int total = static_cast<int>(again.ops.size());
+  const int total = static_cast<int>(again.Ops.size());
   for (int n = 1; n <= total && failures < 10; ++n) {
-    const std::string& op = again.ops[static_cast<size_t>(n - 1)];
+    const std::string& op = again.Ops[static_cast<size_t>(n - 1)];
     // A call source that cannot be opened makes another screen; that has
     // its own test above.
     const std::string kind = op.substr(0, op.find(' '));
@@ -468,17 +468,17 @@ TEST_F(FaultInjectionTest, UnchangedScreensStayWholeUnderEveryFault) {
       const std::string tag = "operation " + std::to_string(n) + " (" + op + ") " + how;
       const int parts_before = PartsRecorded();
       Installation inst(Scenario{});
-      ASSERT_EQ(inst.Run().exit_code, 0) << tag;
+      ASSERT_EQ(inst.Run().ExitCode, 0) << tag;
       const auto expect_screens = [&](const Outcome& r, const std::string& when) {
-        EXPECT_EQ(Label(r.screens.todays), "the new TODAYS.ASC") << when;
-        EXPECT_EQ(Label(r.screens.welcome), "the new WELCOME1.ASC") << when;
-        EXPECT_EQ(Label(r.screens.ysterday), "the old TODAYS.ASC") << when;
+        EXPECT_EQ(Label(r.Files.Todays), "the new TODAYS.ASC") << when;
+        EXPECT_EQ(Label(r.Files.Welcome), "the new WELCOME1.ASC") << when;
+        EXPECT_EQ(Label(r.Files.Ysterday), "the old TODAYS.ASC") << when;
       };
       expect_screens(inst.Run(fault), tag);
       const Outcome next = inst.Run();
       expect_screens(next, tag + ", the next run");
-      EXPECT_EQ(next.exit_code, 0) << tag << ", the next run " << next.out;
-      EXPECT_EQ(next.screens.names, reference_.screens.names) << tag << ", the next run";
+      EXPECT_EQ(next.ExitCode, 0) << tag << ", the next run " << next.Out;
+      EXPECT_EQ(next.Files.Names, reference_.Files.Names) << tag << ", the next run";
       if (PartsRecorded() != parts_before) ++failures;
     }
   }
@@ -488,11 +488,11 @@ TEST_F(FaultInjectionTest, UnchangedScreensStayWholeUnderEveryFault) {
 // The failures that do not end the run, each with its exact outcome.
 TEST_F(FaultInjectionTest, FailuresTheRunGoesOnAfter) {
   static const struct {
-    const char* kind;
-    const char* name_part;
-    DosError error;
-    const char* sorting;  // the console line of the ordering
-    bool replaced;        // TODAYS.ASC holds the reference run's new screen
+    const char* Kind;
+    const char* NamePart;
+    DosError Error;
+    const char* Sorting;  // the console line of the ordering
+    bool Replaced;        // TODAYS.ASC holds the reference run's new screen
   } cases[] = {
       // A call source that cannot be opened is reported and skipped.
       {"OpenExisting", "LASTCALL.BBS", kErrAccessDenied, "Sorting (2 calls)", false},
@@ -502,33 +502,33 @@ TEST_F(FaultInjectionTest, FailuresTheRunGoesOnAfter) {
       {"MarkWritten", "YSTERDAY.NEW", kErrAccessDenied, "Sorting (4 calls)", true},
   };
   for (const auto& c : cases) {
-    const std::string tag = std::string(c.kind) + " " + c.name_part;
+    const std::string tag = std::string(c.Kind) + " " + c.NamePart;
     const Outcome o = RunScenario(
-        Scenario{}, [&](TestPlatform& sys) { sys.FailKind(c.kind, c.name_part, c.error); });
-    EXPECT_EQ(o.exit_code, 0) << tag << " " << o.out;
-    EXPECT_EQ(o.out, "") << tag;
-    EXPECT_EQ(Label(o.screens.bak), Label(kMissing)) << tag;
-    EXPECT_EQ(Label(o.screens.ysterday), Label(kOldTodays)) << tag;
-    EXPECT_EQ(o.screens.names, reference_.screens.names) << tag;
-    if (c.replaced) {
-      EXPECT_EQ(o.lines, reference_.lines) << tag;
-      EXPECT_EQ(Label(o.screens.todays), Label(reference_.screens.todays)) << tag;
-      EXPECT_EQ(Label(o.screens.welcome), Label(reference_.screens.welcome)) << tag;
+        Scenario{}, [&](TestPlatform& sys) { sys.FailKind(c.Kind, c.NamePart, c.Error); });
+    EXPECT_EQ(o.ExitCode, 0) << tag << " " << o.Out;
+    EXPECT_EQ(o.Out, "") << tag;
+    EXPECT_EQ(Label(o.Files.Bak), Label(kMissing)) << tag;
+    EXPECT_EQ(Label(o.Files.Ysterday), Label(kOldTodays)) << tag;
+    EXPECT_EQ(o.Files.Names, reference_.Files.Names) << tag;
+    if (c.Replaced) {
+      EXPECT_EQ(o.Lines, reference_.Lines) << tag;
+      EXPECT_EQ(Label(o.Files.Todays), Label(reference_.Files.Todays)) << tag;
+      EXPECT_EQ(Label(o.Files.Welcome), Label(reference_.Files.Welcome)) << tag;
     } else {
-      EXPECT_NE(Label(o.screens.todays), Label(kOldTodays)) << tag;
-      EXPECT_NE(Label(o.screens.todays), Label(reference_.screens.todays)) << tag;
-      const std::string path = std::string("$D/") + c.name_part;
+      EXPECT_NE(Label(o.Files.Todays), Label(kOldTodays)) << tag;
+      EXPECT_NE(Label(o.Files.Todays), Label(reference_.Files.Todays)) << tag;
+      const std::string path = std::string("$D/") + c.NamePart;
       bool reported = false;
-      for (size_t i = 0; i + 1 < o.lines.size(); ++i) {
-        if (o.lines[i] == "Reading " + path) {
-          reported = o.lines[i + 1] == "\xFE ERROR opening " + path;
+      for (size_t i = 0; i + 1 < o.Lines.size(); ++i) {
+        if (o.Lines[i] == "Reading " + path) {
+          reported = o.Lines[i + 1] == "\xFE ERROR opening " + path;
         }
       }
       EXPECT_TRUE(reported) << tag;
     }
     bool sorted = false;
-    for (const auto& l : o.lines) sorted = sorted || l == c.sorting;
-    EXPECT_TRUE(sorted) << tag << ": no line " << c.sorting;
+    for (const auto& l : o.Lines) sorted = sorted || l == c.Sorting;
+    EXPECT_TRUE(sorted) << tag << ": no line " << c.Sorting;
   }
 }
 
@@ -539,15 +539,15 @@ TEST_F(FaultInjectionTest, FailedSaveOfYesterdayKeepsBothOldScreens) {
     sys.FailKind("HardLink", "", kErrAccessDenied);
     sys.FailKind("Write", "YSTERDAY.NEW", kErrDiskFull);
   });
-  EXPECT_EQ(o.exit_code, kErrDiskFull.number());
-  EXPECT_EQ(FailureLineUnit(o.out, kErrDiskFull) >> 8, 0x06) << o.out;
-  ASSERT_FALSE(o.lines.empty());
-  EXPECT_EQ(o.lines.back(),
+  EXPECT_EQ(o.ExitCode, kErrDiskFull.number());
+  EXPECT_EQ(FailureLineUnit(o.Out, kErrDiskFull) >> 8, 0x06) << o.Out;
+  ASSERT_FALSE(o.Lines.empty());
+  EXPECT_EQ(o.Lines.back(),
             "\xFE ERROR saving $D/txt/YSTERDAY.ASC: disk full; TODAYS.ASC is kept");
-  EXPECT_EQ(Label(o.screens.todays), Label(kOldTodays));
-  EXPECT_EQ(Label(o.screens.ysterday), Label(kOldYsterday));
-  EXPECT_EQ(Label(o.screens.welcome), Label(kOldWelcome));
-  EXPECT_EQ(o.screens.names,
+  EXPECT_EQ(Label(o.Files.Todays), Label(kOldTodays));
+  EXPECT_EQ(Label(o.Files.Ysterday), Label(kOldYsterday));
+  EXPECT_EQ(Label(o.Files.Welcome), Label(kOldWelcome));
+  EXPECT_EQ(o.Files.Names,
             std::vector<std::string>{"TODAYS.ASC TODAYS.BAK WELCOME1.ASC YSTERDAY.ASC"});
 }
 

@@ -25,7 +25,7 @@ void StartUp() {
   ClearCallTable();
 
   TodayDate = Sys().Today();
-  TodayDay = TwoDigits(TodayDate.day);
+  TodayDay = TwoDigits(TodayDate.Day);
 }
 
 void RunProgram() {

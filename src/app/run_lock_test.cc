@@ -24,11 +24,11 @@ const char kGaveUp[] = "\xFE ERROR another run held the lock on /bbs/ for 60 s; 
 
 TEST(TakeRunLockTest, WaitsForAnotherRunAndGivesUpAfterTheLimit) {
   static const struct {
-    const char* what;
-    int64_t held_until_ms;   // by another run; 0: not held
-    int64_t interrupt_at_ms;  // 0: none
-    int exit_code;
-    std::vector<std::string> lines;
+    const char* What;
+    int64_t HeldUntilMs;   // by another run; 0: not held
+    int64_t InterruptAtMs;  // 0: none
+    int ExitCode;
+    std::vector<std::string> Lines;
   } cases[] = {
       {"free: taken at once, nothing said", 0, 0, -1, {}},
       {"held for a moment: waited for without a word", 500, 0, -1, {}},
@@ -41,14 +41,14 @@ TEST(TakeRunLockTest, WaitsForAnotherRunAndGivesUpAfterTheLimit) {
   };
   for (const auto& c : cases) {
     TestPlatform sys;
-    if (c.held_until_ms != 0) sys.HoldLockElsewhere("/bbs/", c.held_until_ms);
-    if (c.interrupt_at_ms != 0) sys.InterruptAtMilliseconds(c.interrupt_at_ms);
+    if (c.HeldUntilMs != 0) sys.HoldLockElsewhere("/bbs/", c.HeldUntilMs);
+    if (c.InterruptAtMs != 0) sys.InterruptAtMilliseconds(c.InterruptAtMs);
     // The lock itself is taken on a real directory once the other run lets go.
     TempDir dir;
     const std::string name = dir.path() + "/bbs/";
     ASSERT_EQ(0, std::system(("mkdir " + name).c_str()));
 
-    EXPECT_EQ(Take(name.c_str()), c.exit_code) << c.what;
+    EXPECT_EQ(Take(name.c_str()), c.ExitCode) << c.What;
 
     std::vector<std::string> lines;
     for (const auto& l : sys.lines()) {
@@ -57,14 +57,14 @@ TEST(TakeRunLockTest, WaitsForAnotherRunAndGivesUpAfterTheLimit) {
         shown.erase(at, dir.path().size());
       lines.push_back(shown);
     }
-    EXPECT_EQ(lines, c.lines) << c.what;
-    if (c.exit_code == kErrAccessDenied.number()) {
-      EXPECT_EQ(sys.standard_output().substr(0, 18), "Error 005 at 0102:") << c.what;
-      EXPECT_GE(sys.milliseconds(), kLockWaitLimitMs) << c.what;
-      EXPECT_LT(sys.milliseconds(), kLockWaitLimitMs + 100) << c.what;
+    EXPECT_EQ(lines, c.Lines) << c.What;
+    if (c.ExitCode == kErrAccessDenied.number()) {
+      EXPECT_EQ(sys.standard_output().substr(0, 18), "Error 005 at 0102:") << c.What;
+      EXPECT_GE(sys.milliseconds(), kLockWaitLimitMs) << c.What;
+      EXPECT_LT(sys.milliseconds(), kLockWaitLimitMs + 100) << c.What;
     }
-    if (c.exit_code == 255) {
-      EXPECT_TRUE(sys.type_ahead_discarded()) << c.what;
+    if (c.ExitCode == 255) {
+      EXPECT_TRUE(sys.type_ahead_discarded()) << c.What;
     }
   }
 }

@@ -38,14 +38,14 @@ TEST(StartUpTest, WritesTheBannerInItsColoursAndClearsTheRunValues) {
 
 TEST(StartUpTest, TodayDayIsAlwaysTwoDigits) {
   static const struct {
-    int day;
-    const char* text;
+    int Day;
+    const char* Text;
   } cases[] = {{1, "01"}, {5, "05"}, {9, "09"}, {10, "10"}, {31, "31"}};
   for (const auto& c : cases) {
     TestPlatform sys;
-    sys.set_day_of_month(c.day);
+    sys.set_day_of_month(c.Day);
     StartUp();
-    EXPECT_EQ(std::string(TodayDay.view()), c.text) << "day " << c.day;
+    EXPECT_EQ(std::string(TodayDay.view()), c.Text) << "day " << c.Day;
   }
 }
 
@@ -57,7 +57,7 @@ TEST(ConsoleLineTest, InterruptEndsTheRunAfterTheLineWithCaretC) {
     ConsoleLine("two");
     FAIL() << "the run went on after the interrupt";
   } catch (const ExitCalled& e) {
-    EXPECT_EQ(e.code, 255);
+    EXPECT_EQ(e.Code, 255);
   }
   ASSERT_EQ(sys.lines().size(), 3u);
   EXPECT_EQ(sys.lines()[1], "two");
@@ -73,7 +73,7 @@ TEST(ConsoleLineTest, FailedConsoleWriteIsFatal) {
     ConsoleLine("lost");
     FAIL() << "a failed console line did not end the run";
   } catch (const ExitCalled& e) {
-    EXPECT_EQ(e.code, 162);
+    EXPECT_EQ(e.Code, 162);
   }
   EXPECT_EQ(sys.standard_output().substr(0, 13), "Error 162 at ");
   EXPECT_TRUE(sys.lines().empty());
@@ -86,7 +86,7 @@ TEST(RunProgramTest, MissingControlFileEndsWithZeroAndNoLaterPhase) {
     RunProgram();
     FAIL();
   } catch (const ExitCalled& e) {
-    EXPECT_EQ(e.code, 0);
+    EXPECT_EQ(e.Code, 0);
   }
   ASSERT_GE(sys.lines().size(), 2u);
   EXPECT_EQ(sys.lines()[sys.lines().size() - 2],
@@ -116,7 +116,7 @@ TEST(RunProgramTest, EachErrorNumberBecomesTheExitCode) {
     try {
       RunProgram();
     } catch (const ExitCalled& e) {
-      code = e.code;
+      code = e.Code;
     }
     EXPECT_EQ(code, error);
     char expected[16];

@@ -61,8 +61,8 @@ TEST(SortCallsTest, ReportsTheCountWithTheWordCallsAlways) {
 
 TEST(SortCallsTest, OrdersByStartTimeAsBytes) {
   static const struct {
-    std::vector<const char*> in;
-    std::vector<std::string> out;
+    std::vector<const char*> In;
+    std::vector<std::string> Out;
   } cases[] = {
       {{"10:00", "09:00", "08:00"}, {"08:00", "09:00", "10:00"}},
       {{"08:00", "09:00", "10:00"}, {"08:00", "09:00", "10:00"}},
@@ -73,9 +73,9 @@ TEST(SortCallsTest, OrdersByStartTimeAsBytes) {
   };
   for (const auto& c : cases) {
     TestPlatform sys;
-    for (const char* s : c.in) Add(s);
+    for (const char* s : c.In) Add(s);
     SortCalls();
-    EXPECT_EQ(Starts(), c.out);
+    EXPECT_EQ(Starts(), c.Out);
   }
 }
 
@@ -128,10 +128,10 @@ TEST(SortCallsTest, GivesTheStableOrderOfAnyTable) {
 TEST(SortCallsTest, OrdersZeroBytesAndBeginningsAsText) {
   TestPlatform sys;
   static const struct {
-    const char* bytes;
-    size_t n;
+    const char* Bytes;
+    size_t N;
   } kIn[] = {{"ab\0", 3}, {"ab", 2}, {"a\xFF", 2}, {"\0", 1}, {"", 0}, {"ab\0\0", 4}, {"b", 1}};
-  for (const auto& c : kIn) AddCall()->StartTime = BoundedString<5>::FromBytes(c.bytes, c.n);
+  for (const auto& c : kIn) AddCall()->StartTime = BoundedString<5>::FromBytes(c.Bytes, c.N);
   SortCalls();
   std::vector<std::string> got;
   for (int i = 1; i <= CallCount; ++i) got.emplace_back(CallAt(i).StartTime.view());
@@ -196,10 +196,10 @@ enum class Arrival { kRandom, kAscending, kDescending, kAlmostInOrder, kAllEqual
 
 TEST(SortCallsTest, GivesExactlyTheResultOfTheExchangePasses) {
   static const struct {
-    Arrival arrival;
-    int kind;   // of the start times, as RandomStart
-    int count;  // entries; -1 for a random count
-    int rounds;
+    Arrival Order;
+    int Kind;   // of the start times, as RandomStart
+    int Count;  // entries; -1 for a random count
+    int Rounds;
   } kCases[] = {
       {Arrival::kRandom, 0, -1, 40},         {Arrival::kRandom, 1, -1, 40},
       {Arrival::kRandom, 2, -1, 40},         {Arrival::kRandom, 0, kCallTableSize, 5},
@@ -214,14 +214,14 @@ TEST(SortCallsTest, GivesExactlyTheResultOfTheExchangePasses) {
   };
   std::mt19937 random(20261224);
   for (const auto& c : kCases) {
-    for (int round = 0; round < c.rounds; ++round) {
-      int n = c.count >= 0 ? c.count : static_cast<int>(random() % (kCallTableSize + 1));
+    for (int round = 0; round < c.Rounds; ++round) {
+      int n = c.Count >= 0 ? c.Count : static_cast<int>(random() % (kCallTableSize + 1));
       std::vector<BoundedString<5>> starts;
-      for (int i = 0; i < n; ++i) starts.push_back(RandomStart(random, c.kind));
+      for (int i = 0; i < n; ++i) starts.push_back(RandomStart(random, c.Kind));
       auto less = [](const BoundedString<5>& a, const BoundedString<5>& b) {
         return Compare(a, b) < 0;
       };
-      switch (c.arrival) {
+      switch (c.Order) {
         case Arrival::kRandom:
           break;
         case Arrival::kAscending:
@@ -263,7 +263,7 @@ TEST(SortCallsTest, GivesExactlyTheResultOfTheExchangePasses) {
       for (int i = 1; i <= n; ++i) {
         ASSERT_EQ(Describe(CallAt(i)), Describe(want[static_cast<size_t>(i - 1)]))
             << "entry " << i << " of " << n << ", round " << round << ", arrival "
-            << static_cast<int>(c.arrival) << ", kind " << c.kind;
+            << static_cast<int>(c.Order) << ", kind " << c.Kind;
       }
     }
   }

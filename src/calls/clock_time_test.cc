@@ -14,9 +14,9 @@ namespace {
 
 TEST(ClockTimeTest, AddMinutesWrapsAtMidnight) {
   static const struct {
-    const char* start;
-    uint16_t minutes;
-    const char* want;
+    const char* Start;
+    uint16_t Minutes;
+    const char* Want;
   } cases[] = {
       {"10:59", 1, "11:00"},
       {"23:59", 1, "00:00"},
@@ -37,8 +37,8 @@ TEST(ClockTimeTest, AddMinutesWrapsAtMidnight) {
       {"", 61, "01:01"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(c.want, AddMinutes(c.start, c.minutes).view())
-        << "\"" << c.start << "\" + " << c.minutes;
+    EXPECT_EQ(c.Want, AddMinutes(c.Start, c.Minutes).view())
+        << "\"" << c.Start << "\" + " << c.Minutes;
   }
 }
 
@@ -70,9 +70,9 @@ TEST(ClockTimeTest, AddMinutesMatchesMinuteByMinuteStepping) {
 
 TEST(ClockTimeTest, CallMinutesStepsHourAndMinuteEachByItself) {
   static const struct {
-    const char* start;
-    const char* end;
-    uint32_t want;
+    const char* Start;
+    const char* End;
+    uint32_t Want;
   } cases[] = {
       {"14:05", "14:20", 15},
       {"10:50", "11:10", 20},
@@ -87,7 +87,7 @@ TEST(ClockTimeTest, CallMinutesStepsHourAndMinuteEachByItself) {
       {"10:00", "10:75", 1440},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(c.want, CallMinutes(c.start, c.end)) << c.start << " to " << c.end;
+    EXPECT_EQ(c.Want, CallMinutes(c.Start, c.End)) << c.Start << " to " << c.End;
   }
 }
 
@@ -152,9 +152,9 @@ class TotalOnlineTextTest : public testing::Test {
 
 TEST_F(TotalOnlineTextTest, ShowsMinutesUpToAnHourThenHours) {
   static const struct {
-    const char* name;
-    const char* entries[4][2];  // start, end; unused rows are null
-    const char* want;
+    const char* Name;
+    const char* Entries[4][2];  // start, end; unused rows are null
+    const char* Want;
   } cases[] = {
       {"empty table", {}, "0 mins"},
       {"one minute", {{"12:00", "12:00"}}, "1 mins"},
@@ -166,10 +166,10 @@ TEST_F(TotalOnlineTextTest, ShowsMinutesUpToAnHourThenHours) {
   };
   for (const auto& c : cases) {
     ClearCallTable();
-    for (const auto& entry : c.entries) {
+    for (const auto& entry : c.Entries) {
       if (entry[0] != nullptr) AddEntry(entry[0], entry[1]);
     }
-    EXPECT_EQ(c.want, TotalOnlineText().view()) << c.name;
+    EXPECT_EQ(c.Want, TotalOnlineText().view()) << c.Name;
   }
 }
 

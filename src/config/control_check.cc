@@ -125,7 +125,7 @@ bool IsNumber(const ShortString& word) {
 }
 
 int Checker::Run() {
-  today_ = TwoDigits(Sys().Today().day);
+  today_ = TwoDigits(Sys().Today().Day);
 
   size_t full_length = 0;
   BoundedString<kProgramDirectoryMax> dir = ProgramDirectory(&full_length);
@@ -184,7 +184,7 @@ int Checker::Run() {
 
 void Checker::CheckLine(int number, const ShortString& line) {
   ControlLine c = ParseControlLine(line);
-  switch (c.kind) {
+  switch (c.Kind) {
     case ControlKeyword::kComment:
       LineHead(number).Text("comment").End();
       break;
@@ -192,30 +192,30 @@ void Checker::CheckLine(int number, const ShortString& line) {
       CheckCallFile(number, "LASTCALL", c);
       break;
     case ControlKeyword::kVelmox:
-      if (c.number.empty()) {
+      if (c.Number.empty()) {
         Problem(number).Text("VELMOX without a line number: a run uses line 0").End();
-      } else if (!IsNumber(c.number)) {
+      } else if (!IsNumber(c.Number)) {
         Problem(number)
             .Text("VELMOX line number \"")
-            .Bytes(c.number)
+            .Bytes(c.Number)
             .Text("\" is not a number: a run uses line 0")
             .End();
       }
       CheckCallFile(number, "VELMOX", c);
       break;
     case ControlKeyword::kBbs:
-      CheckBbsName(number, c.argument);
+      CheckBbsName(number, c.Argument);
       break;
     case ControlKeyword::kTextPath:
-      CheckTextPath(number, c.argument);
+      CheckTextPath(number, c.Argument);
       break;
     case ControlKeyword::kUnknown:
-      if (c.keyword.empty()) {
+      if (c.Keyword.empty()) {
         Problem(number).Text("empty line: a run reports it as an unknown keyword").End();
       } else {
         Problem(number)
             .Text("unknown keyword ")
-            .Bytes(c.keyword)
+            .Bytes(c.Keyword)
             .Text(": a run reports the line and skips it")
             .End();
       }
@@ -224,9 +224,9 @@ void Checker::CheckLine(int number, const ShortString& line) {
 }
 
 void Checker::CheckCallFile(int number, const char* keyword, const ControlLine& c) {
-  const bool bbs = c.kind == ControlKeyword::kLastCall;
+  const bool bbs = c.Kind == ControlKeyword::kLastCall;
   const size_t record_size = bbs ? kLastCallRecordSize : kMailerHistoryRecordSize;
-  const ShortString& path = c.argument;
+  const ShortString& path = c.Argument;
   if (path.length() > kDosNameMax) {
     Problem(number)
         .Text("the name is ")
@@ -259,11 +259,11 @@ void Checker::CheckCallFile(int number, const char* keyword, const ControlLine& 
       const uint8_t* bytes = in.NextRecord(record_size, TALVERO_HERE);
       if (bbs) {
         LastCallRecord r = DecodeLastCallRecord(bytes);
-        damaged += r.damaged;
+        damaged += r.Damaged;
         counted += JudgeLastCall(r) == LastCallVerdict::kTaken;
       } else {
         MailerHistoryRecord r = DecodeMailerHistoryRecord(bytes);
-        damaged += r.damaged;
+        damaged += r.Damaged;
         counted += MailerRecordIsToday(bytes, today_) &&
                    JudgeMailerRecord(r, today_) == MailerVerdict::kTaken;
       }
@@ -273,7 +273,7 @@ void Checker::CheckCallFile(int number, const char* keyword, const ControlLine& 
   calls_ += counted;
 
   LineHead(number).Text(keyword).Text(" ");
-  if (!bbs) out_.Text("line ").Number(static_cast<int16_t>(c.line_number)).Text(", ");
+  if (!bbs) out_.Text("line ").Number(static_cast<int16_t>(c.LineNumber)).Text(", ");
   out_.FullPath(path)
       .Text(": ")
       .Number(records)

@@ -25,23 +25,23 @@ constexpr uint16_t kUnitId = 0x0201;
 
 void ActOnLine(const ShortString& line) {
   ControlLine c = ParseControlLine(line);
-  switch (c.kind) {
+  switch (c.Kind) {
     case ControlKeyword::kComment:
       break;
     case ControlKeyword::kLastCall:
-      ReadLastCalls(c.argument);
+      ReadLastCalls(c.Argument);
       break;
     case ControlKeyword::kVelmox:
-      ReadMailerHistory(c.line_number, c.argument);
+      ReadMailerHistory(c.LineNumber, c.Argument);
       break;
     case ControlKeyword::kBbs:
-      BbsName = c.argument;
+      BbsName = c.Argument;
       break;
     case ControlKeyword::kTextPath:
-      TextPath = c.argument;
+      TextPath = c.Argument;
       break;
     case ControlKeyword::kUnknown:
-      ConsoleLine(ErrorLine("unknown keyword " + c.keyword));
+      ConsoleLine(ErrorLine("unknown keyword " + c.Keyword));
       break;
   }
 }

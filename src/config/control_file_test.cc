@@ -60,11 +60,11 @@ class ControlFileTest : public ::testing::Test {
 TEST_F(ControlFileTest, LinesAndTheirEffects) {
   const std::string x296(296, 'x');
   static const struct {
-    const char* name;
-    std::string text;
-    std::vector<std::string> lines;  // after the control file's "Reading" line
-    std::string bbs;
-    std::string text_path;
+    const char* Name;
+    std::string Text;
+    std::vector<std::string> Lines;  // after the control file's "Reading" line
+    std::string Bbs;
+    std::string TextPath;
   } kCases[] = {
       {"empty file", "", {}, "", ""},
       {"comments", "; note\r\n   ;indented\r\n;\r\n \t;\r\n", {kUnknown + "\t;"}, "", ""},
@@ -130,16 +130,16 @@ TEST_F(ControlFileTest, LinesAndTheirEffects) {
        "", ""},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     TestPlatform platform;
     platform.set_program_path(dir_.Join("talvero"));
-    PutFile(dir_.Join("TALVERO.CTL"), InDir(c.text, dir_.path()));
+    PutFile(dir_.Join("TALVERO.CTL"), InDir(c.Text, dir_.path()));
     ReadControlFile();
     std::vector<std::string> expected = {"Reading " + dir_.path() + "/TALVERO.CTL"};
-    for (const std::string& l : c.lines) expected.push_back(InDir(l, dir_.path()));
+    for (const std::string& l : c.Lines) expected.push_back(InDir(l, dir_.path()));
     EXPECT_EQ(platform.lines(), expected);
-    EXPECT_EQ(Text(BbsName), c.bbs);
-    EXPECT_EQ(Text(TextPath), c.text_path);
+    EXPECT_EQ(Text(BbsName), c.Bbs);
+    EXPECT_EQ(Text(TextPath), c.TextPath);
   }
 }
 
@@ -165,21 +165,21 @@ TEST_F(ControlFileTest, LastCallLinesReadTheirFiles) {
 
 TEST_F(ControlFileTest, VelmoxLinesGiveTheLineNumber) {
   static const struct {
-    const char* number;
-    uint8_t line;
+    const char* Number;
+    uint8_t Line;
   } kCases[] = {{"2", 2}, {"two", 0}, {"258", 2}, {"$10", 16}, {"-1", 255}};
   PutFile(dir_.Join("HISTORY.DAT"),
           RecordBytes(MailerRecord("07 Dec", "10:00", 5, 2400, "1.1", "Ann", "Hub")));
   for (const auto& c : kCases) {
-    SCOPED_TRACE(c.number);
+    SCOPED_TRACE(c.Number);
     TestPlatform platform;
     platform.set_program_path(dir_.Join("talvero"));
     TodayDay = "07";
     PutFile(dir_.Join("TALVERO.CTL"),
-            std::string("VELMOX ") + c.number + " " + dir_.path() + "/HISTORY.DAT\r\n");
+            std::string("VELMOX ") + c.Number + " " + dir_.path() + "/HISTORY.DAT\r\n");
     ReadControlFile();
     ASSERT_EQ(CallCount, 1);
-    EXPECT_EQ(CallAt(1).Line, c.line);
+    EXPECT_EQ(CallAt(1).Line, c.Line);
     EXPECT_EQ(BbsCallCount, 0);
   }
 }
@@ -212,7 +212,7 @@ TEST_F(ControlFileTest, AMissingControlFileEndsTheRunWithExitCode0) {
       ReadControlFile();
       ADD_FAILURE() << "the run went on";
     } catch (const ExitCalled& e) {
-      EXPECT_EQ(e.code, 0);
+      EXPECT_EQ(e.Code, 0);
     }
     // The designed line, then where the file is looked for and how to put
     // one there, or, for one that is there, why it cannot be read.
@@ -233,8 +233,8 @@ TEST(ProgramDirectoryTest, IsThePathUpToItsLastSlashWithin67Bytes) {
   const std::string d65(65, 'd');
   const std::string d66(66, 'd');
   static const struct {
-    std::string program_path;
-    std::string dir;
+    std::string ProgramPath;
+    std::string Dir;
   } kCases[] = {
       {"/tmp/tvp1/talvero", "/tmp/tvp1/"},
       {"/talvero", "/"},
@@ -248,10 +248,10 @@ TEST(ProgramDirectoryTest, IsThePathUpToItsLastSlashWithin67Bytes) {
       {"/" + d66 + d66 + "/talvero", ("/" + d66 + d66).substr(0, 67)},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(c.program_path);
+    SCOPED_TRACE(c.ProgramPath);
     TestPlatform platform;
-    platform.set_program_path(c.program_path);
-    EXPECT_EQ(Text(ProgramDirectory()), c.dir);
+    platform.set_program_path(c.ProgramPath);
+    EXPECT_EQ(Text(ProgramDirectory()), c.Dir);
   }
 }
 
@@ -304,9 +304,9 @@ TEST(ProgramDirectoryTest, WithoutAPathTheControlFileIsInTheCurrentDirectory) {
 
 TEST_F(ControlFileTest, FailedReadsAndConsoleLinesEndTheRun) {
   static const struct {
-    const char* kind;
-    const char* name_part;
-    DosError error;
+    const char* Kind;
+    const char* NamePart;
+    DosError Error;
   } kFaults[] = {
       {"Read", "TALVERO.CTL", kErrGeneralFailure},
       {"Close", "TALVERO.CTL", kErrGeneralFailure},
@@ -314,18 +314,18 @@ TEST_F(ControlFileTest, FailedReadsAndConsoleLinesEndTheRun) {
       {"ConsoleLine", "unknown keyword", kErrGeneralFailure},
   };
   for (const auto& f : kFaults) {
-    SCOPED_TRACE(std::string(f.kind) + " " + f.name_part);
+    SCOPED_TRACE(std::string(f.Kind) + " " + f.NamePart);
     TestPlatform platform;
     platform.set_program_path(dir_.Join("talvero"));
     PutFile(dir_.Join("TALVERO.CTL"), "FOO\r\nTEXTPATH t\r\n");
-    platform.FailKind(f.kind, f.name_part, f.error);
+    platform.FailKind(f.Kind, f.NamePart, f.Error);
     try {
       ReadControlFile();
       ADD_FAILURE() << "the run went on";
     } catch (const ExitCalled& e) {
-      EXPECT_EQ(e.code, f.error.number());
+      EXPECT_EQ(e.Code, f.Error.number());
     }
-    EXPECT_EQ(platform.standard_output().substr(0, 10), "Error " + std::to_string(f.error.number()) + " ");
+    EXPECT_EQ(platform.standard_output().substr(0, 10), "Error " + std::to_string(f.Error.number()) + " ");
     // Nothing after the failure ran: TextPath did not get its separator.
     EXPECT_NE(TextPath.last(), '/');
   }

@@ -108,23 +108,23 @@ ControlLine ParseControlLine(const ShortString& line) {
 
   // Arguments are cut from the line as read: a word that is the last of
   // the line keeps the spaces that end the line.
-  c.keyword = UpperText(ExtractWords(1, 1, line));
-  if (c.keyword == ShortString("LASTCALL")) {
-    c.kind = ControlKeyword::kLastCall;
-    c.argument = ExtractWords(2, 1, line);
-  } else if (c.keyword == ShortString("VELMOX")) {
-    c.kind = ControlKeyword::kVelmox;
-    c.number = ExtractWords(2, 1, line);
-    c.line_number = static_cast<int16_t>(TextToNum(c.number));
-    c.argument = ExtractWords(3, 1, line);
-  } else if (c.keyword == ShortString("BBS")) {
-    c.kind = ControlKeyword::kBbs;
-    c.argument = ExtractWords(2, static_cast<uint8_t>(WordCount(line) - 1), line);
-  } else if (c.keyword == ShortString("TEXTPATH")) {
-    c.kind = ControlKeyword::kTextPath;
-    c.argument = ExtractWords(2, 1, line);
+  c.Keyword = UpperText(ExtractWords(1, 1, line));
+  if (c.Keyword == ShortString("LASTCALL")) {
+    c.Kind = ControlKeyword::kLastCall;
+    c.Argument = ExtractWords(2, 1, line);
+  } else if (c.Keyword == ShortString("VELMOX")) {
+    c.Kind = ControlKeyword::kVelmox;
+    c.Number = ExtractWords(2, 1, line);
+    c.LineNumber = static_cast<int16_t>(TextToNum(c.Number));
+    c.Argument = ExtractWords(3, 1, line);
+  } else if (c.Keyword == ShortString("BBS")) {
+    c.Kind = ControlKeyword::kBbs;
+    c.Argument = ExtractWords(2, static_cast<uint8_t>(WordCount(line) - 1), line);
+  } else if (c.Keyword == ShortString("TEXTPATH")) {
+    c.Kind = ControlKeyword::kTextPath;
+    c.Argument = ExtractWords(2, 1, line);
   } else {
-    c.kind = ControlKeyword::kUnknown;
+    c.Kind = ControlKeyword::kUnknown;
   }
   return c;
 }

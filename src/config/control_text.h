@@ -60,11 +60,11 @@ enum class ControlKeyword { kComment, kLastCall, kVelmox, kBbs, kTextPath, kUnkn
 
 // What one line of the control file says.
 struct ControlLine {
-  ControlKeyword kind = ControlKeyword::kComment;
-  ShortString keyword;     // word 1, upper-cased; empty for a comment
-  ShortString number;      // VELMOX: word 2, as written
-  int16_t line_number = 0; // VELMOX: TextToNum of word 2
-  ShortString argument;    // the path (LASTCALL, VELMOX), the name (BBS), the directory (TEXTPATH)
+  ControlKeyword Kind = ControlKeyword::kComment;
+  ShortString Keyword;     // word 1, upper-cased; empty for a comment
+  ShortString Number;      // VELMOX: word 2, as written
+  int16_t LineNumber = 0;  // VELMOX: TextToNum of word 2
+  ShortString Argument;    // the path (LASTCALL, VELMOX), the name (BBS), the directory (TEXTPATH)
 };
 
 ControlLine ParseControlLine(const ShortString& line);

@@ -17,8 +17,8 @@ constexpr size_t kCopyBufferSize = 8192;
 // bytes than asked counts as a full disk. The buffer lives on the stack for
 // the copy alone; the file is never held whole.
 struct CopyOutcome {
-  DosError error;
-  bool in_write = false;  // the failure was a write's
+  DosError Error;
+  bool InWrite = false;  // the failure was a write's
 };
 
 CopyOutcome CopyBlocks(FileHandle from, FileHandle to) {
@@ -102,8 +102,8 @@ DuplicateResult DuplicateFile(const ShortString& source, const ShortString& dest
   const CopyOutcome copied = CopyBlocks(from, to);
   // A full disk is the one write failure that is a result here, not the
   // end of the run: the shortened copy stays and the caller goes on.
-  const bool last_write_whole = !(copied.in_write && copied.error == kErrDiskFull);
-  if (last_write_whole) Check(copied.error, TALVERO_HERE);
+  const bool last_write_whole = !(copied.InWrite && copied.Error == kErrDiskFull);
+  if (last_write_whole) Check(copied.Error, TALVERO_HERE);
 
   CloseOrDie(from, TALVERO_HERE);
   CloseOrDie(to, TALVERO_HERE);
@@ -119,7 +119,7 @@ DosError CopyToNewFile(const ShortString& source, const ShortString& dest) {
     (void)Sys().Close(from);
     return e;
   }
-  DosError error = CopyBlocks(from, to).error;
+  DosError error = CopyBlocks(from, to).Error;
   // A close that fails can lose what was written: it fails the copy too.
   const DosError close_from = Sys().Close(from);
   const DosError close_to = Sys().Close(to);

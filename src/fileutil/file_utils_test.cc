@@ -43,18 +43,18 @@ TEST(FileExistsTest, AnyKindOfEntryCountsAndItsSizeIsTold) {
   mkdir(dir.Join("SUBDIR").c_str(), 0755);
 
   static const struct {
-    const char* name;
-    bool exists;
-    int32_t size;
+    const char* Name;
+    bool Exists;
+    int32_t Size;
   } cases[] = {
       {"PLAIN.TXT", true, 5},   {"EMPTY.TXT", true, 0},     {".hidden", true, 3},
       {"READONLY.TXT", true, 7}, {"LOWER.ASC", true, 2},    {"SUBDIR", true, 0},
       {"MISSING.TXT", false, 0}, {"NODIR/PLAIN.TXT", false, 0},
   };
   for (const auto& c : cases) {
-    const ShortString name = Name(dir.Join(c.name));
-    EXPECT_EQ(FileExists(name), c.exists) << c.name;
-    EXPECT_EQ(FileSizeOf(name), c.size) << c.name;
+    const ShortString name = Name(dir.Join(c.Name));
+    EXPECT_EQ(FileExists(name), c.Exists) << c.Name;
+    EXPECT_EQ(FileSizeOf(name), c.Size) << c.Name;
   }
   EXPECT_FALSE(FileExists(""));
   EXPECT_EQ(FileSizeOf(""), 0);
@@ -124,9 +124,9 @@ TEST(EraseFileTest, FailedDeletionGivesFalseWithoutEndingTheRun) {
 // the last read gives 0 bytes and nothing is written for it.
 TEST(DuplicateFileTest, CopiesFilesOfEverySizeWhole) {
   static const struct {
-    size_t size;
-    size_t reads;
-    size_t writes;
+    size_t Size;
+    size_t Reads;
+    size_t Writes;
   } cases[] = {
       {0, 1, 0},         {1, 2, 1},         {8191, 2, 1},          {8192, 2, 1},
       {8193, 3, 2},      {2 * 8192, 3, 2},  {3 * 8192 + 5, 5, 4},
@@ -135,18 +135,18 @@ TEST(DuplicateFileTest, CopiesFilesOfEverySizeWhole) {
     TestPlatform sys;
     TempDir dir;
     FileMode = kOpenReadOnly;
-    const std::string bytes = Pattern(c.size);
+    const std::string bytes = Pattern(c.Size);
     PutFile(dir.Join("TODAYS.ASC"), bytes);
 
     EXPECT_EQ(DuplicateFile(Name(dir.Join("TODAYS.ASC")), Name(dir.Join("YSTERDAY.ASC"))),
               DuplicateResult::kCopied)
-        << c.size;
+        << c.Size;
 
-    EXPECT_EQ(GetFile(dir.Join("YSTERDAY.ASC")), bytes) << c.size;
-    EXPECT_EQ(GetFile(dir.Join("TODAYS.ASC")), bytes) << c.size;
-    EXPECT_EQ(Count(sys.operations(), "Read "), c.reads) << c.size;
-    EXPECT_EQ(Count(sys.operations(), "Write "), c.writes) << c.size;
-    EXPECT_EQ(Count(sys.operations(), "Close "), 2u) << c.size;
+    EXPECT_EQ(GetFile(dir.Join("YSTERDAY.ASC")), bytes) << c.Size;
+    EXPECT_EQ(GetFile(dir.Join("TODAYS.ASC")), bytes) << c.Size;
+    EXPECT_EQ(Count(sys.operations(), "Read "), c.Reads) << c.Size;
+    EXPECT_EQ(Count(sys.operations(), "Write "), c.Writes) << c.Size;
+    EXPECT_EQ(Count(sys.operations(), "Close "), 2u) << c.Size;
   }
 }
 
@@ -217,8 +217,8 @@ TEST(DuplicateFileTest, DestinationThatCannotBeCreatedGives3AfterClosingTheSourc
 // stops there, both files are closed, and the shortened copy stays.
 TEST(DuplicateFileTest, WriteOnAFullDiskGives4AndLeavesTheShortenedCopy) {
   static const struct {
-    int failing_write;  // the n-th write of the copy
-    size_t copied;
+    int FailingWrite;  // the n-th write of the copy
+    size_t Copied;
   } cases[] = {{1, 4096}, {2, 8192 + 4096}, {3, 2 * 8192 + 2}};
   const std::string bytes = Pattern(2 * 8192 + 5);
   for (const auto& c : cases) {
@@ -227,27 +227,27 @@ TEST(DuplicateFileTest, WriteOnAFullDiskGives4AndLeavesTheShortenedCopy) {
     FileMode = kOpenReadOnly;
     PutFile(dir.Join("TODAYS.ASC"), bytes);
     // Operations: open, create, then a read and a write per block.
-    sys.FailOperation(2 + 2 * c.failing_write, kErrDiskFull);
+    sys.FailOperation(2 + 2 * c.FailingWrite, kErrDiskFull);
 
     EXPECT_EQ(DuplicateFile(Name(dir.Join("TODAYS.ASC")), Name(dir.Join("YSTERDAY.ASC"))),
               DuplicateResult::kShortCopy)
-        << c.failing_write;
+        << c.FailingWrite;
 
-    EXPECT_EQ(GetFile(dir.Join("YSTERDAY.ASC")), bytes.substr(0, c.copied)) << c.failing_write;
+    EXPECT_EQ(GetFile(dir.Join("YSTERDAY.ASC")), bytes.substr(0, c.Copied)) << c.FailingWrite;
     const std::vector<std::string>& ops = sys.operations();
     ASSERT_GE(ops.size(), 3u);
-    EXPECT_EQ(ops[ops.size() - 3], "Write " + dir.Join("YSTERDAY.ASC")) << c.failing_write;
-    EXPECT_EQ(ops[ops.size() - 2], "Close " + dir.Join("TODAYS.ASC")) << c.failing_write;
-    EXPECT_EQ(ops[ops.size() - 1], "Close " + dir.Join("YSTERDAY.ASC")) << c.failing_write;
-    EXPECT_EQ(sys.standard_output(), "") << c.failing_write;
+    EXPECT_EQ(ops[ops.size() - 3], "Write " + dir.Join("YSTERDAY.ASC")) << c.FailingWrite;
+    EXPECT_EQ(ops[ops.size() - 2], "Close " + dir.Join("TODAYS.ASC")) << c.FailingWrite;
+    EXPECT_EQ(ops[ops.size() - 1], "Close " + dir.Join("YSTERDAY.ASC")) << c.FailingWrite;
+    EXPECT_EQ(sys.standard_output(), "") << c.FailingWrite;
   }
 }
 
 TEST(DuplicateFileTest, AnyOtherReadWriteOrCloseFailureEndsTheRun) {
   static const struct {
-    const char* kind;
-    const char* name_part;
-    DosError error;
+    const char* Kind;
+    const char* NamePart;
+    DosError Error;
   } cases[] = {
       {"Write", "", kErrGeneralFailure},     {"Write", "", kErrWriteProtected},
       {"Read", "", kErrGeneralFailure},      {"Read", "", kErrReadPastEnd},
@@ -258,18 +258,18 @@ TEST(DuplicateFileTest, AnyOtherReadWriteOrCloseFailureEndsTheRun) {
     TempDir dir;
     FileMode = kOpenReadOnly;
     PutFile(dir.Join("TODAYS.ASC"), "old screen");
-    sys.FailKind(c.kind, c.name_part, c.error);
+    sys.FailKind(c.Kind, c.NamePart, c.Error);
 
     int code = -1;
     try {
       (void)DuplicateFile(Name(dir.Join("TODAYS.ASC")), Name(dir.Join("YSTERDAY.ASC")));
     } catch (const ExitCalled& e) {
-      code = e.code;
+      code = e.Code;
     }
-    const std::string what = std::string(c.kind) + " " + c.name_part + " " + std::to_string(c.error.number());
-    EXPECT_EQ(code, c.error.number()) << what;
+    const std::string what = std::string(c.Kind) + " " + c.NamePart + " " + std::to_string(c.Error.number());
+    EXPECT_EQ(code, c.Error.number()) << what;
     char prefix[32];
-    std::snprintf(prefix, sizeof prefix, "Error %03d at 0701:", c.error.number());
+    std::snprintf(prefix, sizeof prefix, "Error %03d at 0701:", c.Error.number());
     EXPECT_EQ(sys.standard_output().substr(0, 18), prefix) << what;
   }
 }

@@ -100,7 +100,7 @@ TEST_F(BufferedReaderTest, PartialRecordAfterWholeOnesIsError100) {
     try {
       reader.NextRecord(kRecord, kAt);
     } catch (const ExitCalled& e) {
-      code = e.code;
+      code = e.Code;
     }
     EXPECT_EQ(kErrReadPastEnd.number(), code) << tail;
     failures += "Error 100 at 0805:0042.\r\n";
@@ -123,7 +123,7 @@ TEST_F(BufferedReaderTest, ReadFailureEndsTheRun) {
       ++read;
     }
   } catch (const ExitCalled& e) {
-    code = e.code;
+    code = e.Code;
   }
   EXPECT_EQ(kErrGeneralFailure.number(), code);
   EXPECT_EQ(BufferedReader::kBufferSize / kRecord, read);
@@ -135,9 +135,9 @@ TEST_F(BufferedReaderTest, ReadFailureEndsTheRun) {
 // Everything NextRecords gives until the end, as bytes, with the number of
 // batches; the exit code when the run ended instead (-1 when it did not).
 struct Batches {
-  std::string bytes;
-  int batches = 0;
-  int exit_code = -1;
+  std::string Bytes;
+  int BatchCount = 0;
+  int ExitCode = -1;
 };
 
 Batches ReadBatches(BufferedReader* reader, size_t size) {
@@ -146,22 +146,22 @@ Batches ReadBatches(BufferedReader* reader, size_t size) {
     size_t count = 0;
     while (const uint8_t* first = reader->NextRecords(size, &count, kAt)) {
       EXPECT_GE(count, 1u);
-      out.bytes.append(reinterpret_cast<const char*>(first), count * size);
-      ++out.batches;
+      out.Bytes.append(reinterpret_cast<const char*>(first), count * size);
+      ++out.BatchCount;
     }
     EXPECT_EQ(count, 0u);
     // The end stays the end.
     EXPECT_EQ(reader->NextRecords(size, &count, kAt), nullptr);
   } catch (const ExitCalled& e) {
-    out.exit_code = e.code;
+    out.ExitCode = e.Code;
   }
   return out;
 }
 
 TEST_F(BufferedReaderTest, BatchesOfWholeRecordsGiveTheFileInOrder) {
   static const struct {
-    size_t size;
-    size_t count;
+    size_t Size;
+    size_t Count;
   } kCases[] = {
       {kRecord, 0},
       {kRecord, 1},
@@ -174,14 +174,14 @@ TEST_F(BufferedReaderTest, BatchesOfWholeRecordsGiveTheFileInOrder) {
       {1, 1000},
   };
   for (const auto& c : kCases) {
-    const std::string bytes = Records(c.count, c.size);
+    const std::string bytes = Records(c.Count, c.Size);
     BufferedReader reader(Open(bytes));
-    Batches got = ReadBatches(&reader, c.size);
-    EXPECT_EQ(got.exit_code, -1) << c.size << " x " << c.count;
-    EXPECT_TRUE(got.bytes == bytes) << c.size << " x " << c.count;
+    Batches got = ReadBatches(&reader, c.Size);
+    EXPECT_EQ(got.ExitCode, -1) << c.Size << " x " << c.Count;
+    EXPECT_TRUE(got.Bytes == bytes) << c.Size << " x " << c.Count;
     // At most one batch per read of a whole buffer, and the one after a cut record.
-    EXPECT_LE(got.batches, static_cast<int>(2 * bytes.size() / BufferedReader::kBufferSize) + 1)
-        << c.size << " x " << c.count;
+    EXPECT_LE(got.BatchCount, static_cast<int>(2 * bytes.size() / BufferedReader::kBufferSize) + 1)
+        << c.Size << " x " << c.Count;
   }
   EXPECT_EQ("", sys_.standard_output());
 }
@@ -189,18 +189,18 @@ TEST_F(BufferedReaderTest, BatchesOfWholeRecordsGiveTheFileInOrder) {
 TEST_F(BufferedReaderTest, BatchesEndWithError100AtAPartialRecord) {
   const size_t kPerRead = BufferedReader::kBufferSize / kRecord;
   static const struct {
-    size_t count;
-    size_t tail;
+    size_t Count;
+    size_t Tail;
   } kCases[] = {{0, 1},           {3, 1},      {3, kRecord - 1},           {1200, 50},
                 {kPerRead, 1},    {kPerRead + 1, kRecord - 1}};
   std::string failures;
   for (const auto& c : kCases) {
-    const std::string whole = Records(c.count, kRecord);
-    BufferedReader reader(Open(whole + std::string(c.tail, 'x')));
+    const std::string whole = Records(c.Count, kRecord);
+    BufferedReader reader(Open(whole + std::string(c.Tail, 'x')));
     Batches got = ReadBatches(&reader, kRecord);
-    EXPECT_EQ(got.exit_code, kErrReadPastEnd.number()) << c.count << " + " << c.tail;
+    EXPECT_EQ(got.ExitCode, kErrReadPastEnd.number()) << c.Count << " + " << c.Tail;
     // Every whole record before the cut one was given first.
-    EXPECT_TRUE(got.bytes == whole) << c.count << " + " << c.tail;
+    EXPECT_TRUE(got.Bytes == whole) << c.Count << " + " << c.Tail;
     failures += "Error 100 at 0805:0042.\r\n";
     EXPECT_EQ(failures, sys_.standard_output());
   }
@@ -212,8 +212,8 @@ TEST_F(BufferedReaderTest, BatchesStopAtAFailedRead) {
   // Operation 1 was the open, 2 the first read; the second read fails.
   sys_.FailOperation(3, kErrGeneralFailure);
   Batches got = ReadBatches(&reader, kRecord);
-  EXPECT_EQ(got.exit_code, kErrGeneralFailure.number());
-  EXPECT_TRUE(got.bytes == bytes.substr(0, BufferedReader::kBufferSize / kRecord * kRecord));
+  EXPECT_EQ(got.ExitCode, kErrGeneralFailure.number());
+  EXPECT_TRUE(got.Bytes == bytes.substr(0, BufferedReader::kBufferSize / kRecord * kRecord));
   EXPECT_EQ("Error 162 at 0805:0042.\r\n", sys_.standard_output());
 }
 
@@ -244,11 +244,11 @@ TEST(BufferedReaderChangeTest, AFileChangedWhileReadGivesWhatTheReadsDelivered) 
   // The first read fills the buffer: its records and part of the next.
   const size_t first_read = BufferedReader::kBufferSize;
   static const struct {
-    const char* what;
-    bool grow;
-    size_t size;      // bytes appended, or the file's new size
-    int before_read;  // the read (from 1) before which the file changes
-    bool error100;
+    const char* What;
+    bool Grow;
+    size_t Size;      // bytes appended, or the file's new size
+    int BeforeRead;   // the read (from 1) before which the file changes
+    bool Error100;
   } kCases[] = {
       {"records appended", true, 40 * kRecord, 2, false},
       {"records appended before the read that met the end", true, 7 * kRecord, 4, false},
@@ -267,30 +267,30 @@ TEST(BufferedReaderChangeTest, AFileChangedWhileReadGivesWhatTheReadsDelivered) 
     // Appended bytes go on with the numbering, so a record given twice or
     // out of place shows.
     const std::string more =
-        Records(kCount + c.size / kRecord + 1, kRecord).substr(kCount * kRecord, c.size);
-    ChangingFilePlatform sys(c.before_read, [&] {
-      if (c.grow) {
+        Records(kCount + c.Size / kRecord + 1, kRecord).substr(kCount * kRecord, c.Size);
+    ChangingFilePlatform sys(c.BeforeRead, [&] {
+      if (c.Grow) {
         std::ofstream(path, std::ios::binary | std::ios::app) << more;
       } else {
-        ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(c.size)), 0);
+        ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(c.Size)), 0);
       }
     });
     // What the reads deliver: the file as it stands when each one is made.
     std::string delivered;
-    if (c.grow) {
+    if (c.Grow) {
       delivered = original + more;
-    } else if (c.before_read == 1) {
-      delivered = original.substr(0, c.size);
+    } else if (c.BeforeRead == 1) {
+      delivered = original.substr(0, c.Size);
     } else {
-      delivered = original.substr(0, std::max(first_read, c.size));
+      delivered = original.substr(0, std::max(first_read, c.Size));
     }
     FileHandle f = kNoFile;
     ASSERT_EQ(kNoError, sys.OpenExisting(ShortString(path.c_str()), 0x40, &f));
     {
       BufferedReader reader(f);
       Batches got = ReadBatches(&reader, kRecord);
-      EXPECT_EQ(got.exit_code, c.error100 ? kErrReadPastEnd.number() : -1) << c.what;
-      EXPECT_TRUE(got.bytes == delivered.substr(0, delivered.size() / kRecord * kRecord)) << c.what;
+      EXPECT_EQ(got.ExitCode, c.Error100 ? kErrReadPastEnd.number() : -1) << c.What;
+      EXPECT_TRUE(got.Bytes == delivered.substr(0, delivered.size() / kRecord * kRecord)) << c.What;
     }
   }
 }

@@ -61,9 +61,9 @@ TEST_F(BufferedWriterTest, NothingWrittenGivesAnEmptyFileAndNoWrite) {
 // that wrote it out; other failures keep their number.
 TEST(BufferedWriterFailureTest, FailuresEndTheRunWithTheirNumber) {
   static const struct {
-    const char* kind;
-    DosError error;
-    int code;
+    const char* Kind;
+    DosError Error;
+    int Code;
   } cases[] = {
       {"Write", kErrDiskFull, 101},
       {"Write", kErrGeneralFailure, 162},
@@ -74,19 +74,19 @@ TEST(BufferedWriterFailureTest, FailuresEndTheRunWithTheirNumber) {
     TestPlatform sys;
     FileHandle f = kNoFile;
     ASSERT_EQ(kNoError, sys.Create(ShortString(dir.Join("out").c_str()), &f));
-    sys.FailKind(c.kind, "", c.error);
+    sys.FailKind(c.Kind, "", c.Error);
     BufferedWriter out(f);
     int code = -1;
     try {
       out.Line("a line", kAt);
       out.Close(kAt);
     } catch (const ExitCalled& e) {
-      code = e.code;
+      code = e.Code;
     }
-    EXPECT_EQ(c.code, code) << c.kind << " " << c.error;
+    EXPECT_EQ(c.Code, code) << c.Kind << " " << c.Error;
     char want[32];
-    std::snprintf(want, sizeof want, "Error %03d at 0806:0011.\r\n", c.code);
-    EXPECT_EQ(want, sys.standard_output()) << c.kind << " " << c.error;
+    std::snprintf(want, sizeof want, "Error %03d at 0806:0011.\r\n", c.Code);
+    EXPECT_EQ(want, sys.standard_output()) << c.Kind << " " << c.Error;
   }
 }
 

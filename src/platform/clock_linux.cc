@@ -15,9 +15,9 @@ LocalDate LocalDateOf(time_t t) {
   LocalDate date{1970, 1, 1};
   struct tm local;
   if (localtime_r(&t, &local) == nullptr) return date;
-  date.year = local.tm_year + 1900;
-  date.month = local.tm_mon + 1;
-  date.day = local.tm_mday;
+  date.Year = local.tm_year + 1900;
+  date.Month = local.tm_mon + 1;
+  date.Day = local.tm_mday;
   return date;
 }
 

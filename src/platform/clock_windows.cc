@@ -8,9 +8,9 @@ LocalDate WindowsPlatform::Today() {
   SYSTEMTIME local;
   GetLocalTime(&local);
   LocalDate date;
-  date.year = local.wYear;
-  date.month = local.wMonth;
-  date.day = local.wDay;
+  date.Year = local.wYear;
+  date.Month = local.wMonth;
+  date.Day = local.wDay;
   return date;
 }
 

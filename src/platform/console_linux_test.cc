@@ -49,37 +49,37 @@ const std::string kLines = std::string("\r\n") + "A\r\n" + "B\r\n" +
                            "\u25A0 ERROR opening \u00C7t\u0398\r\n" + Repeat("\u2591", 400) + "\r\n";
 
 // A pseudo-terminal in raw mode, which passes the bytes as written (no LF
-// to CR LF): the program writes to `slave`, the test reads what it showed.
+// to CR LF): the program writes to `Slave`, the test reads what it showed.
 struct Terminal {
-  int master = -1;
-  int slave = -1;
+  int Master = -1;
+  int Slave = -1;
 
   bool Open() {
-    master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return false;
-    slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    Master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (Master < 0 || grantpt(Master) != 0 || unlockpt(Master) != 0) return false;
+    Slave = open(ptsname(Master), O_RDWR | O_NOCTTY);
     struct termios raw;
-    if (slave < 0 || tcgetattr(slave, &raw) != 0) return false;
+    if (Slave < 0 || tcgetattr(Slave, &raw) != 0) return false;
     cfmakeraw(&raw);
-    return tcsetattr(slave, TCSANOW, &raw) == 0;
+    return tcsetattr(Slave, TCSANOW, &raw) == 0;
   }
 
   // Everything shown so far; closes the terminal.
   std::string Drain() {
-    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    fcntl(Master, F_SETFL, fcntl(Master, F_GETFL) | O_NONBLOCK);
     std::string shown;
     char buf[4096];
     ssize_t n;
-    while ((n = read(master, buf, sizeof buf)) > 0) shown.append(buf, static_cast<size_t>(n));
-    close(slave);
-    close(master);
-    slave = master = -1;
+    while ((n = read(Master, buf, sizeof buf)) > 0) shown.append(buf, static_cast<size_t>(n));
+    close(Slave);
+    close(Master);
+    Slave = Master = -1;
     return shown;
   }
 
   ~Terminal() {
-    if (slave >= 0) close(slave);
-    if (master >= 0) close(master);
+    if (Slave >= 0) close(Slave);
+    if (Master >= 0) close(Master);
   }
 };
 
@@ -101,7 +101,7 @@ TEST(LinuxConsole, ColoursOnATerminalAndResetAtExit) {
 
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
-  if (pid == 0) RunConsoleInChild(term.slave);
+  if (pid == 0) RunConsoleInChild(term.Slave);
   EXPECT_EQ(7, WaitForExit(pid));
 
   const std::string shown = term.Drain();
@@ -120,7 +120,7 @@ TEST(LinuxConsole, FailureLineOnTheTerminalIsNotInConsoleColour) {
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    if (dup2(term.slave, 1) < 0 || dup2(term.slave, 2) < 0) _exit(98);
+    if (dup2(term.Slave, 1) < 0 || dup2(term.Slave, 2) < 0) _exit(98);
     LinuxPlatform p;
     p.StartConsole();
     p.ConsoleColour(7);

@@ -16,8 +16,8 @@ std::string Utf8Of(uint8_t b) {
 
 TEST(Cp437ToUtf8, SpotChecks) {
   static const struct {
-    uint8_t byte;
-    const char* utf8;
+    uint8_t Byte;
+    const char* Utf8;
   } kCases[] = {
       {0x41, "A"},           {0x7E, "~"},           {0x80, "\u00C7"},  // Ç
       {0x81, "\u00FC"},      {0x9E, "\u20A7"},      {0x9F, "\u0192"},  // ü ₧ ƒ
@@ -28,7 +28,7 @@ TEST(Cp437ToUtf8, SpotChecks) {
       {0xFD, "\u00B2"},      {0xFE, "\u25A0"},      {0xFF, "\u00A0"},  // ² ■ nbsp
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(c.utf8, Utf8Of(c.byte)) << "byte " << int(c.byte);
+    EXPECT_EQ(c.Utf8, Utf8Of(c.Byte)) << "byte " << int(c.Byte);
   }
 }
 

@@ -9,9 +9,9 @@ namespace {
 
 TEST(DosErrorFromErrno, MapsEveryListedCondition) {
   static const struct {
-    int err;
-    bool last_missing;
-    int expected;
+    int Err;
+    bool LastMissing;
+    int Expected;
   } kCases[] = {
       {ENOENT, true, 2},        {ENOENT, false, 3},       {ENOTDIR, true, 3},
       {ENAMETOOLONG, true, 3},  {ELOOP, true, 3},         {EMFILE, true, 4},
@@ -23,8 +23,8 @@ TEST(DosErrorFromErrno, MapsEveryListedCondition) {
       {EXDEV, true, 162},       {EFBIG, true, 162},       {0, true, 162},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(c.expected, DosErrorFromErrno(c.err, c.last_missing).number())
-        << "errno " << c.err << " last_missing " << c.last_missing;
+    EXPECT_EQ(c.Expected, DosErrorFromErrno(c.Err, c.LastMissing).number())
+        << "errno " << c.Err << " last_missing " << c.LastMissing;
   }
 }
 

@@ -7,8 +7,8 @@ namespace {
 
 TEST(DosErrorFromWindows, MapsEveryListedCode) {
   static const struct {
-    unsigned long code;
-    int expected;
+    unsigned long Code;
+    int Expected;
   } kCases[] = {
       // The first DOS codes are Windows' own.
       {2, 2}, {3, 3}, {4, 4}, {5, 5},
@@ -25,7 +25,7 @@ TEST(DosErrorFromWindows, MapsEveryListedCode) {
       {0, 162}, {1, 162}, {6, 162}, {17, 162}, {87, 162}, {1117, 162}, {0xFFFFFFFFul, 162},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(c.expected, DosErrorFromWindows(c.code).number()) << "code " << c.code;
+    EXPECT_EQ(c.Expected, DosErrorFromWindows(c.Code).number()) << "code " << c.Code;
   }
 }
 

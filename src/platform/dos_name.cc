@@ -77,13 +77,13 @@ TwinSearch FindCaseTwin(const char* dir, char* component, size_t n) {
 size_t TranslateDosName(const ShortString& name, char* out) { return CutDosName(name, '/', out); }
 
 DosError ResolveDosName(const ShortString& name, LinuxName* out) {
-  char* p = out->path;
+  char* p = out->Path;
   size_t len = TranslateDosName(name, p);
-  out->length = len;
-  out->lookup = NameLookup::kFound;
-  out->has_entry = false;
+  out->Length = len;
+  out->Lookup = NameLookup::kFound;
+  out->HasEntry = false;
   if (len == 0) {
-    out->lookup = NameLookup::kLastMissing;
+    out->Lookup = NameLookup::kLastMissing;
     return kErrFileNotFound;
   }
   size_t last_start = len;
@@ -93,8 +93,8 @@ DosError ResolveDosName(const ShortString& name, LinuxName* out) {
   // The whole path first: when it resolves, so did every directory on the
   // way, each in the spelling given, which is what the walk below finds
   // first too.
-  if (lstat(p, &out->entry) == 0) {
-    out->has_entry = true;
+  if (lstat(p, &out->Entry) == 0) {
+    out->HasEntry = true;
     return kNoError;
   }
   size_t i = 0;
@@ -143,35 +143,35 @@ DosError ResolveDosName(const ShortString& name, LinuxName* out) {
     }
     TwinSearch twin = FindCaseTwin(dir, p + start, n);
     if (twin == TwinSearch::kFound) continue;
-    out->lookup = (twin == TwinSearch::kDirectoryGone || !last) ? NameLookup::kDirectoryMissing
+    out->Lookup = (twin == TwinSearch::kDirectoryGone || !last) ? NameLookup::kDirectoryMissing
                                                                  : NameLookup::kLastMissing;
     return kNoError;
   }
   // Found through a case twin somewhere on the way.
-  out->has_entry = lstat(p, &out->entry) == 0;
+  out->HasEntry = lstat(p, &out->Entry) == 0;
   return kNoError;
 }
 
 int LstatOf(const LinuxName& name, struct stat* st) {
-  if (!name.has_entry) return lstat(name.path, st);
-  *st = name.entry;
+  if (!name.HasEntry) return lstat(name.Path, st);
+  *st = name.Entry;
   return 0;
 }
 
 DosError NameError(int err, const LinuxName& name) {
-  return DosErrorFromErrno(err, name.lookup != NameLookup::kDirectoryMissing);
+  return DosErrorFromErrno(err, name.Lookup != NameLookup::kDirectoryMissing);
 }
 
 DosError ResolveExisting(const ShortString& name, LinuxName* out) {
   if (DosError e = ResolveDosName(name, out)) return e;
-  if (out->lookup != NameLookup::kFound) return NameError(ENOENT, *out);
+  if (out->Lookup != NameLookup::kFound) return NameError(ENOENT, *out);
   return kNoError;
 }
 
 DosError ResolveNewName(const ShortString& name, LinuxName* out) {
   if (DosError e = ResolveDosName(name, out)) return e;
-  if (out->lookup == NameLookup::kFound) return kErrAccessDenied;
-  if (out->lookup == NameLookup::kDirectoryMissing) return kErrPathNotFound;
+  if (out->Lookup == NameLookup::kFound) return kErrAccessDenied;
+  if (out->Lookup == NameLookup::kDirectoryMissing) return kErrPathNotFound;
   return kNoError;
 }
 

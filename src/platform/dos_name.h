@@ -37,14 +37,14 @@ enum class NameLookup {
 };
 
 struct LinuxName {
-  char path[kDosNameMax + 1];  // NUL-terminated
-  size_t length;
-  NameLookup lookup;
+  char Path[kDosNameMax + 1];  // NUL-terminated
+  size_t Length;
+  NameLookup Lookup;
   // The lstat of the whole path, when the lookup was kFound and it could be
   // had (a name ending in "/" after a file cannot): what the operation on
   // the name would otherwise ask for again. LstatOf gives it.
-  bool has_entry;
-  struct stat entry;
+  bool HasEntry;
+  struct stat Entry;
 };
 
 // lstat of the resolved name, from the lookup when it was had there.

@@ -24,8 +24,8 @@ std::string Translated(const std::string& s) {
 TEST(TranslateDosName, CutsEndsAndSeparates) {
   const std::string a78(78, 'a');
   static const struct {
-    std::string name;
-    std::string linux_name;
+    std::string Name;
+    std::string LinuxName;
   } kCases[] = {
       {"A\\B\\C.TXT", "A/B/C.TXT"},
       {"a/b\\c", "a/b/c"},
@@ -50,7 +50,7 @@ TEST(TranslateDosName, CutsEndsAndSeparates) {
       {std::string(100, 'z'), std::string(79, 'z')},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(c.linux_name, Translated(c.name)) << "name [" << c.name << "]";
+    EXPECT_EQ(c.LinuxName, Translated(c.Name)) << "name [" << c.Name << "]";
   }
 }
 
@@ -71,9 +71,9 @@ class ResolveDosNameTest : public ::testing::Test {
 
 TEST_F(ResolveDosNameTest, FindsEachComponent) {
   static const struct {
-    const char* name;
-    const char* linux_name;
-    NameLookup lookup;
+    const char* Name;
+    const char* LinuxName;
+    NameLookup Lookup;
   } kCases[] = {
       {"Sub/File.Txt", "Sub/File.Txt", NameLookup::kFound},
       {"sub\\file.txt", "Sub/File.Txt", NameLookup::kFound},
@@ -100,10 +100,10 @@ TEST_F(ResolveDosNameTest, FindsEachComponent) {
   };
   for (const auto& c : kCases) {
     LinuxName n;
-    ASSERT_EQ(kNoError, ResolveDosName(Name(dir_.path() + "/" + c.name), &n)) << c.name;
-    EXPECT_EQ(dir_.path() + "/" + c.linux_name, std::string(n.path, n.length)) << c.name;
-    EXPECT_EQ(n.length, std::string(n.path).size()) << c.name;
-    EXPECT_EQ(c.lookup, n.lookup) << c.name;
+    ASSERT_EQ(kNoError, ResolveDosName(Name(dir_.path() + "/" + c.Name), &n)) << c.Name;
+    EXPECT_EQ(dir_.path() + "/" + c.LinuxName, std::string(n.Path, n.Length)) << c.Name;
+    EXPECT_EQ(n.Length, std::string(n.Path).size()) << c.Name;
+    EXPECT_EQ(c.Lookup, n.Lookup) << c.Name;
   }
 }
 
@@ -124,9 +124,9 @@ TEST_F(ResolveDosNameTest, FoundNameCarriesItsOwnEntry) {
   for (const char* name : kNames) {
     LinuxName n;
     ASSERT_EQ(kNoError, ResolveDosName(Name(dir_.path() + "/" + name), &n)) << name;
-    ASSERT_EQ(NameLookup::kFound, n.lookup) << name;
+    ASSERT_EQ(NameLookup::kFound, n.Lookup) << name;
     struct stat want, got;
-    ASSERT_EQ(0, lstat(n.path, &want)) << name;
+    ASSERT_EQ(0, lstat(n.Path, &want)) << name;
     ASSERT_EQ(0, LstatOf(n, &got)) << name;
     EXPECT_EQ(want.st_ino, got.st_ino) << name;
     EXPECT_EQ(want.st_mode, got.st_mode) << name;
@@ -137,13 +137,13 @@ TEST_F(ResolveDosNameTest, FoundNameCarriesItsOwnEntry) {
 TEST_F(ResolveDosNameTest, LastComponentInTheRootDirectory) {
   LinuxName n;
   ASSERT_EQ(kNoError, ResolveDosName(Name("/no-such-entry-of-talvero"), &n));
-  EXPECT_EQ(NameLookup::kLastMissing, n.lookup);
+  EXPECT_EQ(NameLookup::kLastMissing, n.Lookup);
   ASSERT_EQ(kNoError, ResolveDosName(Name("/TMP"), &n));
   struct stat root_tmp;
   if (lstat("/TMP", &root_tmp) != 0) {
     // Only /tmp there: the twin is found.
-    EXPECT_EQ(NameLookup::kFound, n.lookup);
-    EXPECT_EQ("/tmp", std::string(n.path, n.length));
+    EXPECT_EQ(NameLookup::kFound, n.Lookup);
+    EXPECT_EQ("/tmp", std::string(n.Path, n.Length));
   }
 }
 
@@ -165,7 +165,7 @@ TEST_F(ResolveDosNameTest, DanglingDirectoryLinkIsAMissingDirectory) {
   ASSERT_EQ(0, symlink("gone", dir_.Join("Link").c_str()));
   LinuxName n;
   ASSERT_EQ(kNoError, ResolveDosName(Name(dir_.path() + "/link/x"), &n));
-  EXPECT_EQ(NameLookup::kDirectoryMissing, n.lookup);
+  EXPECT_EQ(NameLookup::kDirectoryMissing, n.Lookup);
 }
 
 TEST_F(ResolveDosNameTest, EmptyNameIsNoFile) {
@@ -183,8 +183,8 @@ TEST_F(ResolveDosNameTest, NameIsCutAt79Bytes) {
   PutFile(dir_.Join(file), "x");
   LinuxName n;
   ASSERT_EQ(kNoError, ResolveDosName(Name(dir_.path() + "/" + std::string(65, 'F') + ".BAK"), &n));
-  EXPECT_EQ(dir_.Join(file), std::string(n.path, n.length));
-  EXPECT_EQ(NameLookup::kFound, n.lookup);
+  EXPECT_EQ(dir_.Join(file), std::string(n.Path, n.Length));
+  EXPECT_EQ(NameLookup::kFound, n.Lookup);
 }
 
 TEST_F(ResolveDosNameTest, RelativeNamesStartInTheCurrentDirectory) {
@@ -193,11 +193,11 @@ TEST_F(ResolveDosNameTest, RelativeNamesStartInTheCurrentDirectory) {
   ASSERT_EQ(0, chdir(dir_.path().c_str()));
   LinuxName n;
   DosError e = ResolveDosName(Name("  \\SUB\\file.txt"), &n);
-  std::string resolved(n.path, n.length);
+  std::string resolved(n.Path, n.Length);
   ASSERT_EQ(0, chdir(cwd));
   EXPECT_EQ(kNoError, e);
   EXPECT_EQ("Sub/File.Txt", resolved);
-  EXPECT_EQ(NameLookup::kFound, n.lookup);
+  EXPECT_EQ(NameLookup::kFound, n.Lookup);
 }
 
 }  // namespace

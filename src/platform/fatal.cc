@@ -12,10 +12,10 @@ namespace talvero {
 namespace {
 
 // The context of the last failed file operation, or of SetFailureContext.
-// `doing` always points at a literal.
+// `Doing` always points at a literal.
 struct FailureContext {
-  const char* doing = nullptr;
-  ShortString name;
+  const char* Doing = nullptr;
+  ShortString Name;
 };
 
 FailureContext context;
@@ -24,11 +24,11 @@ bool writing_context = false;
 }  // namespace
 
 void SetFailureContext(const char* doing, const ShortString& name) {
-  context.doing = doing;
-  context.name = name;
+  context.Doing = doing;
+  context.Name = name;
 }
 
-void ClearFailureContext() { context.doing = nullptr; }
+void ClearFailureContext() { context.Doing = nullptr; }
 
 ShortString ErrorReason(DosError error) {
   switch (error.number()) {
@@ -70,9 +70,9 @@ ShortString FailureContextLine(DosError error, const char* doing, const ShortStr
 }
 
 void Fail(DosError error, Location where) {
-  if (context.doing != nullptr) {
-    ShortString line = FailureContextLine(error, context.doing, context.name);
-    context.doing = nullptr;
+  if (context.Doing != nullptr) {
+    ShortString line = FailureContextLine(error, context.Doing, context.Name);
+    context.Doing = nullptr;
     // The run ends anyway: a console that fails here changes nothing, so
     // its result is not looked at.
     writing_context = true;
@@ -81,7 +81,7 @@ void Fail(DosError error, Location where) {
   }
   char line[48];  // room for any int
   int n = std::snprintf(line, sizeof line, "Error %03d at %04X:%04X.\r\n", error.number(),
-                        static_cast<unsigned>(where.unit), static_cast<unsigned>(where.line));
+                        static_cast<unsigned>(where.Unit), static_cast<unsigned>(where.Line));
   if (n > 0) Sys().StandardOutput(line, static_cast<size_t>(n));
   Sys().Exit(error.number());
   // Not reached: every platform's Exit ends the run (or, in tests, throws).

@@ -37,8 +37,8 @@
 namespace talvero {
 
 struct Location {
-  uint16_t unit;
-  uint16_t line;
+  uint16_t Unit;
+  uint16_t Line;
 };
 
 #define TALVERO_HERE (::talvero::Location{kUnitId, static_cast<uint16_t>(__LINE__)})

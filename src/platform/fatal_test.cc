@@ -15,9 +15,9 @@ namespace {
 
 TEST(Fail, WritesTheFailureLineAndExitsWithTheNumber) {
   static const struct {
-    DosError error;
-    Location where;
-    const char* line;
+    DosError Error;
+    Location Where;
+    const char* Line;
   } kCases[] = {
       {DosError(3), {0x0102, 0x1F}, "Error 003 at 0102:001F.\r\n"},
       {DosError(162), {0x0801, 0xABCD}, "Error 162 at 0801:ABCD.\r\n"},
@@ -28,13 +28,13 @@ TEST(Fail, WritesTheFailureLineAndExitsWithTheNumber) {
     TestPlatform sys;
     int code = -1;
     try {
-      Fail(c.error, c.where);
+      Fail(c.Error, c.Where);
     } catch (const ExitCalled& e) {
-      code = e.code;
+      code = e.Code;
     }
-    EXPECT_EQ(c.error.number(), code) << c.line;
-    EXPECT_EQ(c.line, sys.standard_output());
-    EXPECT_TRUE(sys.lines().empty()) << c.line;
+    EXPECT_EQ(c.Error.number(), code) << c.Line;
+    EXPECT_EQ(c.Line, sys.standard_output());
+    EXPECT_TRUE(sys.lines().empty()) << c.Line;
   }
 }
 
@@ -48,15 +48,15 @@ TEST(Check, PassesZeroAndFailsAnyOther) {
 
 TEST(ErrorReason, TellsEachNumberInWords) {
   static const struct {
-    DosError error;
-    const char* words;
+    DosError Error;
+    const char* Words;
   } kCases[] = {
       {DosError(2), "file not found"},     {DosError(3), "path not found"},      {DosError(4), "too many open files"},
       {DosError(5), "access denied"},      {DosError(100), "file ends inside a record"}, {DosError(101), "disk full"},
       {DosError(150), "write-protected"},  {DosError(152), "drive not ready"},   {DosError(162), "general failure"},
       {DosError(7), "error 007"},          {DosError(255), "error 255"},
   };
-  for (const auto& c : kCases) EXPECT_EQ(ErrorReason(c.error).view(), c.words) << c.error;
+  for (const auto& c : kCases) EXPECT_EQ(ErrorReason(c.Error).view(), c.Words) << c.Error;
 }
 
 TEST(FailWith, WritesTheContextLineThenTheFailureLine) {

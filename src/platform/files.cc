@@ -9,8 +9,8 @@ uint8_t FileMode = 0;
 namespace {
 
 struct NamedFile {
-  FileHandle file = kNoFile;
-  ShortString name;
+  FileHandle File = kNoFile;
+  ShortString Name;
 };
 
 NamedFile named_files[kNamedFiles];
@@ -20,7 +20,7 @@ int next_named = 0;  // the slot taken when every slot is in use
 
 ShortString OpenFileName(FileHandle f) {
   for (const NamedFile& n : named_files) {
-    if (n.file == f && f != kNoFile) return n.name;
+    if (n.File == f && f != kNoFile) return n.Name;
   }
   return ShortString();
 }
@@ -29,22 +29,22 @@ void RememberFileName(FileHandle f, const ShortString& name) {
   if (f == kNoFile) return;
   NamedFile* slot = nullptr;
   for (NamedFile& n : named_files) {
-    if (n.file == f) slot = &n;  // a handle used again
+    if (n.File == f) slot = &n;  // a handle used again
   }
   for (NamedFile& n : named_files) {
-    if (slot == nullptr && n.file == kNoFile) slot = &n;
+    if (slot == nullptr && n.File == kNoFile) slot = &n;
   }
   if (slot == nullptr) {
     slot = &named_files[next_named];
     next_named = (next_named + 1) % kNamedFiles;
   }
-  slot->file = f;
-  slot->name = name;
+  slot->File = f;
+  slot->Name = name;
 }
 
 void ForgetFileName(FileHandle f) {
   for (NamedFile& n : named_files) {
-    if (n.file == f) n.file = kNoFile;
+    if (n.File == f) n.File = kNoFile;
   }
 }
 

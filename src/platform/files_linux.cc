@@ -69,7 +69,7 @@ DosError OpenName(const ShortString& name, int flags, FileHandle* out,
   LinuxName n;
   if (DosError e = ResolveDosName(name, &n)) return e;
   const bool regular_only = kind == OpenKind::kRegularOnly;
-  int fd = OpenRetrying(n.path, regular_only ? flags | O_NONBLOCK : flags);
+  int fd = OpenRetrying(n.Path, regular_only ? flags | O_NONBLOCK : flags);
   if (fd < 0) return NameError(errno, n);
   struct stat st;
   if (fstat(fd, &st) != 0) {
@@ -167,14 +167,14 @@ DosError LinuxPlatform::FindEntry(const ShortString& name, int32_t* size) {
   if (DosError e = ResolveDosName(name, &n)) return e;
   struct stat st;
   // An entry that is no link is what stat would give again.
-  const bool known = n.has_entry && !S_ISLNK(n.entry.st_mode);
-  if (known) st = n.entry;
-  if (!known && stat(n.path, &st) != 0) {
+  const bool known = n.HasEntry && !S_ISLNK(n.Entry.st_mode);
+  if (known) st = n.Entry;
+  if (!known && stat(n.Path, &st) != 0) {
     int err = errno;
     // A link whose target cannot be reached (gone, a loop, no access on
     // the way) is still an entry of the directory, so that it can be erased
     // before the rename that would otherwise fail on it run after run.
-    if (lstat(n.path, &st) != 0) return NameError(err, n);
+    if (lstat(n.Path, &st) != 0) return NameError(err, n);
   }
   if (S_ISREG(st.st_mode)) {
     *size = st.st_size > kLargestSize ? kLargestSize : static_cast<int32_t>(st.st_size);
@@ -194,7 +194,7 @@ DosError LinuxPlatform::ClearAttributes(const ShortString& name) {
   if (S_ISDIR(st.st_mode)) return kErrAccessDenied;
   mode_t wanted = (st.st_mode & 07777) | S_IRUSR | S_IWUSR;
   if (wanted == (st.st_mode & 07777)) return kNoError;
-  if (chmod(n.path, wanted) != 0) return NameError(errno, n);
+  if (chmod(n.Path, wanted) != 0) return NameError(errno, n);
   return kNoError;
 }
 
@@ -202,7 +202,7 @@ DosError LinuxPlatform::Erase(const ShortString& name) {
   LinuxName n;
   if (DosError e = ResolveDosName(name, &n)) return e;
   // unlink never removes a directory (EISDIR, error 5).
-  if (unlink(n.path) != 0) return NameError(errno, n);
+  if (unlink(n.Path) != 0) return NameError(errno, n);
   return kNoError;
 }
 
@@ -212,12 +212,12 @@ DosError LinuxPlatform::Rename(const ShortString& from, const ShortString& to) {
   LinuxName target;
   if (DosError e = ResolveNewName(to, &target)) return e;
 
-  if (RenameNoReplace(source.path, target.path) == 0) return kNoError;
+  if (RenameNoReplace(source.Path, target.Path) == 0) return kNoError;
   int err = errno;
   if (err != EINVAL && err != ENOSYS) return NameError(err, source);
   // No RENAME_NOREPLACE here: link refuses an existing name just as well.
-  if (link(source.path, target.path) != 0) return NameError(errno, source);
-  if (unlink(source.path) != 0) return NameError(errno, source);
+  if (link(source.Path, target.Path) != 0) return NameError(errno, source);
+  if (unlink(source.Path) != 0) return NameError(errno, source);
   return kNoError;
 }
 

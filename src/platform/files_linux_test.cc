@@ -30,9 +30,9 @@ class LinuxPlatformTest : public ::testing::Test {
 
 TEST_F(LinuxPlatformTest, OpenModesGiveTheirAccess) {
   static const struct {
-    bool text;
-    uint8_t mode;
-    int access;
+    bool Text;
+    uint8_t Mode;
+    int Access;
   } kCases[] = {
       {false, 0x42, O_RDWR},
       {false, 0x40, O_RDONLY},
@@ -40,9 +40,9 @@ TEST_F(LinuxPlatformTest, OpenModesGiveTheirAccess) {
   };
   for (const auto& c : kCases) {
     FileHandle f = kNoFile;
-    DosError e = c.text ? sys_.OpenText(At("SUB\\FILE.TXT"), &f) : sys_.OpenExisting(At("SUB\\FILE.TXT"), c.mode, &f);
-    ASSERT_EQ(kNoError, e) << "mode " << int(c.mode);
-    EXPECT_EQ(c.access, fcntl(f, F_GETFL) & O_ACCMODE) << "mode " << int(c.mode);
+    DosError e = c.Text ? sys_.OpenText(At("SUB\\FILE.TXT"), &f) : sys_.OpenExisting(At("SUB\\FILE.TXT"), c.Mode, &f);
+    ASSERT_EQ(kNoError, e) << "mode " << int(c.Mode);
+    EXPECT_EQ(c.Access, fcntl(f, F_GETFL) & O_ACCMODE) << "mode " << int(c.Mode);
     EXPECT_EQ(kNoError, sys_.Close(f));
   }
 }
@@ -50,8 +50,8 @@ TEST_F(LinuxPlatformTest, OpenModesGiveTheirAccess) {
 TEST_F(LinuxPlatformTest, OpenFailuresGiveTheirNumbers) {
   ASSERT_EQ(0, symlink("Sub", dir_.Join("DirLink").c_str()));
   static const struct {
-    const char* name;
-    DosError error;
+    const char* Name;
+    DosError Error;
   } kCases[] = {
       {"Sub", kErrAccessDenied},         // a directory is not a file
       {"dirlink", kErrAccessDenied},     // nor is a link to one
@@ -62,12 +62,12 @@ TEST_F(LinuxPlatformTest, OpenFailuresGiveTheirNumbers) {
   for (const auto& c : kCases) {
     for (uint8_t mode : {uint8_t{0x42}, uint8_t{0x40}}) {
       FileHandle f = 123;
-      EXPECT_EQ(c.error, sys_.OpenExisting(At(c.name), mode, &f)) << c.name << " " << int(mode);
-      EXPECT_EQ(kNoFile, f) << c.name;
+      EXPECT_EQ(c.Error, sys_.OpenExisting(At(c.Name), mode, &f)) << c.Name << " " << int(mode);
+      EXPECT_EQ(kNoFile, f) << c.Name;
     }
     FileHandle f = 123;
-    EXPECT_EQ(c.error, sys_.OpenText(At(c.name), &f)) << c.name;
-    EXPECT_EQ(kNoFile, f) << c.name;
+    EXPECT_EQ(c.Error, sys_.OpenText(At(c.Name), &f)) << c.Name;
+    EXPECT_EQ(kNoFile, f) << c.Name;
   }
   FileHandle f;
   EXPECT_EQ(kErrFileNotFound, sys_.OpenExisting(Name(""), 0x40, &f));
@@ -171,9 +171,9 @@ TEST_F(LinuxPlatformTest, FindEntryAcceptsEveryKind) {
   ASSERT_EQ(0, symlink("Loop", dir_.Join("Loop").c_str()));
   ASSERT_EQ(0, symlink("Sub/File.Txt/x", dir_.Join("Through").c_str()));
   static const struct {
-    const char* name;
-    DosError error;
-    int32_t size;
+    const char* Name;
+    DosError Error;
+    int32_t Size;
   } kCases[] = {
       {"sub\\file.txt", kNoError, 10},
       {"EMPTY.TXT", kNoError, 0},
@@ -187,8 +187,8 @@ TEST_F(LinuxPlatformTest, FindEntryAcceptsEveryKind) {
   };
   for (const auto& c : kCases) {
     int32_t size = -1;
-    EXPECT_EQ(c.error, sys_.FindEntry(At(c.name), &size)) << c.name;
-    EXPECT_EQ(c.size, size) << c.name;
+    EXPECT_EQ(c.Error, sys_.FindEntry(At(c.Name), &size)) << c.Name;
+    EXPECT_EQ(c.Size, size) << c.Name;
   }
   int32_t size;
   EXPECT_EQ(kErrFileNotFound, sys_.FindEntry(Name(""), &size));
@@ -250,8 +250,8 @@ TEST_F(LinuxPlatformTest, RenameNeverReplaces) {
   PutFile(dir_.Join("Sub/todays.asc"), "old");
   PutFile(dir_.Join("Sub/X.ASC"), "x");
   static const struct {
-    const char* to;
-    DosError error;
+    const char* To;
+    DosError Error;
   } kCases[] = {
       {"Sub/todays.asc", kErrAccessDenied},
       {"Sub/TODAYS.ASC", kErrAccessDenied},  // a case twin is the same name
@@ -261,7 +261,7 @@ TEST_F(LinuxPlatformTest, RenameNeverReplaces) {
       {"Nope/TODAYS.ASC", kErrPathNotFound},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(c.error, sys_.Rename(At("Sub/TODAYS.BAK"), At(c.to))) << c.to;
+    EXPECT_EQ(c.Error, sys_.Rename(At("Sub/TODAYS.BAK"), At(c.To))) << c.To;
   }
   EXPECT_EQ("File.Txt TODAYS.BAK X.ASC todays.asc", ListDir(dir_.Join("Sub")));
   EXPECT_EQ("new", GetFile(dir_.Join("Sub/TODAYS.BAK")));

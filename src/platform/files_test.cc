@@ -18,8 +18,8 @@ constexpr Location kAt{0x0899, 0x0010};
 
 TEST(WriteOrDie, FailuresEndTheRunWithTheirNumber) {
   static const struct {
-    DosError injected;
-    int exit_code;
+    DosError Injected;
+    int ExitCode;
   } kCases[] = {
       {kErrDiskFull, 101},
       {kErrGeneralFailure, 162},
@@ -29,10 +29,10 @@ TEST(WriteOrDie, FailuresEndTheRunWithTheirNumber) {
     TempDir dir;
     TestPlatform sys;
     FileHandle f = CreateOrDie(Name(dir.Join("x.asc")), kAt);
-    sys.FailKind("Write", "", c.injected);
-    EXPECT_EQ(c.exit_code, ExitCodeOf([&] { WriteOrDie(f, "some line", 9, kAt); })) << c.injected;
+    sys.FailKind("Write", "", c.Injected);
+    EXPECT_EQ(c.ExitCode, ExitCodeOf([&] { WriteOrDie(f, "some line", 9, kAt); })) << c.Injected;
     char line[32];
-    std::snprintf(line, sizeof line, "Error %03d at 0899:0010.\r\n", c.exit_code);
+    std::snprintf(line, sizeof line, "Error %03d at 0899:0010.\r\n", c.ExitCode);
     EXPECT_EQ(line, sys.standard_output());
   }
 }
@@ -77,9 +77,9 @@ TEST(FilesOrDie, AFailureNamesItsFileBeforeTheFailureLine) {
   TempDir dir;
   const std::string d = dir.path();
   static const struct {
-    const char* kind;  // the operation made to fail, "" for none
-    DosError error;
-    const char* context;  // $D stands for the directory
+    const char* Kind;  // the operation made to fail, "" for none
+    DosError Error;
+    const char* Context;  // $D stands for the directory
   } kCases[] = {
       {"", kNoError, "\xFE ERROR creating $D/nope/x.asc: path not found"},
       {"Write", kErrDiskFull, "\xFE ERROR writing $D/x.asc: disk full"},
@@ -89,11 +89,11 @@ TEST(FilesOrDie, AFailureNamesItsFileBeforeTheFailureLine) {
   };
   for (const auto& c : kCases) {
     TestPlatform sys;
-    const std::string kind = c.kind;
+    const std::string kind = c.Kind;
     int code = ExitCodeOf([&] {
       if (kind.empty()) (void)CreateOrDie(Name(dir.Join("nope/x.asc")), kAt);
       FileHandle f = CreateOrDie(Name(dir.Join("x.asc")), kAt);
-      sys.FailKind(kind, "", c.error);
+      sys.FailKind(kind, "", c.Error);
       if (kind == "Rename") {
         CloseOrDie(f, kAt);
         RenameOrDie(Name(dir.Join("x.asc")), Name(dir.Join("y.asc")), kAt);
@@ -101,11 +101,11 @@ TEST(FilesOrDie, AFailureNamesItsFileBeforeTheFailureLine) {
       WriteOrDie(f, "line", 4, kAt);
       CloseOrDie(f, kAt);
     });
-    std::string want = c.context;
+    std::string want = c.Context;
     for (size_t at = want.find("$D"); at != std::string::npos; at = want.find("$D")) {
       want.replace(at, 2, d);
     }
-    EXPECT_NE(code, -1) << c.context;
+    EXPECT_NE(code, -1) << c.Context;
     // On Windows the test directory's name holds "\\" where "/" is written.
     std::vector<std::string> got = sys.context_lines();
     for (std::string* line : {&want, got.empty() ? &want : &got[0]}) {
@@ -117,7 +117,7 @@ TEST(FilesOrDie, AFailureNamesItsFileBeforeTheFailureLine) {
     // The failure line itself is unchanged, and nothing comes after it.
     char line[32];
     std::snprintf(line, sizeof line, "Error %03d at 0899:0010.\r\n", code);
-    EXPECT_EQ(sys.standard_output(), line) << c.context;
+    EXPECT_EQ(sys.standard_output(), line) << c.Context;
   }
 }
 

@@ -61,14 +61,14 @@ HANDLE RemoveFile(FileHandle f) {
 }
 
 DosError PrepareName(const ShortString& name, Name* out) {
-  out->length = TranslateWindowsName(name, out->path);
-  if (out->length == 0) return kErrFileNotFound;
-  switch (FindRefusedByte(out->path, out->length)) {
+  out->Length = TranslateWindowsName(name, out->Path);
+  if (out->Length == 0) return kErrFileNotFound;
+  switch (FindRefusedByte(out->Path, out->Length)) {
     case RefusedByte::kNone:
       return kNoError;
     case RefusedByte::kInLastComponent: {
-      size_t dir = DirectoryPartLength(out->path, out->length);
-      return IsDirectory(out->path, dir) ? kErrFileNotFound : kErrPathNotFound;
+      size_t dir = DirectoryPartLength(out->Path, out->Length);
+      return IsDirectory(out->Path, dir) ? kErrFileNotFound : kErrPathNotFound;
     }
     case RefusedByte::kInDirectory:
       break;
@@ -92,9 +92,9 @@ LocalDate LocalDateOf(const FILETIME& t) {
   if (!FileTimeToSystemTime(&t, &utc) || !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) {
     return date;
   }
-  date.year = local.wYear;
-  date.month = local.wMonth;
-  date.day = local.wDay;
+  date.Year = local.wYear;
+  date.Month = local.wMonth;
+  date.Day = local.wDay;
   return date;
 }
 
@@ -128,7 +128,7 @@ DosError OpenName(const ShortString& name, DWORD access, DWORD disposition, File
   *out = kNoFile;
   Name n;
   if (DosError e = PrepareName(name, &n)) return e;
-  HANDLE h = CreateFileA(n.path, access, kShareAll, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+  HANDLE h = CreateFileA(n.Path, access, kShareAll, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
                          nullptr);
   if (h == INVALID_HANDLE_VALUE) return LastNameError(n);
   if (kind == OpenKind::kRegularOnly && GetFileType(h) != FILE_TYPE_DISK) {
@@ -156,7 +156,7 @@ DWORD AccessOf(uint8_t open_mode) {
 WindowsPlatform::WindowsPlatform() { SetFileApisToOEM(); }
 
 WindowsPlatform::~WindowsPlatform() {
-  for (int i = 0; i < lock_count_; ++i) CloseHandle(static_cast<HANDLE>(locks_[i].file));
+  for (int i = 0; i < lock_count_; ++i) CloseHandle(static_cast<HANDLE>(locks_[i].File));
 }
 
 DosError WindowsPlatform::OpenExisting(const ShortString& name, uint8_t open_mode, FileHandle* out) {
@@ -241,13 +241,13 @@ DosError WindowsPlatform::FindEntry(const ShortString& name, int32_t* size) {
   Name n;
   if (DosError e = PrepareName(name, &n)) return e;
   WIN32_FILE_ATTRIBUTE_DATA a;
-  if (!GetFileAttributesExA(n.path, GetFileExInfoStandard, &a)) return LastNameError(n);
+  if (!GetFileAttributesExA(n.Path, GetFileExInfoStandard, &a)) return LastNameError(n);
   DWORD attributes = a.dwFileAttributes;
   ULONGLONG bytes = (static_cast<ULONGLONG>(a.nFileSizeHigh) << 32) | a.nFileSizeLow;
   if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
     // A link counts with what it leads to; a link that leads nowhere is
     // still an entry, so that it can be erased.
-    HANDLE h = CreateFileA(n.path, 0, kShareAll, nullptr, OPEN_EXISTING,
+    HANDLE h = CreateFileA(n.Path, 0, kShareAll, nullptr, OPEN_EXISTING,
                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) return kNoError;
     BY_HANDLE_FILE_INFORMATION info;
@@ -267,7 +267,7 @@ DosError WindowsPlatform::FindEntry(const ShortString& name, int32_t* size) {
 DosError WindowsPlatform::ClearAttributes(const ShortString& name) {
   Name n;
   if (DosError e = PrepareName(name, &n)) return e;
-  DWORD a = GetFileAttributesA(n.path);
+  DWORD a = GetFileAttributesA(n.Path);
   if (a == INVALID_FILE_ATTRIBUTES) return LastNameError(n);
   // A link is erased as it is: its target's attributes stay as they are.
   if ((a & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return kNoError;
@@ -279,7 +279,7 @@ DosError WindowsPlatform::ClearAttributes(const ShortString& name) {
   // FILE_ATTRIBUTE_NORMAL stands only alone.
   DWORD kept = a & (FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_OFFLINE |
                     FILE_ATTRIBUTE_TEMPORARY);
-  if (!SetFileAttributesA(n.path, kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL)) {
+  if (!SetFileAttributesA(n.Path, kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL)) {
     return LastNameError(n);
   }
   return kNoError;
@@ -289,18 +289,18 @@ DosError WindowsPlatform::Erase(const ShortString& name) {
   Name n;
   if (DosError e = PrepareName(name, &n)) return e;
   // DeleteFile never removes a directory (error 5).
-  if (!DeleteFileA(n.path)) return LastNameError(n);
+  if (!DeleteFileA(n.Path)) return LastNameError(n);
   return kNoError;
 }
 
 DosError WindowsPlatform::Rename(const ShortString& from, const ShortString& to) {
   Name source;
   if (DosError e = PrepareName(from, &source)) return e;
-  if (GetFileAttributesA(source.path) == INVALID_FILE_ATTRIBUTES) return LastNameError(source);
+  if (GetFileAttributesA(source.Path) == INVALID_FILE_ATTRIBUTES) return LastNameError(source);
   Name target;
   if (DosError e = PrepareName(to, &target)) return e;
   // Without MOVEFILE_REPLACE_EXISTING an existing name fails (error 5).
-  if (!MoveFileExA(source.path, target.path, 0)) return LastNameError(target);
+  if (!MoveFileExA(source.Path, target.Path, 0)) return LastNameError(target);
   return kNoError;
 }
 

@@ -67,9 +67,9 @@ class LinuxPlatform : public Platform {
   // Directory locks held: the open directory and its identity, so that a
   // second lock on the same directory is known to be held already.
   struct HeldLock {
-    int fd;
-    unsigned long long device;
-    unsigned long long inode;
+    int Fd;
+    unsigned long long Device;
+    unsigned long long Inode;
   };
   static constexpr int kMaxLocks = 4;
   HeldLock locks_[kMaxLocks] = {};

@@ -29,17 +29,17 @@ size_t LinuxPlatform::FullName(const ShortString& name, char* buf, size_t cap) {
   if (Resolve(name, &n) != kNoError) return 0;
   char cwd[kRoom];
   if (getcwd(cwd, sizeof cwd) == nullptr) return 0;
-  return AbsolutePath(cwd, n.path, buf, cap);
+  return AbsolutePath(cwd, n.Path, buf, cap);
 }
 
 DosError LinuxPlatform::CanCreateIn(const ShortString& directory) {
   LinuxName n;
   if (DosError e = Resolve(directory, &n)) return e;
   struct stat st;
-  if (stat(n.path, &st) != 0) return n.lookup == NameLookup::kFound ? DosErrorFromErrno(errno, false)
+  if (stat(n.Path, &st) != 0) return n.Lookup == NameLookup::kFound ? DosErrorFromErrno(errno, false)
                                                                       : kErrPathNotFound;
   if (!S_ISDIR(st.st_mode)) return kErrPathNotFound;
-  if (access(n.path, W_OK | X_OK) != 0) return DosErrorFromErrno(errno, true);
+  if (access(n.Path, W_OK | X_OK) != 0) return DosErrorFromErrno(errno, true);
   return kNoError;
 }
 

@@ -9,14 +9,14 @@ namespace talvero {
 size_t WindowsPlatform::FullName(const ShortString& name, char* buf, size_t cap) {
   windows::Name n;
   if (name.empty()) {
-    n.path[0] = '.';
-    n.path[1] = '\0';
-    n.length = 1;
+    n.Path[0] = '.';
+    n.Path[1] = '\0';
+    n.Length = 1;
   } else if (windows::PrepareName(name, &n) != kNoError) {
     return 0;
   }
   char full[MAX_PATH];
-  DWORD got = GetFullPathNameA(n.path, sizeof full, full, nullptr);
+  DWORD got = GetFullPathNameA(n.Path, sizeof full, full, nullptr);
   if (got == 0 || got >= sizeof full) return 0;
   size_t length = got < cap ? got : cap;
   for (size_t i = 0; i < length; ++i) buf[i] = full[i];
@@ -28,13 +28,13 @@ size_t WindowsPlatform::FullName(const ShortString& name, char* buf, size_t cap)
 DosError WindowsPlatform::CanCreateIn(const ShortString& directory) {
   windows::Name n;
   if (directory.empty()) {
-    n.path[0] = '.';
-    n.path[1] = '\0';
-    n.length = 1;
+    n.Path[0] = '.';
+    n.Path[1] = '\0';
+    n.Length = 1;
   } else if (DosError e = windows::PrepareName(directory, &n)) {
     return e;
   }
-  DWORD attributes = GetFileAttributesA(n.path);
+  DWORD attributes = GetFileAttributesA(n.Path);
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     DosError e = windows::LastNameError(n);
     return e == kErrFileNotFound ? kErrPathNotFound : e;
@@ -42,7 +42,7 @@ DosError WindowsPlatform::CanCreateIn(const ShortString& directory) {
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return kErrPathNotFound;
   char probe[MAX_PATH];
   size_t at = 0;
-  for (; at < n.length && at + 20 < sizeof probe; ++at) probe[at] = n.path[at];
+  for (; at < n.Length && at + 20 < sizeof probe; ++at) probe[at] = n.Path[at];
   if (at > 0 && probe[at - 1] != '\\' && probe[at - 1] != '/' && probe[at - 1] != ':') {
     probe[at++] = '\\';
   }

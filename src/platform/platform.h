@@ -23,23 +23,23 @@ constexpr FileHandle kNoFile = -1;
 
 // A local calendar date.
 struct LocalDate {
-  int year = 0;
-  int month = 0;  // 1..12
-  int day = 0;    // 1..31
+  int Year = 0;
+  int Month = 0;  // 1..12
+  int Day = 0;    // 1..31
   friend bool operator==(const LocalDate&, const LocalDate&) = default;
 };
 
 // What a directory search tells of one entry, for the screen files.
 enum class EntryKind : uint8_t { kFile, kDirectory, kOther };
 struct EntryInfo {
-  EntryKind kind = EntryKind::kOther;  // of the entry a link leads to
-  int32_t size = 0;                    // a file's size, capped; others 0
-  bool is_link = false;                // the name itself is a symbolic link
-  bool foreign_link = false;           // a link owned by another user than
+  EntryKind Kind = EntryKind::kOther;  // of the entry a link leads to
+  int32_t Size = 0;                    // a file's size, capped; others 0
+  bool IsLink = false;                 // the name itself is a symbolic link
+  bool ForeignLink = false;            // a link owned by another user than
                                        // the one running (root's excepted)
-  bool dangling = false;               // a link whose target is missing
-  bool writable = false;               // a file the running user may write
-  LocalDate modified;                  // local date of the last write
+  bool Dangling = false;               // a link whose target is missing
+  bool Writable = false;               // a file the running user may write
+  LocalDate Modified;                  // local date of the last write
 };
 
 // The run's own lock on a directory.
@@ -85,8 +85,8 @@ class Platform {
   // Creates a new file; fails with kErrAccessDenied when any entry of the
   // name exists. Never follows a link.
   virtual DosError CreateNew(const ShortString& name, FileHandle* out) = 0;
-  // The entry of a name, without following a final link for is_link and
-  // foreign_link, and following it for the rest. kErrFileNotFound or
+  // The entry of a name, without following a final link for IsLink and
+  // ForeignLink, and following it for the rest. kErrFileNotFound or
   // kErrPathNotFound when there is none (a dangling link is found).
   virtual DosError Inspect(const ShortString& name, EntryInfo* info) = 0;
   // The full path a link leads to, its directories resolved. Fails with

@@ -18,9 +18,9 @@ std::string Absolute(const char* cwd, const char* path, size_t cap = 4096) {
 
 TEST(AbsolutePath, JoinsAndTakesOutDotSteps) {
   static const struct {
-    const char* cwd;
-    const char* path;
-    const char* want;
+    const char* Cwd;
+    const char* Path;
+    const char* Want;
   } kCases[] = {
       {"/opt/bbs", "node1/talvero", "/opt/bbs/node1/talvero"},
       {"/opt/bbs", "./node1/talvero", "/opt/bbs/node1/talvero"},
@@ -32,7 +32,7 @@ TEST(AbsolutePath, JoinsAndTakesOutDotSteps) {
       {"/opt", "a/b/../../c/talvero", "/opt/c/talvero"},
       {"/opt", "", ""},
   };
-  for (const auto& c : kCases) EXPECT_EQ(Absolute(c.cwd, c.path), c.want) << c.path;
+  for (const auto& c : kCases) EXPECT_EQ(Absolute(c.Cwd, c.Path), c.Want) << c.Path;
   // A result that does not fit gives 0.
   EXPECT_EQ(Absolute("/opt/bbs", "talvero", 10), "");
   EXPECT_EQ(Absolute("/opt/bbs", "talvero", 16), "/opt/bbs/talvero");

@@ -36,7 +36,7 @@ bool IsPlainName(const char* path, size_t n) {
 }  // namespace
 
 LinuxPlatform::~LinuxPlatform() {
-  for (int i = 0; i < lock_count_; ++i) close(locks_[i].fd);
+  for (int i = 0; i < lock_count_; ++i) close(locks_[i].Fd);
 }
 
 DosError LinuxPlatform::CreateNew(const ShortString& name, FileHandle* out) {
@@ -45,7 +45,7 @@ DosError LinuxPlatform::CreateNew(const ShortString& name, FileHandle* out) {
   if (DosError e = ResolveNewName(name, &n)) return e;
   int fd;
   do {
-    fd = open(n.path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    fd = open(n.Path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return NameError(errno, n);
   *out = fd;
@@ -59,26 +59,26 @@ DosError LinuxPlatform::Inspect(const ShortString& name, EntryInfo* info) {
   struct stat st;
   if (LstatOf(n, &st) != 0) return NameError(errno, n);
   if (S_ISLNK(st.st_mode)) {
-    info->is_link = true;
+    info->IsLink = true;
     // Root's links are the system's own, like the running user's.
-    info->foreign_link = st.st_uid != geteuid() && st.st_uid != 0;
+    info->ForeignLink = st.st_uid != geteuid() && st.st_uid != 0;
     struct stat target;
-    if (stat(n.path, &target) != 0) {
-      info->dangling = true;
-      info->modified = posix::LocalDateOf(st.st_mtime);
+    if (stat(n.Path, &target) != 0) {
+      info->Dangling = true;
+      info->Modified = posix::LocalDateOf(st.st_mtime);
       return kNoError;
     }
     st = target;
   }
   if (S_ISREG(st.st_mode)) {
-    info->kind = EntryKind::kFile;
-    info->writable = faccessat(AT_FDCWD, n.path, W_OK, AT_EACCESS) == 0;
+    info->Kind = EntryKind::kFile;
+    info->Writable = faccessat(AT_FDCWD, n.Path, W_OK, AT_EACCESS) == 0;
     constexpr off_t kLargest = 2147483647;
-    info->size = static_cast<int32_t>(st.st_size > kLargest ? kLargest : st.st_size);
+    info->Size = static_cast<int32_t>(st.st_size > kLargest ? kLargest : st.st_size);
   } else if (S_ISDIR(st.st_mode)) {
-    info->kind = EntryKind::kDirectory;
+    info->Kind = EntryKind::kDirectory;
   }
-  info->modified = posix::LocalDateOf(st.st_mtime);
+  info->Modified = posix::LocalDateOf(st.st_mtime);
   return kNoError;
 }
 
@@ -88,7 +88,7 @@ DosError LinuxPlatform::LinkTarget(const ShortString& name, ShortString* target)
   // Follows the chain of links to its last one, so that a dangling chain
   // ends at the name that would be created.
   char path[PATH_MAX];
-  std::strncpy(path, n.path, sizeof path);
+  std::strncpy(path, n.Path, sizeof path);
   for (int hops = 0;; ++hops) {
     struct stat st;
     if (lstat(path, &st) != 0 || !S_ISLNK(st.st_mode)) break;
@@ -138,8 +138,8 @@ DosError LinuxPlatform::Replace(const ShortString& from, const ShortString& to) 
   if (DosError e = ResolveExisting(from, &source)) return e;
   LinuxName target;
   if (DosError e = ResolveDosName(to, &target)) return e;
-  if (target.lookup == NameLookup::kDirectoryMissing) return kErrPathNotFound;
-  if (target.lookup == NameLookup::kFound) {
+  if (target.Lookup == NameLookup::kDirectoryMissing) return kErrPathNotFound;
+  if (target.Lookup == NameLookup::kFound) {
     struct stat st;
     if (LstatOf(target, &st) != 0) return NameError(errno, target);
     if (S_ISDIR(st.st_mode)) return kErrAccessDenied;
@@ -150,13 +150,13 @@ DosError LinuxPlatform::Replace(const ShortString& from, const ShortString& to) 
     if (S_ISREG(st.st_mode) && from_st.st_nlink == 1) {
       // The new file takes the old one's place with its permissions; the
       // group only where the owner may give it.
-      if (chown(source.path, static_cast<uid_t>(-1), st.st_gid) != 0) {
+      if (chown(source.Path, static_cast<uid_t>(-1), st.st_gid) != 0) {
         // Another group is not ours to give: the file keeps its own.
       }
-      if (chmod(source.path, st.st_mode & 07777) != 0) return NameError(errno, source);
+      if (chmod(source.Path, st.st_mode & 07777) != 0) return NameError(errno, source);
     }
   }
-  if (rename(source.path, target.path) != 0) return NameError(errno, target);
+  if (rename(source.Path, target.Path) != 0) return NameError(errno, target);
   return kNoError;
 }
 
@@ -166,7 +166,7 @@ DosError LinuxPlatform::HardLink(const ShortString& existing, const ShortString&
   LinuxName target;
   if (DosError e = ResolveNewName(to, &target)) return e;
   // The data a link leads to, never the link itself.
-  if (linkat(AT_FDCWD, source.path, AT_FDCWD, target.path, AT_SYMLINK_FOLLOW) != 0) {
+  if (linkat(AT_FDCWD, source.Path, AT_FDCWD, target.Path, AT_SYMLINK_FOLLOW) != 0) {
     return NameError(errno, target);
   }
   return kNoError;
@@ -175,7 +175,7 @@ DosError LinuxPlatform::HardLink(const ShortString& existing, const ShortString&
 DosError LinuxPlatform::MarkWritten(const ShortString& name) {
   LinuxName n;
   if (DosError e = ResolveExisting(name, &n)) return e;
-  if (utimensat(AT_FDCWD, n.path, nullptr, 0) != 0) return NameError(errno, n);
+  if (utimensat(AT_FDCWD, n.Path, nullptr, 0) != 0) return NameError(errno, n);
   return kNoError;
 }
 
@@ -189,7 +189,7 @@ LockResult LinuxPlatform::TryLockDirectory(const ShortString& dir) {
       return e == kErrFileNotFound || e == kErrPathNotFound ? LockResult::kNoDirectory
                                                             : LockResult::kUnavailable;
     }
-    path = n.path;
+    path = n.Path;
   }
   int fd;
   do {
@@ -202,7 +202,7 @@ LockResult LinuxPlatform::TryLockDirectory(const ShortString& dir) {
     return LockResult::kUnavailable;
   }
   for (int i = 0; i < lock_count_; ++i) {
-    if (locks_[i].device == st.st_dev && locks_[i].inode == st.st_ino) {
+    if (locks_[i].Device == st.st_dev && locks_[i].Inode == st.st_ino) {
       close(fd);
       return LockResult::kTaken;
     }

@@ -36,10 +36,10 @@ TEST_F(ScreenFilesLinuxTest, InspectTellsKindSizeLinksAndDate) {
   const LocalDate today{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 
   static const struct {
-    const char* name;
-    EntryKind kind;
-    int32_t size;
-    bool is_link, dangling;
+    const char* Name;
+    EntryKind Kind;
+    int32_t Size;
+    bool IsLink, Dangling;
   } cases[] = {
       {"FILE", EntryKind::kFile, 5, false, false},
       {"dir", EntryKind::kDirectory, 0, false, false},
@@ -49,13 +49,13 @@ TEST_F(ScreenFilesLinuxTest, InspectTellsKindSizeLinksAndDate) {
   };
   for (const auto& c : cases) {
     EntryInfo info;
-    ASSERT_EQ(kNoError, sys_.Inspect(At(c.name), &info)) << c.name;
-    EXPECT_EQ(info.kind, c.kind) << c.name;
-    EXPECT_EQ(info.size, c.size) << c.name;
-    EXPECT_EQ(info.is_link, c.is_link) << c.name;
-    EXPECT_EQ(info.dangling, c.dangling) << c.name;
-    EXPECT_FALSE(info.foreign_link) << c.name;
-    EXPECT_TRUE(info.modified == today) << c.name;
+    ASSERT_EQ(kNoError, sys_.Inspect(At(c.Name), &info)) << c.Name;
+    EXPECT_EQ(info.Kind, c.Kind) << c.Name;
+    EXPECT_EQ(info.Size, c.Size) << c.Name;
+    EXPECT_EQ(info.IsLink, c.IsLink) << c.Name;
+    EXPECT_EQ(info.Dangling, c.Dangling) << c.Name;
+    EXPECT_FALSE(info.ForeignLink) << c.Name;
+    EXPECT_TRUE(info.Modified == today) << c.Name;
   }
   EntryInfo info;
   EXPECT_EQ(kErrFileNotFound, sys_.Inspect(At("none"), &info));
@@ -77,9 +77,9 @@ TEST_F(ScreenFilesLinuxTest, LinksOfOtherUsersAreForeignButRootsAreNot) {
 
   EntryInfo info;
   ASSERT_EQ(kNoError, sys_.Inspect(At("nobodys"), &info));
-  EXPECT_TRUE(info.foreign_link) << "another user's link, seen by root";
+  EXPECT_TRUE(info.ForeignLink) << "another user's link, seen by root";
   ASSERT_EQ(kNoError, sys_.Inspect(At("roots"), &info));
-  EXPECT_FALSE(info.foreign_link);
+  EXPECT_FALSE(info.ForeignLink);
 
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
@@ -87,11 +87,11 @@ TEST_F(ScreenFilesLinuxTest, LinksOfOtherUsersAreForeignButRootsAreNot) {
     if (setgid(65534) != 0 || setuid(65534) != 0) _exit(97);
     int code = 0;
     EntryInfo seen;
-    if (sys_.Inspect(At("roots"), &seen) != kNoError || seen.foreign_link) code |= 1;
-    if (sys_.Inspect(At("nobodys"), &seen) != kNoError || seen.foreign_link) code |= 2;
-    if (sys_.Inspect(At("others"), &seen) != kNoError || !seen.foreign_link) code |= 4;
+    if (sys_.Inspect(At("roots"), &seen) != kNoError || seen.ForeignLink) code |= 1;
+    if (sys_.Inspect(At("nobodys"), &seen) != kNoError || seen.ForeignLink) code |= 2;
+    if (sys_.Inspect(At("others"), &seen) != kNoError || !seen.ForeignLink) code |= 4;
     // Root's read-only file is not ours to write.
-    if (sys_.Inspect(At("readonly"), &seen) != kNoError || seen.writable) code |= 8;
+    if (sys_.Inspect(At("readonly"), &seen) != kNoError || seen.Writable) code |= 8;
     _exit(code);
   }
   int status = 0;
@@ -151,7 +151,7 @@ TEST_F(ScreenFilesLinuxTest, HardLinkAndMarkWritten) {
   ASSERT_EQ(kNoError, sys_.MarkWritten(At("YSTERDAY.NEW")));
   EntryInfo info;
   ASSERT_EQ(kNoError, sys_.Inspect(At("YSTERDAY.NEW"), &info));
-  EXPECT_NE(info.modified.year, 2000);
+  EXPECT_NE(info.Modified.Year, 2000);
   ASSERT_EQ(kNoError, sys_.Replace(At("YSTERDAY.NEW"), At("YSTERDAY.ASC")));
   EXPECT_EQ("yesterday", GetFile(Path("YSTERDAY.ASC")));
   EXPECT_EQ(0644u, ModeOf(Path("TODAYS.ASC")));
@@ -172,9 +172,9 @@ TEST_F(ScreenFilesLinuxTest, LinkTargetIsTheFullPathALinkLeadsTo) {
   const std::string base = real;
 
   static const struct {
-    const char* name;
-    DosError error;
-    const char* target;  // below the test directory
+    const char* Name;
+    DosError Error;
+    const char* Target;  // below the test directory
   } cases[] = {
       {"relative", kNoError, "/real/screen"},
       {"chain", kNoError, "/real/screen"},
@@ -184,9 +184,9 @@ TEST_F(ScreenFilesLinuxTest, LinkTargetIsTheFullPathALinkLeadsTo) {
   };
   for (const auto& c : cases) {
     ShortString target;
-    EXPECT_EQ(c.error, sys_.LinkTarget(At(c.name), &target)) << c.name;
-    if (c.error == kNoError) {
-      EXPECT_EQ(std::string(target.view()), base + c.target) << c.name;
+    EXPECT_EQ(c.Error, sys_.LinkTarget(At(c.Name), &target)) << c.Name;
+    if (c.Error == kNoError) {
+      EXPECT_EQ(std::string(target.view()), base + c.Target) << c.Name;
     }
   }
 }

@@ -96,7 +96,7 @@ bool OwnedByAnother(const char* path) {
 // The name's entry must exist.
 DosError PrepareExisting(const ShortString& name, Name* n, DWORD* attributes) {
   if (DosError e = PrepareName(name, n)) return e;
-  *attributes = GetFileAttributesA(n->path);
+  *attributes = GetFileAttributesA(n->Path);
   if (*attributes == INVALID_FILE_ATTRIBUTES) return LastNameError(*n);
   return kNoError;
 }
@@ -190,7 +190,7 @@ DosError WindowsPlatform::CreateNew(const ShortString& name, FileHandle* out) {
   if (DosError e = PrepareName(name, &n)) return e;
   // CREATE_NEW fails on any entry of the name, a link included, which it
   // never follows.
-  HANDLE h = CreateFileA(n.path, GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
+  HANDLE h = CreateFileA(n.Path, GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (h == INVALID_HANDLE_VALUE) return LastNameError(n);
   return windows::AddFile(h, out);
@@ -201,21 +201,21 @@ DosError WindowsPlatform::Inspect(const ShortString& name, EntryInfo* info) {
   Name n;
   if (DosError e = PrepareName(name, &n)) return e;
   WIN32_FILE_ATTRIBUTE_DATA a;
-  if (!GetFileAttributesExA(n.path, GetFileExInfoStandard, &a)) return LastNameError(n);
+  if (!GetFileAttributesExA(n.Path, GetFileExInfoStandard, &a)) return LastNameError(n);
   DWORD attributes = a.dwFileAttributes;
   ULONGLONG bytes = (static_cast<ULONGLONG>(a.nFileSizeHigh) << 32) | a.nFileSizeLow;
   FILETIME written = a.ftLastWriteTime;
-  if (IsLink(attributes, n.path)) {
-    info->is_link = true;
-    info->foreign_link = OwnedByAnother(n.path);
-    HANDLE h = CreateFileA(n.path, 0, kShareAll, nullptr, OPEN_EXISTING,
+  if (IsLink(attributes, n.Path)) {
+    info->IsLink = true;
+    info->ForeignLink = OwnedByAnother(n.Path);
+    HANDLE h = CreateFileA(n.Path, 0, kShareAll, nullptr, OPEN_EXISTING,
                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     BY_HANDLE_FILE_INFORMATION target;
     bool reached = h != INVALID_HANDLE_VALUE && GetFileInformationByHandle(h, &target) != 0;
     if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
     if (!reached) {
-      info->dangling = true;
-      info->modified = windows::LocalDateOf(written);
+      info->Dangling = true;
+      info->Modified = windows::LocalDateOf(written);
       return kNoError;
     }
     attributes = target.dwFileAttributes;
@@ -223,15 +223,15 @@ DosError WindowsPlatform::Inspect(const ShortString& name, EntryInfo* info) {
     written = target.ftLastWriteTime;
   }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    info->kind = EntryKind::kDirectory;
+    info->Kind = EntryKind::kDirectory;
   } else if ((attributes & FILE_ATTRIBUTE_DEVICE) == 0) {
-    info->kind = EntryKind::kFile;
+    info->Kind = EntryKind::kFile;
     // A read-only file is one the run may not write, as DOS has it.
-    info->writable = (attributes & FILE_ATTRIBUTE_READONLY) == 0;
+    info->Writable = (attributes & FILE_ATTRIBUTE_READONLY) == 0;
     constexpr ULONGLONG kLargest = 2147483647;
-    info->size = static_cast<int32_t>(bytes > kLargest ? kLargest : bytes);
+    info->Size = static_cast<int32_t>(bytes > kLargest ? kLargest : bytes);
   }
-  info->modified = windows::LocalDateOf(written);
+  info->Modified = windows::LocalDateOf(written);
   return kNoError;
 }
 
@@ -242,8 +242,8 @@ DosError WindowsPlatform::LinkTarget(const ShortString& name, ShortString* targe
   // Follows the chain of links to its last one, so that a dangling chain
   // ends at the name that would be created.
   char path[kPathRoom];
-  size_t len = n.length;
-  std::memcpy(path, n.path, len + 1);
+  size_t len = n.Length;
+  std::memcpy(path, n.Path, len + 1);
   for (int hops = 0;; ++hops) {
     DWORD a = GetFileAttributesA(path);
     if (a == INVALID_FILE_ATTRIBUTES || !IsLink(a, path)) break;
@@ -298,19 +298,19 @@ DosError WindowsPlatform::Replace(const ShortString& from, const ShortString& to
   Name target;
   if (DosError e = PrepareName(to, &target)) return e;
   char target_path[kPathRoom];
-  std::memcpy(target_path, target.path, target.length + 1);
-  DWORD old = GetFileAttributesA(target.path);
+  std::memcpy(target_path, target.Path, target.Length + 1);
+  DWORD old = GetFileAttributesA(target.Path);
   bool unprotected = false;
   if (old != INVALID_FILE_ATTRIBUTES) {
-    bool link = IsLink(old, target.path);
+    bool link = IsLink(old, target.Path);
     if ((old & FILE_ATTRIBUTE_DIRECTORY) != 0 && !link) return kErrAccessDenied;
     // The new file takes the existing entry's spelling, so that a name
     // never has two.
     WIN32_FIND_DATAA found;
-    HANDLE f = FindFirstFileA(target.path, &found);
+    HANDLE f = FindFirstFileA(target.Path, &found);
     if (f != INVALID_HANDLE_VALUE) {
       FindClose(f);
-      size_t dir = DirectoryPartLength(target.path, target.length);
+      size_t dir = DirectoryPartLength(target.Path, target.Length);
       size_t fn = std::strlen(found.cFileName);
       if (fn != 0 && dir + fn < sizeof target_path) {
         std::memcpy(target_path + dir, found.cFileName, fn + 1);
@@ -321,14 +321,14 @@ DosError WindowsPlatform::Replace(const ShortString& from, const ShortString& to
                               FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
       // A file with other names (the second name of yesterday's screen)
       // keeps the attributes those names share.
-      HANDLE h = CreateFileA(source.path, 0, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+      HANDLE h = CreateFileA(source.Path, 0, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
       BY_HANDLE_FILE_INFORMATION info;
       bool single = h != INVALID_HANDLE_VALUE && GetFileInformationByHandle(h, &info) != 0 &&
                     info.nNumberOfLinks == 1;
       if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
       if (single) {
         DWORD wanted = old & kKept;
-        if (!SetFileAttributesA(source.path, wanted != 0 ? wanted : FILE_ATTRIBUTE_NORMAL)) {
+        if (!SetFileAttributesA(source.Path, wanted != 0 ? wanted : FILE_ATTRIBUTE_NORMAL)) {
           return LastNameError(source);
         }
       }
@@ -342,7 +342,7 @@ DosError WindowsPlatform::Replace(const ShortString& from, const ShortString& to
       }
     }
   }
-  if (!MoveFileExA(source.path, target_path, MOVEFILE_REPLACE_EXISTING)) {
+  if (!MoveFileExA(source.Path, target_path, MOVEFILE_REPLACE_EXISTING)) {
     DosError e = LastNameError(target);
     if (unprotected) SetFileAttributesA(target_path, old);
     return e;
@@ -356,12 +356,12 @@ DosError WindowsPlatform::HardLink(const ShortString& existing, const ShortStrin
   if (DosError e = PrepareExisting(existing, &source, &attributes)) return e;
   Name target;
   if (DosError e = PrepareName(to, &target)) return e;
-  if (GetFileAttributesA(target.path) != INVALID_FILE_ATTRIBUTES) return kErrAccessDenied;
+  if (GetFileAttributesA(target.Path) != INVALID_FILE_ATTRIBUTES) return kErrAccessDenied;
   // The data a link leads to, never the link itself.
   char path[kPathRoom];
-  const char* from = source.path;
-  if (IsLink(attributes, source.path)) {
-    HANDLE h = CreateFileA(source.path, 0, kShareAll, nullptr, OPEN_EXISTING,
+  const char* from = source.Path;
+  if (IsLink(attributes, source.Path)) {
+    HANDLE h = CreateFileA(source.Path, 0, kShareAll, nullptr, OPEN_EXISTING,
                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) return LastNameError(source);
     size_t n = FinalPath(h, path, sizeof path - 1);
@@ -370,14 +370,14 @@ DosError WindowsPlatform::HardLink(const ShortString& existing, const ShortStrin
     path[n] = '\0';
     from = path;
   }
-  if (!CreateHardLinkA(target.path, from, nullptr)) return LastNameError(target);
+  if (!CreateHardLinkA(target.Path, from, nullptr)) return LastNameError(target);
   return kNoError;
 }
 
 DosError WindowsPlatform::MarkWritten(const ShortString& name) {
   Name n;
   if (DosError e = PrepareName(name, &n)) return e;
-  HANDLE h = CreateFileA(n.path, FILE_WRITE_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+  HANDLE h = CreateFileA(n.Path, FILE_WRITE_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                          FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return LastNameError(n);
   FILETIME now;
@@ -417,7 +417,7 @@ LockResult WindowsPlatform::TryLockDirectory(const ShortString& dir) {
   const unsigned long long index =
       (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
   for (int i = 0; i < lock_count_; ++i) {
-    if (locks_[i].volume == info.dwVolumeSerialNumber && locks_[i].index == index) {
+    if (locks_[i].Volume == info.dwVolumeSerialNumber && locks_[i].Index == index) {
       return LockResult::kTaken;
     }
   }

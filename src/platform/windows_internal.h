@@ -32,8 +32,8 @@ HANDLE FileOf(FileHandle f);
 HANDLE RemoveFile(FileHandle f);
 
 struct Name {
-  char path[kWindowsNameMax + 1];  // NUL-terminated
-  size_t length;
+  char Path[kWindowsNameMax + 1];  // NUL-terminated
+  size_t Length;
 };
 
 // Translates a DOS-style name. Gives kErrFileNotFound for a name that is

@@ -19,8 +19,8 @@ std::string Translated(const std::string& s) {
 TEST(TranslateWindowsName, CutsEndsAndDropsPadding) {
   const std::string a78(78, 'a');
   static const struct {
-    std::string name;
-    std::string windows_name;
+    std::string Name;
+    std::string WindowsName;
   } kCases[] = {
       // Separators and letter case are the file system's own business.
       {"A\\B\\c.txt", "A\\B\\c.txt"},
@@ -46,14 +46,14 @@ TEST(TranslateWindowsName, CutsEndsAndDropsPadding) {
       {std::string(100, 'z'), std::string(79, 'z')},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(c.windows_name, Translated(c.name)) << "name [" << c.name << "]";
+    EXPECT_EQ(c.WindowsName, Translated(c.Name)) << "name [" << c.Name << "]";
   }
 }
 
 TEST(FindRefusedByte, TellsWhereTheNameCannotBe) {
   static const struct {
-    std::string path;
-    RefusedByte where;
+    std::string Path;
+    RefusedByte Where;
   } kCases[] = {
       {"C:\\RA\\LASTCALL.BBS", RefusedByte::kNone},
       {"a b\\c.d", RefusedByte::kNone},
@@ -67,19 +67,19 @@ TEST(FindRefusedByte, TellsWhereTheNameCannotBe) {
       {"x\x1f\\y", RefusedByte::kInDirectory},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(c.where, FindRefusedByte(c.path.data(), c.path.size())) << c.path;
+    EXPECT_EQ(c.Where, FindRefusedByte(c.Path.data(), c.Path.size())) << c.Path;
   }
 }
 
 TEST(DirectoryPartLength, EndsAtTheLastSeparatorOrDrive) {
   static const struct {
-    std::string path;
-    size_t length;
+    std::string Path;
+    size_t Length;
   } kCases[] = {
       {"C:\\RA\\TODAYS.ASC", 6}, {"txt/x", 4}, {"x", 0}, {"C:x", 2}, {"\\x", 1}, {"", 0},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(c.length, DirectoryPartLength(c.path.data(), c.path.size())) << c.path;
+    EXPECT_EQ(c.Length, DirectoryPartLength(c.Path.data(), c.Path.size())) << c.Path;
   }
 }
 

@@ -66,9 +66,9 @@ class WindowsPlatform : public Platform {
   // Directory locks held: the open lock file and the directory's identity,
   // so that a second lock on the same directory is known to be held.
   struct HeldLock {
-    void* file;
-    unsigned long volume;
-    unsigned long long index;
+    void* File;
+    unsigned long Volume;
+    unsigned long long Index;
   };
   static constexpr int kMaxLocks = 4;
   HeldLock locks_[kMaxLocks] = {};

@@ -45,9 +45,9 @@ TEST_F(WindowsPlatformTest, FailuresGiveTheirNumbers) {
   PutFile(dir_.Join("READONLY.TXT"), "r");
   ASSERT_TRUE(SetFileAttributesA(dir_.Join("READONLY.TXT").c_str(), FILE_ATTRIBUTE_READONLY));
   static const struct {
-    const char* what;
-    const char* name;
-    DosError error;
+    const char* What;
+    const char* Name;
+    DosError Error;
   } kCases[] = {
       {"open", "MISSING.TXT", kErrFileNotFound},
       {"open", "NOSUCH\\FILE.TXT", kErrPathNotFound},
@@ -73,15 +73,15 @@ TEST_F(WindowsPlatformTest, FailuresGiveTheirNumbers) {
   for (const auto& c : kCases) {
     FileHandle f = kNoFile;
     int32_t size = 0;
-    std::string what = c.what;
-    if (!read_only_holds && std::string(c.name) == "READONLY.TXT") continue;
-    DosError e = what == "open"              ? sys_.OpenExisting(At(c.name), 0x40, &f)
-            : what == "open read-write" ? sys_.OpenExisting(At(c.name), 0x42, &f)
-            : what == "create"          ? sys_.Create(At(c.name), &f)
-            : what == "erase"           ? sys_.Erase(At(c.name))
-                                        : sys_.FindEntry(At(c.name), &size);
-    EXPECT_EQ(c.error, e) << c.what << " " << c.name;
-    EXPECT_EQ(kNoFile, f) << c.what << " " << c.name;
+    std::string what = c.What;
+    if (!read_only_holds && std::string(c.Name) == "READONLY.TXT") continue;
+    DosError e = what == "open"              ? sys_.OpenExisting(At(c.Name), 0x40, &f)
+            : what == "open read-write" ? sys_.OpenExisting(At(c.Name), 0x42, &f)
+            : what == "create"          ? sys_.Create(At(c.Name), &f)
+            : what == "erase"           ? sys_.Erase(At(c.Name))
+                                        : sys_.FindEntry(At(c.Name), &size);
+    EXPECT_EQ(c.Error, e) << c.What << " " << c.Name;
+    EXPECT_EQ(kNoFile, f) << c.What << " " << c.Name;
   }
   FileHandle f = kNoFile;
   EXPECT_EQ(kErrFileNotFound, sys_.OpenText(Name(""), &f));
@@ -158,12 +158,12 @@ TEST_F(WindowsPlatformTest, ScreenFilesArePutInPlaceWhole) {
 
   EntryInfo info;
   ASSERT_EQ(kNoError, sys_.Inspect(At("TODAYS.ASC"), &info));
-  EXPECT_EQ(EntryKind::kFile, info.kind);
-  EXPECT_EQ(10, info.size);
-  EXPECT_FALSE(info.is_link);
-  EXPECT_EQ(sys_.Today(), info.modified);
+  EXPECT_EQ(EntryKind::kFile, info.Kind);
+  EXPECT_EQ(10, info.Size);
+  EXPECT_FALSE(info.IsLink);
+  EXPECT_EQ(sys_.Today(), info.Modified);
   ASSERT_EQ(kNoError, sys_.Inspect(At("sub"), &info));
-  EXPECT_EQ(EntryKind::kDirectory, info.kind);
+  EXPECT_EQ(EntryKind::kDirectory, info.Kind);
   EXPECT_EQ(kErrFileNotFound, sys_.Inspect(At("MISSING"), &info));
   EXPECT_EQ(kErrPathNotFound, sys_.Inspect(At("NOSUCH\\MISSING"), &info));
 }
@@ -200,8 +200,8 @@ TEST_F(WindowsPlatformTest, ProgramPathIsTheModulesOwn) {
 TEST(WindowsProgramDirectory, EndsAtBackslashOrColon) {
   const std::string d60 = "C:\\" + std::string(57, 'D') + "\\";  // 61 bytes
   static const struct {
-    std::string path;
-    std::string dir;
+    std::string Path;
+    std::string Dir;
   } kCases[] = {
       {"C:\\BBS\\TALVERO.EXE", "C:\\BBS\\"},
       {"C:TALVERO.EXE", "C:"},
@@ -212,8 +212,8 @@ TEST(WindowsProgramDirectory, EndsAtBackslashOrColon) {
   };
   for (const auto& c : kCases) {
     TestPlatform sys;
-    sys.set_program_path(c.path);
-    EXPECT_EQ(c.dir, std::string(ProgramDirectory().view())) << c.path;
+    sys.set_program_path(c.Path);
+    EXPECT_EQ(c.Dir, std::string(ProgramDirectory().view())) << c.Path;
   }
 }
 

@@ -47,13 +47,13 @@ TEST(ScreenLinesTest, ClosingPromptIs20BytesEndingInWaitAndClear) {
 
 TEST(CallRowTextTest, LaysOutEachPieceOfTheRow) {
   static const struct {
-    const char* what;
-    const char* start;
-    const char* end;
-    const char* caller;
-    uint8_t line;
-    int32_t baud;
-    const char* row;
+    const char* What;
+    const char* Start;
+    const char* End;
+    const char* Caller;
+    uint8_t Line;
+    int32_t Baud;
+    const char* Row;
   } cases[] = {
       {"BBS call, one-digit line, five-digit speed", "08:15", "08:40", "Anna Berg, Oslo", 1,
        28800,
@@ -90,8 +90,8 @@ TEST(CallRowTextTest, LaysOutEachPieceOfTheRow) {
   };
   for (const auto& c : cases) {
     TestPlatform sys;
-    PutEntry(c.start, c.end, c.caller, c.line, c.baud);
-    EXPECT_EQ(Text(CallRowText(1)), c.row) << c.what;
+    PutEntry(c.Start, c.End, c.Caller, c.Line, c.Baud);
+    EXPECT_EQ(Text(CallRowText(1)), c.Row) << c.What;
   }
 }
 

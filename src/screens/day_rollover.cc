@@ -22,7 +22,7 @@ ShortString YesterdayShown() { return TextPath + kYesterdayName; }
 // moment made the screen smaller) must not put this morning's screen over
 // it. Any other date, one in the future included, is an earlier day.
 bool WrittenToday(const EntryInfo& yesterday) {
-  return yesterday.kind == EntryKind::kFile && yesterday.modified == TodayDate;
+  return yesterday.Kind == EntryKind::kFile && yesterday.Modified == TodayDate;
 }
 
 [[noreturn]] void FailSaving(DosError error, Location at) {
@@ -42,33 +42,33 @@ bool WrittenToday(const EntryInfo& yesterday) {
 // copied under the temporary name. Either way the temporary file is then
 // renamed onto YSTERDAY.ASC in one step.
 void SaveYesterday(const ShortString& source, const ScreenFile& yesterday) {
-  const EntryInfo& info = yesterday.entry;
-  if (info.kind == EntryKind::kDirectory) {
+  const EntryInfo& info = yesterday.Entry;
+  if (info.Kind == EntryKind::kDirectory) {
     // Nothing can take a directory's place; the run goes on without it.
     ShortString line = WarningLine(YesterdayShown());
     line.Append(" is a directory; yesterday's screen is not saved");
     ConsoleLine(line);
     return;
   }
-  if (info.kind == EntryKind::kFile && !info.writable) FailSaving(kErrAccessDenied, TALVERO_HERE);
+  if (info.Kind == EntryKind::kFile && !info.Writable) FailSaving(kErrAccessDenied, TALVERO_HERE);
   bool made = false;
-  if (!Sys().HardLink(source, yesterday.temp)) {
-    made = !Sys().MarkWritten(yesterday.temp);
+  if (!Sys().HardLink(source, yesterday.Temp)) {
+    made = !Sys().MarkWritten(yesterday.Temp);
     // The second name goes again; whether it went shows in the copy, which
     // then meets it under the same name.
-    if (!made) (void)EraseFile(yesterday.temp);
+    if (!made) (void)EraseFile(yesterday.Temp);
   }
   if (!made) {
-    if (DosError e = CopyToNewFile(source, yesterday.temp)) {
+    if (DosError e = CopyToNewFile(source, yesterday.Temp)) {
       // What part of a copy there is only takes space; the run ends with
       // the copy's error whether or not it goes.
-      (void)EraseFile(yesterday.temp);
+      (void)EraseFile(yesterday.Temp);
       FailSaving(e, TALVERO_HERE);
     }
   }
-  if (DosError e = Sys().Replace(yesterday.temp, yesterday.target)) {
+  if (DosError e = Sys().Replace(yesterday.Temp, yesterday.Target)) {
     // The run ends with the replace's error whether or not this goes.
-    (void)EraseFile(yesterday.temp);
+    (void)EraseFile(yesterday.Temp);
     FailSaving(e, TALVERO_HERE);
   }
 }
@@ -82,19 +82,19 @@ void SaveYesterday(const ShortString& source, const ScreenFile& yesterday) {
 // TODAYS.ASC is never missing and yesterday is never lost.
 void RollOverDay() {
   const ScreenFile todays = ScreenFileFor(kTodaysName, kTodaysTemp);
-  const int32_t current_size = FileSizeOf(todays.target);
-  const int32_t fresh_size = FileSizeOf(todays.temp);
+  const int32_t current_size = FileSizeOf(todays.Target);
+  const int32_t fresh_size = FileSizeOf(todays.Temp);
 
   if (fresh_size < current_size) {
     const ScreenFile yesterday = ScreenFileFor(kYesterdayName, kYesterdayTemp);
-    if (WrittenToday(yesterday.entry)) {
+    if (WrittenToday(yesterday.Entry)) {
       ShortString line = WarningLine("keeping ");
       line.Append(YesterdayShown());
       line.Append(": it was written today, so this is not a new day");
       ConsoleLine(line);
     } else {
       ConsoleLine("Writing " + YesterdayShown());
-      SaveYesterday(todays.target, yesterday);
+      SaveYesterday(todays.Target, yesterday);
     }
   }
   PutScreenInPlace(todays, static_cast<size_t>(fresh_size), TALVERO_HERE);

@@ -22,20 +22,20 @@ const char kDirectory[] = "<dir>";
 const char kReadOnly[] = "<ro>";
 
 struct Entry {
-  const char* name;
-  std::string content;
+  const char* Name;
+  std::string Content;
 };
 
 void Lay(const TempDir& dir, const std::vector<Entry>& files) {
   for (const Entry& f : files) {
-    const std::string path = dir.Join(f.name);
-    if (f.content == kDirectory) {
+    const std::string path = dir.Join(f.Name);
+    if (f.Content == kDirectory) {
       ASSERT_EQ(mkdir(path.c_str(), 0755), 0) << path;
-    } else if (f.content.rfind(kReadOnly, 0) == 0) {
-      PutFile(path, f.content.substr(sizeof kReadOnly - 1));
+    } else if (f.Content.rfind(kReadOnly, 0) == 0) {
+      PutFile(path, f.Content.substr(sizeof kReadOnly - 1));
       ASSERT_EQ(chmod(path.c_str(), 0444), 0) << path;
     } else {
-      PutFile(path, f.content);
+      PutFile(path, f.Content);
     }
   }
 }
@@ -52,10 +52,10 @@ int RunRollOver() { return ExitCodeOf(RollOverDay); }
 // TODAYS.BAK; the cases vary what lies beside it.
 TEST(RollOverDayTest, KeepsYesterdaysScreenOnlyWhenTheNewOneIsSmaller) {
   static const struct {
-    const char* what;
-    std::vector<Entry> before;
-    bool writing_line;
-    std::vector<Entry> after;  // every entry left in the directory
+    const char* What;
+    std::vector<Entry> Before;
+    bool WritingLine;
+    std::vector<Entry> After;  // every entry left in the directory
   } cases[] = {
       {"first run ever: the new screen just takes the name",
        {{"TODAYS.BAK", "new screen"}},
@@ -101,23 +101,23 @@ TEST(RollOverDayTest, KeepsYesterdaysScreenOnlyWhenTheNewOneIsSmaller) {
     TempDir dir;
     TextPath = (dir.path() + "/").c_str();
     FileMode = kOpenReadOnly;
-    Lay(dir, c.before);
+    Lay(dir, c.Before);
 
-    EXPECT_EQ(RunRollOver(), -1) << c.what;
+    EXPECT_EQ(RunRollOver(), -1) << c.What;
 
     std::vector<std::string> want_lines;
-    if (c.writing_line) want_lines.push_back("Writing " + dir.path() + "/YSTERDAY.ASC");
-    if (c.after.back().content == kDirectory) {
+    if (c.WritingLine) want_lines.push_back("Writing " + dir.path() + "/YSTERDAY.ASC");
+    if (c.After.back().Content == kDirectory) {
       want_lines.push_back("\xFE WARNING " + dir.path() +
                            "/YSTERDAY.ASC is a directory; yesterday's screen is not saved");
     }
-    EXPECT_EQ(sys.lines(), want_lines) << c.what;
+    EXPECT_EQ(sys.lines(), want_lines) << c.What;
     std::string names;
-    for (const Entry& f : c.after) {
-      names += (names.empty() ? "" : " ") + std::string(f.name);
-      EXPECT_EQ(Content(dir.Join(f.name)), f.content) << c.what << ": " << f.name;
+    for (const Entry& f : c.After) {
+      names += (names.empty() ? "" : " ") + std::string(f.Name);
+      EXPECT_EQ(Content(dir.Join(f.Name)), f.Content) << c.What << ": " << f.Name;
     }
-    EXPECT_EQ(ListDir(dir.path()), names) << c.what;
+    EXPECT_EQ(ListDir(dir.path()), names) << c.What;
   }
 }
 
@@ -206,11 +206,11 @@ TEST(RollOverDayTest, YesterdayWrittenTodayIsKept) {
   const LocalDate future{2027, 1, 3};
   const LocalDate last_year_same_day{2025, 12, 7};
   static const struct {
-    const char* what;
-    bool has_ysterday;
-    LocalDate written;
-    bool smaller;  // the new screen is smaller than TODAYS.ASC
-    bool saved;    // YSTERDAY.ASC then holds the old TODAYS.ASC
+    const char* What;
+    bool HasYsterday;
+    LocalDate Written;
+    bool Smaller;  // the new screen is smaller than TODAYS.ASC
+    bool Saved;    // YSTERDAY.ASC then holds the old TODAYS.ASC
   } cases[] = {
       {"no YSTERDAY.ASC, smaller", false, {}, true, true},
       {"no YSTERDAY.ASC, not smaller", false, {}, false, false},
@@ -229,27 +229,27 @@ TEST(RollOverDayTest, YesterdayWrittenTodayIsKept) {
     const std::string d = dir.path() + "/";
     TextPath = d.c_str();
     Lay(dir, {{"TODAYS.BAK", "new screen"},
-              {"TODAYS.ASC", c.smaller ? "old screen!" : "old scree"}});
-    if (c.has_ysterday) {
+              {"TODAYS.ASC", c.Smaller ? "old screen!" : "old scree"}});
+    if (c.HasYsterday) {
       PutFile(dir.Join("YSTERDAY.ASC"), "yesterday's screen");
-      sys.set_written_on("YSTERDAY.ASC", c.written);
+      sys.set_written_on("YSTERDAY.ASC", c.Written);
     }
 
-    EXPECT_EQ(RunRollOver(), -1) << c.what;
+    EXPECT_EQ(RunRollOver(), -1) << c.What;
 
-    EXPECT_EQ(Content(dir.Join("TODAYS.ASC")), "new screen") << c.what;
-    const std::string before = c.has_ysterday ? "yesterday's screen" : "<missing>";
-    EXPECT_EQ(Content(dir.Join("YSTERDAY.ASC")), c.saved ? "old screen!" : before) << c.what;
+    EXPECT_EQ(Content(dir.Join("TODAYS.ASC")), "new screen") << c.What;
+    const std::string before = c.HasYsterday ? "yesterday's screen" : "<missing>";
+    EXPECT_EQ(Content(dir.Join("YSTERDAY.ASC")), c.Saved ? "old screen!" : before) << c.What;
     std::vector<std::string> want_lines;
-    if (c.saved) want_lines.push_back("Writing " + d + "YSTERDAY.ASC");
-    if (c.smaller && !c.saved) {
+    if (c.Saved) want_lines.push_back("Writing " + d + "YSTERDAY.ASC");
+    if (c.Smaller && !c.Saved) {
       want_lines.push_back("\xFE WARNING keeping " + d +
                            "YSTERDAY.ASC: it was written today, so this is not a new day");
     }
-    EXPECT_EQ(sys.lines(), want_lines) << c.what;
-    EXPECT_EQ(ListDir(dir.path()), c.saved || c.has_ysterday ? "TODAYS.ASC YSTERDAY.ASC"
+    EXPECT_EQ(sys.lines(), want_lines) << c.What;
+    EXPECT_EQ(ListDir(dir.path()), c.Saved || c.HasYsterday ? "TODAYS.ASC YSTERDAY.ASC"
                                                              : "TODAYS.ASC")
-        << c.what;
+        << c.What;
   }
 }
 
@@ -259,11 +259,11 @@ TEST(RollOverDayTest, YesterdayWrittenTodayIsKept) {
 // copy behind.
 TEST(RollOverDayTest, YesterdayIsSavedWholeOrTheRunEndsWithBothScreensKept) {
   static const struct {
-    const char* what;
-    const char* kind;
-    const char* name_part;
-    DosError error;
-    int exit_code;  // -1: the rollover completed
+    const char* What;
+    const char* Kind;
+    const char* NamePart;
+    DosError Error;
+    int ExitCode;  // -1: the rollover completed
   } cases[] = {
       {"no second name: a copy", "HardLink", "", kErrAccessDenied, -1},
       {"the time cannot be set: a copy", "MarkWritten", "", kErrAccessDenied, -1},
@@ -289,35 +289,35 @@ TEST(RollOverDayTest, YesterdayIsSavedWholeOrTheRunEndsWithBothScreensKept) {
     Lay(dir, {{"TODAYS.BAK", "new screen"},
               {"TODAYS.ASC", old_screen},
               {"YSTERDAY.ASC", "the day before"}});
-    const std::string kind = c.kind;
+    const std::string kind = c.Kind;
     if (kind != "HardLink" && kind != "MarkWritten" && kind != "Replace") {
       // The copy is the way here: the file system gives no second name.
       sys.FailKind("HardLink", "", kErrAccessDenied);
     }
-    sys.FailKind(c.kind, c.name_part, c.error);
+    sys.FailKind(c.Kind, c.NamePart, c.Error);
 
     const int code = RunRollOver();
 
-    EXPECT_EQ(code, c.exit_code) << c.what;
-    if (c.exit_code == -1) {
-      EXPECT_EQ(Content(dir.Join("TODAYS.ASC")), "new screen") << c.what;
-      EXPECT_EQ(Content(dir.Join("YSTERDAY.ASC")), old_screen) << c.what;
-      EXPECT_EQ(ListDir(dir.path()), "TODAYS.ASC YSTERDAY.ASC") << c.what;
+    EXPECT_EQ(code, c.ExitCode) << c.What;
+    if (c.ExitCode == -1) {
+      EXPECT_EQ(Content(dir.Join("TODAYS.ASC")), "new screen") << c.What;
+      EXPECT_EQ(Content(dir.Join("YSTERDAY.ASC")), old_screen) << c.What;
+      EXPECT_EQ(ListDir(dir.path()), "TODAYS.ASC YSTERDAY.ASC") << c.What;
       if (kind == "HardLink") {
-        EXPECT_EQ(sys.open_modes(), std::vector<uint8_t>{kOpenReadOnly}) << c.what;
+        EXPECT_EQ(sys.open_modes(), std::vector<uint8_t>{kOpenReadOnly}) << c.What;
       }
       continue;
     }
-    EXPECT_EQ(Content(dir.Join("TODAYS.ASC")), old_screen) << c.what;
-    EXPECT_EQ(Content(dir.Join("YSTERDAY.ASC")), "the day before") << c.what;
-    EXPECT_EQ(Content(dir.Join("TODAYS.BAK")), "new screen") << c.what;
-    EXPECT_EQ(ListDir(dir.path()), "TODAYS.ASC TODAYS.BAK YSTERDAY.ASC") << c.what;
+    EXPECT_EQ(Content(dir.Join("TODAYS.ASC")), old_screen) << c.What;
+    EXPECT_EQ(Content(dir.Join("YSTERDAY.ASC")), "the day before") << c.What;
+    EXPECT_EQ(Content(dir.Join("TODAYS.BAK")), "new screen") << c.What;
+    EXPECT_EQ(ListDir(dir.path()), "TODAYS.ASC TODAYS.BAK YSTERDAY.ASC") << c.What;
     char failure[16];
-    std::snprintf(failure, sizeof failure, "Error %03d at ", c.exit_code);
-    EXPECT_EQ(sys.standard_output().rfind(failure, 0), 0u) << c.what << sys.standard_output();
-    ASSERT_FALSE(sys.lines().empty()) << c.what;
+    std::snprintf(failure, sizeof failure, "Error %03d at ", c.ExitCode);
+    EXPECT_EQ(sys.standard_output().rfind(failure, 0), 0u) << c.What << sys.standard_output();
+    ASSERT_FALSE(sys.lines().empty()) << c.What;
     EXPECT_EQ(sys.lines().back().rfind("\xFE ERROR saving " + d + "YSTERDAY.ASC: ", 0), 0u)
-        << c.what << ": " << sys.lines().back();
+        << c.What << ": " << sys.lines().back();
   }
 }
 

@@ -39,7 +39,7 @@ bool InspectOwn(const ShortString& name, EntryInfo* info) {
     *info = EntryInfo();
     return false;
   }
-  if (!info->foreign_link) return true;
+  if (!info->ForeignLink) return true;
   ShortString line = ErrorLine(name);
   line.Append(" is a link of another user; it is not followed");
   FailSaying(line, kErrAccessDenied, TALVERO_HERE);
@@ -74,19 +74,19 @@ void ClearTemporaryName(const ShortString& temp) {
 ScreenFile Resolve(const char* name, const char* temp_name, DosError* link_error) {
   *link_error = kNoError;
   ScreenFile file;
-  file.target = TextPath + name;
-  file.temp = TextPath + temp_name;
-  if (!InspectOwn(file.target, &file.entry) || !file.entry.is_link) return file;
+  file.Target = TextPath + name;
+  file.Temp = TextPath + temp_name;
+  if (!InspectOwn(file.Target, &file.Entry) || !file.Entry.IsLink) return file;
 
   ShortString target;
-  if (DosError e = Sys().LinkTarget(file.target, &target)) {
+  if (DosError e = Sys().LinkTarget(file.Target, &target)) {
     *link_error = e;
     return file;
   }
   const ShortString dir = DirectoryOf(target);
   RefuseLongName(dir);
-  file.target = target;
-  file.temp = dir + temp_name;
+  file.Target = target;
+  file.Temp = dir + temp_name;
   return file;
 }
 
@@ -98,7 +98,7 @@ ScreenFile ScreenFileFor(const char* name, const char* temp_name) {
 }
 
 void RefuseReadOnly(const ScreenFile& file, const char* name) {
-  if (file.entry.kind != EntryKind::kFile || file.entry.writable) return;
+  if (file.Entry.Kind != EntryKind::kFile || file.Entry.Writable) return;
   ShortString line = ErrorLine("replacing ");
   line.Append(TextPath);
   line.Append(name);
@@ -113,12 +113,12 @@ void RefuseReadOnly(const ScreenFile& file, const char* name) {
 // once, which costs more than the rest of a short run.
 void PutScreenInPlace(const ScreenFile& file, size_t size, Location at) {
   const bool same_size =
-      file.entry.kind == EntryKind::kFile && static_cast<size_t>(file.entry.size) == size;
-  if (same_size && SameContents(file.temp, file.target) && !Sys().MarkWritten(file.target) &&
-      EraseFile(file.temp)) {
+      file.Entry.Kind == EntryKind::kFile && static_cast<size_t>(file.Entry.Size) == size;
+  if (same_size && SameContents(file.Temp, file.Target) && !Sys().MarkWritten(file.Target) &&
+      EraseFile(file.Temp)) {
     return;
   }
-  ReplaceOrDie(file.temp, file.target, at);
+  ReplaceOrDie(file.Temp, file.Target, at);
 }
 
 void PrepareScreenFiles() {
@@ -134,7 +134,7 @@ void PrepareScreenFiles() {
     const ScreenFile file = Resolve(screen[0], screen[1], &link_error);
     if (link_error) {
       ShortString line = WarningLine("the link ");
-      line.Append(file.target);
+      line.Append(file.Target);
       line.Append(" leads nowhere (");
       line.Append(ErrorReason(link_error));
       line.Append("); the screen takes its place");
@@ -144,7 +144,7 @@ void PrepareScreenFiles() {
     // directory when the screen goes there.
     const ShortString here = TextPath + screen[1];
     ClearTemporaryName(here);
-    if (file.temp != here) ClearTemporaryName(file.temp);
+    if (file.Temp != here) ClearTemporaryName(file.Temp);
   }
 }
 

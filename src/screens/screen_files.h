@@ -34,9 +34,9 @@ constexpr char kWelcomeTemp[] = "WELCOME1.NEW";
 constexpr size_t kLongestScreenName = 12;
 
 struct ScreenFile {
-  ShortString target;  // the file the screen ends up in
-  ShortString temp;    // written first, in the target's directory
-  EntryInfo entry;     // what the target was when it was looked up (kind
+  ShortString Target;  // the file the screen ends up in
+  ShortString Temp;    // written first, in the target's directory
+  EntryInfo Entry;     // what the target was when it was looked up (Kind
                        // kOther when there was none)
 };
 

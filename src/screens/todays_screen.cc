@@ -21,7 +21,7 @@ void WriteTodaysScreen() {
   PrepareScreenFiles();
   const ScreenFile todays = ScreenFileFor(kTodaysName, kTodaysTemp);
   ConsoleLine("writing " + TextPath + kTodaysName);
-  BufferedWriter out(CreateNewOrDie(todays.temp, TALVERO_HERE));
+  BufferedWriter out(CreateNewOrDie(todays.Temp, TALVERO_HERE));
 
   out.Line("", TALVERO_HERE);
   out.Line(" " SCREEN_LIGHT_CYAN "Calls todays at " + BbsName, TALVERO_HERE);

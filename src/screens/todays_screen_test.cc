@@ -71,8 +71,8 @@ TEST(WriteTodaysScreenTest, EmptyTableGivesNoRowsAndZeroCounts) {
 
 TEST(WriteTodaysScreenTest, TitleIsCutAtThe255thByteAndKeepsTheNameAsWritten) {
   static const struct {
-    size_t name_length;
-    size_t title_length;
+    size_t NameLength;
+    size_t TitleLength;
   } cases[] = {{0, 21}, {233, 254}, {234, 255}, {235, 255}, {240, 255}, {255, 255}};
   for (const auto& c : cases) {
     TestPlatform sys;
@@ -80,18 +80,18 @@ TEST(WriteTodaysScreenTest, TitleIsCutAtThe255thByteAndKeepsTheNameAsWritten) {
     TextPath = (dir.path() + "/").c_str();
     // The sysop's own name goes in unchanged, colour codes and all.
     std::string name = "\x0B[0E" "Board";
-    while (name.size() < c.name_length) name += static_cast<char>('a' + name.size() % 26);
-    name.resize(c.name_length);
+    while (name.size() < c.NameLength) name += static_cast<char>('a' + name.size() % 26);
+    name.resize(c.NameLength);
     BbsName = ShortString::FromBytes(name.data(), name.size());
 
-    ASSERT_EQ(RunTodaysScreen(), -1) << c.name_length;
+    ASSERT_EQ(RunTodaysScreen(), -1) << c.NameLength;
 
     const std::vector<std::string> lines = ScreenLines(GetFile(dir.Join("TODAYS.ASC")));
-    ASSERT_EQ(lines.size(), 9u) << c.name_length;
+    ASSERT_EQ(lines.size(), 9u) << c.NameLength;
     const std::string title = " \x0B[0BCalls todays at " + name;
-    EXPECT_EQ(lines[1], title.substr(0, 255)) << c.name_length;
-    EXPECT_EQ(lines[1].size(), c.title_length) << c.name_length;
-    EXPECT_EQ(lines[3].size(), 83u) << c.name_length;  // the header follows as usual
+    EXPECT_EQ(lines[1], title.substr(0, 255)) << c.NameLength;
+    EXPECT_EQ(lines[1].size(), c.TitleLength) << c.NameLength;
+    EXPECT_EQ(lines[3].size(), 83u) << c.NameLength;  // the header follows as usual
   }
 }
 

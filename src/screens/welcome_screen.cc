@@ -22,7 +22,7 @@ void WriteWelcomeScreen() {
   const ScreenFile welcome = ScreenFileFor(kWelcomeName, kWelcomeTemp);
   ConsoleLine("writing " + TextPath + kWelcomeName);
   RefuseReadOnly(welcome, kWelcomeName);
-  BufferedWriter out(CreateNewOrDie(welcome.temp, TALVERO_HERE));
+  BufferedWriter out(CreateNewOrDie(welcome.Temp, TALVERO_HERE));
 
   out.Line(SCREEN_CLEAR, TALVERO_HERE);
   out.Line(" " SCREEN_LIGHT_CYAN "Last 12 calls to " + BbsName, TALVERO_HERE);

@@ -69,50 +69,50 @@ TEST(WriteWelcomeScreenTest, EmptyTableGivesNoRowsAndZeroTotals) {
 
 TEST(WriteWelcomeScreenTest, ListsTheLastTwelveEntriesInTableOrder) {
   static const struct {
-    int count;
-    int first;  // first entry listed; the last is always entry count
+    int Count;
+    int First;  // first entry listed; the last is always entry count
   } cases[] = {{1, 1}, {5, 1}, {11, 1}, {12, 1}, {13, 2}, {20, 9}, {800, 789}};
   for (const auto& c : cases) {
     TestPlatform sys;
     TempDir dir;
     TextPath = (dir.path() + "/").c_str();
-    for (int i = 1; i <= c.count; ++i) {
+    for (int i = 1; i <= c.Count; ++i) {
       char caller[32];
       std::snprintf(caller, sizeof caller, "Caller number %d", i);
       PutEntry("10:00", "10:00", caller, static_cast<uint8_t>(i % 7), 2400);
     }
 
-    ASSERT_EQ(RunWelcomeScreen(), -1) << c.count;
+    ASSERT_EQ(RunWelcomeScreen(), -1) << c.Count;
 
     const std::vector<std::string> lines = ScreenLines(GetFile(dir.Join("WELCOME1.ASC")));
     std::vector<std::string> rows(lines.begin() + 5, lines.end() - 6);
     std::vector<std::string> want;
-    for (int i = c.first; i <= c.count; ++i) want.push_back(std::string(CallRowText(i).view()));
-    EXPECT_EQ(rows, want) << c.count;
+    for (int i = c.First; i <= c.Count; ++i) want.push_back(std::string(CallRowText(i).view()));
+    EXPECT_EQ(rows, want) << c.Count;
     EXPECT_EQ(lines[lines.size() - 4],
-              " \x0B[09Total Callers Today  : \x0B[0B" + std::to_string(c.count)) << c.count;
+              " \x0B[09Total Callers Today  : \x0B[0B" + std::to_string(c.Count)) << c.Count;
   }
 }
 
 TEST(WriteWelcomeScreenTest, TitleIsCutAtThe255thByte) {
   static const struct {
-    size_t name_length;
-    size_t title_length;
+    size_t NameLength;
+    size_t TitleLength;
   } cases[] = {{232, 254}, {233, 255}, {234, 255}, {240, 255}};
   for (const auto& c : cases) {
     TestPlatform sys;
     TempDir dir;
     TextPath = (dir.path() + "/").c_str();
     std::string name;
-    while (name.size() < c.name_length) name += static_cast<char>('A' + name.size() % 26);
+    while (name.size() < c.NameLength) name += static_cast<char>('A' + name.size() % 26);
     BbsName = ShortString::FromBytes(name.data(), name.size());
 
-    ASSERT_EQ(RunWelcomeScreen(), -1) << c.name_length;
+    ASSERT_EQ(RunWelcomeScreen(), -1) << c.NameLength;
 
     const std::vector<std::string> lines = ScreenLines(GetFile(dir.Join("WELCOME1.ASC")));
     const std::string title = " \x0B[0BLast 12 calls to " + name;
-    EXPECT_EQ(lines[1], title.substr(0, 255)) << c.name_length;
-    EXPECT_EQ(lines[1].size(), c.title_length) << c.name_length;
+    EXPECT_EQ(lines[1], title.substr(0, 255)) << c.NameLength;
+    EXPECT_EQ(lines[1].size(), c.TitleLength) << c.NameLength;
   }
 }
 

@@ -177,9 +177,9 @@ TEST_F(CallSourcesTest, FailedFileAndConsoleOperationsEndTheRun) {
   std::string hist =
       Put("HISTORY.DAT", RecordBytes(MailerRecord("07", "12:00", 1, 1, "", "H", "")));
   static const struct {
-    const char* kind;
-    const char* name_part;
-    DosError error;
+    const char* Kind;
+    const char* NamePart;
+    DosError Error;
   } kFaults[] = {
       {"Read", "", kErrGeneralFailure},
       {"Close", "", kErrGeneralFailure},
@@ -187,9 +187,9 @@ TEST_F(CallSourcesTest, FailedFileAndConsoleOperationsEndTheRun) {
   };
   for (bool mailer : {false, true}) {
     for (const auto& f : kFaults) {
-      SCOPED_TRACE(std::string(mailer ? "mailer " : "bbs ") + f.kind);
+      SCOPED_TRACE(std::string(mailer ? "mailer " : "bbs ") + f.Kind);
       TestPlatform platform;
-      platform.FailKind(f.kind, f.name_part, f.error);
+      platform.FailKind(f.Kind, f.NamePart, f.Error);
       EXPECT_EQ(ExitCodeOf([&] {
                   if (mailer) {
                     ReadMailerHistory(1, S(hist));
@@ -197,8 +197,8 @@ TEST_F(CallSourcesTest, FailedFileAndConsoleOperationsEndTheRun) {
                     ReadLastCalls(S(bbs));
                   }
                 }),
-                f.error.number());
-      EXPECT_EQ(platform.standard_output().substr(0, 9), "Error " + std::to_string(f.error.number()));
+                f.Error.number());
+      EXPECT_EQ(platform.standard_output().substr(0, 9), "Error " + std::to_string(f.Error.number()));
     }
   }
   // The error line after a failed open is fatal too.

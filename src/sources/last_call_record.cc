@@ -22,11 +22,11 @@ constexpr size_t kLogoffTimeAt = 111;
 LastCallRecord DecodeLastCallRecord(const uint8_t* bytes) {
   LastCallRecord r;
   r.LineNumber = bytes[kLineNumberAt];
-  r.CallerName = DecodeText<35>(bytes + kCallerNameAt, &r.damaged);
-  r.CallerCity = DecodeText<25>(bytes + kCallerCityAt, &r.damaged);
+  r.CallerName = DecodeText<35>(bytes + kCallerNameAt, &r.Damaged);
+  r.CallerCity = DecodeText<25>(bytes + kCallerCityAt, &r.Damaged);
   r.Speed = DecodeFixed16(bytes + kSpeedAt);
-  r.LogonTime = DecodeText<5>(bytes + kLogonTimeAt, &r.damaged);
-  r.LogoffTime = DecodeText<5>(bytes + kLogoffTimeAt, &r.damaged);
+  r.LogonTime = DecodeText<5>(bytes + kLogonTimeAt, &r.Damaged);
+  r.LogoffTime = DecodeText<5>(bytes + kLogoffTimeAt, &r.Damaged);
   return r;
 }
 

@@ -22,7 +22,7 @@ struct LastCallRecord {
   uint16_t Speed = 0;               // bytes 99..100
   BoundedString<5> LogonTime;       // bytes 105..110
   BoundedString<5> LogoffTime;      // bytes 111..116
-  bool damaged = false;             // a length byte above its field's capacity was cut
+  bool Damaged = false;             // a length byte above its field's capacity was cut
 };
 
 // Decodes one record from exactly kLastCallRecordSize bytes.

@@ -29,7 +29,7 @@ TEST(LastCallRecordTest, DecodesTheFieldsAtTheirOffsets) {
   EXPECT_EQ(r.Speed, 57600);
   EXPECT_EQ(Text(r.LogonTime), "14:05");
   EXPECT_EQ(Text(r.LogoffTime), "14:20");
-  EXPECT_FALSE(r.damaged);
+  EXPECT_FALSE(r.Damaged);
 }
 
 TEST(LastCallRecordTest, EncodesTheLayoutWithUnusedBytesZero) {
@@ -57,30 +57,30 @@ TEST(LastCallRecordTest, EncodesTheLayoutWithUnusedBytesZero) {
 
 TEST(LastCallRecordTest, DamagedLengthBytesAreCutToTheFieldsRoom) {
   static const struct {
-    size_t at;
-    int room;
+    size_t At;
+    int Room;
   } kFields[] = {{1, 35}, {73, 25}, {105, 5}, {111, 5}};
   for (const auto& field : kFields) {
-    SCOPED_TRACE("field at " + std::to_string(field.at));
-    for (uint8_t length : {static_cast<uint8_t>(field.room), static_cast<uint8_t>(field.room + 1),
+    SCOPED_TRACE("field at " + std::to_string(field.At));
+    for (uint8_t length : {static_cast<uint8_t>(field.Room), static_cast<uint8_t>(field.Room + 1),
                            static_cast<uint8_t>(255)}) {
       SCOPED_TRACE("length byte " + std::to_string(length));
       // Exactly one record on the heap, so a read past it is caught.
       std::vector<uint8_t> bytes(kLastCallRecordSize, 'x');
-      for (const auto& f : kFields) bytes[f.at] = 1;
-      bytes[field.at] = length;
+      for (const auto& f : kFields) bytes[f.At] = 1;
+      bytes[field.At] = length;
       LastCallRecord r = DecodeLastCallRecord(bytes.data());
-      int got = field.at == 1     ? r.CallerName.length()
-                : field.at == 73  ? r.CallerCity.length()
-                : field.at == 105 ? r.LogonTime.length()
+      int got = field.At == 1     ? r.CallerName.length()
+                : field.At == 73  ? r.CallerCity.length()
+                : field.At == 105 ? r.LogonTime.length()
                                   : r.LogoffTime.length();
-      EXPECT_EQ(got, field.room);
-      EXPECT_EQ(r.damaged, length > field.room);
+      EXPECT_EQ(got, field.Room);
+      EXPECT_EQ(r.Damaged, length > field.Room);
       // The other fields are read as their own length bytes say.
-      if (field.at != 1) {
+      if (field.At != 1) {
         EXPECT_EQ(Text(r.CallerName), "x");
       }
-      if (field.at != 111) {
+      if (field.At != 111) {
         EXPECT_EQ(Text(r.LogoffTime), "x");
       }
     }
@@ -89,9 +89,9 @@ TEST(LastCallRecordTest, DamagedLengthBytesAreCutToTheFieldsRoom) {
 
 TEST(LastCallRecordTest, OnlyALogoffBeforeTheLogonIsLeftOut) {
   static const struct {
-    const char* logon;
-    const char* logoff;
-    LastCallVerdict verdict;
+    const char* Logon;
+    const char* Logoff;
+    LastCallVerdict Verdict;
   } kCases[] = {
       {"14:05", "14:20", LastCallVerdict::kTaken},
       {"10:00", "10:00", LastCallVerdict::kTaken},  // under a minute
@@ -108,8 +108,8 @@ TEST(LastCallRecordTest, OnlyALogoffBeforeTheLogonIsLeftOut) {
       {"", "", LastCallVerdict::kTaken},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(std::string(c.logon) + " to " + c.logoff);
-    EXPECT_EQ(JudgeLastCall(LastCall(1, "A", "B", 0, c.logon, c.logoff)), c.verdict);
+    SCOPED_TRACE(std::string(c.Logon) + " to " + c.Logoff);
+    EXPECT_EQ(JudgeLastCall(LastCall(1, "A", "B", 0, c.Logon, c.Logoff)), c.Verdict);
   }
 }
 

@@ -33,12 +33,12 @@ MailerHistoryRecord DecodeMailerHistoryRecord(const uint8_t* bytes) {
   MailerHistoryRecord r;
   // Two's complement, as the mailer wrote it.
   r.Speed = static_cast<int32_t>(DecodeFixed32(bytes + kSpeedAt));
-  r.NodeText = DecodeText<40>(bytes + kNodeTextAt, &r.damaged);
-  r.NamePart1 = DecodeText<40>(bytes + kNamePart1At, &r.damaged);
-  r.NamePart2 = DecodeText<40>(bytes + kNamePart2At, &r.damaged);
-  r.ConnectTime = DecodeText<5>(bytes + kConnectTimeAt, &r.damaged);
+  r.NodeText = DecodeText<40>(bytes + kNodeTextAt, &r.Damaged);
+  r.NamePart1 = DecodeText<40>(bytes + kNamePart1At, &r.Damaged);
+  r.NamePart2 = DecodeText<40>(bytes + kNamePart2At, &r.Damaged);
+  r.ConnectTime = DecodeText<5>(bytes + kConnectTimeAt, &r.Damaged);
   r.Duration = DecodeFixed16(bytes + kDurationAt);
-  r.DateText = DecodeText<11>(bytes + kDateTextAt, &r.damaged);
+  r.DateText = DecodeText<11>(bytes + kDateTextAt, &r.Damaged);
   return r;
 }
 

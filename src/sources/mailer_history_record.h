@@ -25,7 +25,7 @@ struct MailerHistoryRecord {
   BoundedString<5> ConnectTime;    // bytes 178..183
   uint16_t Duration = 0;           // bytes 184..185, minutes
   BoundedString<11> DateText;      // bytes 190..201
-  bool damaged = false;            // a length byte above its field's capacity was cut
+  bool Damaged = false;            // a length byte above its field's capacity was cut
 };
 
 // Decodes one record from exactly kMailerHistoryRecordSize bytes.

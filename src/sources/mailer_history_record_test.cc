@@ -37,13 +37,13 @@ TEST(MailerHistoryRecordTest, DecodesTheFieldsAtTheirOffsets) {
   EXPECT_EQ(Text(r.ConnectTime), "23:50");
   EXPECT_EQ(r.Duration, 300);
   EXPECT_EQ(Text(r.DateText), "07 Dec 2026");
-  EXPECT_FALSE(r.damaged);
+  EXPECT_FALSE(r.Damaged);
 }
 
 TEST(MailerHistoryRecordTest, SpeedIsAllThirtyTwoBitsSigned) {
   static const struct {
-    int32_t speed;
-    uint8_t b[4];
+    int32_t Speed;
+    uint8_t B[4];
   } kCases[] = {
       {-1, {0xFF, 0xFF, 0xFF, 0xFF}},
       {INT32_MIN, {0x00, 0x00, 0x00, 0x80}},
@@ -51,11 +51,11 @@ TEST(MailerHistoryRecordTest, SpeedIsAllThirtyTwoBitsSigned) {
       {33600, {0x40, 0x83, 0x00, 0x00}},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(c.speed);
-    std::string b = RecordBytes(MailerRecord("07", "10:00", 1, c.speed, "", "", ""));
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(static_cast<uint8_t>(b[2 + i]), c.b[i]) << i;
+    SCOPED_TRACE(c.Speed);
+    std::string b = RecordBytes(MailerRecord("07", "10:00", 1, c.Speed, "", "", ""));
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(static_cast<uint8_t>(b[2 + i]), c.B[i]) << i;
     EXPECT_EQ(DecodeMailerHistoryRecord(reinterpret_cast<const uint8_t*>(b.data())).Speed,
-              c.speed);
+              c.Speed);
   }
 }
 
@@ -76,26 +76,26 @@ TEST(MailerHistoryRecordTest, EncodesTheLayoutWithUnusedBytesZero) {
 
 TEST(MailerHistoryRecordTest, DamagedLengthBytesAreCutToTheFieldsRoom) {
   static const struct {
-    size_t at;
-    int room;
+    size_t At;
+    int Room;
   } kFields[] = {{55, 40}, {96, 40}, {137, 40}, {178, 5}, {190, 11}};
   for (const auto& field : kFields) {
-    SCOPED_TRACE("field at " + std::to_string(field.at));
-    for (int length : {field.room, field.room + 1, 255}) {
+    SCOPED_TRACE("field at " + std::to_string(field.At));
+    for (int length : {field.Room, field.Room + 1, 255}) {
       SCOPED_TRACE("length byte " + std::to_string(length));
       // Exactly one record on the heap: the date field ends the record, so
       // a read past its room would be caught.
       std::vector<uint8_t> bytes(kMailerHistoryRecordSize, '7');
-      for (const auto& f : kFields) bytes[f.at] = 0;
-      bytes[field.at] = static_cast<uint8_t>(length);
+      for (const auto& f : kFields) bytes[f.At] = 0;
+      bytes[field.At] = static_cast<uint8_t>(length);
       MailerHistoryRecord r = DecodeMailerHistoryRecord(bytes.data());
-      int got = field.at == 55    ? r.NodeText.length()
-                : field.at == 96  ? r.NamePart1.length()
-                : field.at == 137 ? r.NamePart2.length()
-                : field.at == 178 ? r.ConnectTime.length()
+      int got = field.At == 55    ? r.NodeText.length()
+                : field.At == 96  ? r.NamePart1.length()
+                : field.At == 137 ? r.NamePart2.length()
+                : field.At == 178 ? r.ConnectTime.length()
                                   : r.DateText.length();
-      EXPECT_EQ(got, field.room);
-      EXPECT_EQ(r.damaged, length > field.room);
+      EXPECT_EQ(got, field.Room);
+      EXPECT_EQ(r.Damaged, length > field.Room);
       // The cheap date test cuts the same way.
       BoundedString<2> today = "77";
       EXPECT_EQ(MailerRecordIsToday(bytes.data(), today),
@@ -114,10 +114,10 @@ std::vector<uint8_t> RecordWithDateField(uint8_t length, const std::string& room
 
 TEST(MailerHistoryRecordTest, TheDayIsTheDateTextsFirstWordByExactBytes) {
   static const struct {
-    uint8_t length;
-    const char* room;
-    const char* today;
-    bool is_today;
+    uint8_t Length;
+    const char* Room;
+    const char* Today;
+    bool IsToday;
   } kCases[] = {
       {11, "07 Dec 2026", "07", true},
       {11, "07 Nov 2025", "07", true},  // month and year are not looked at
@@ -138,15 +138,15 @@ TEST(MailerHistoryRecordTest, TheDayIsTheDateTextsFirstWordByExactBytes) {
       {255, "07         ", "07", false},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(std::string("\"") + std::string(c.room).substr(0, c.length) + "\" today " +
-                 c.today);
-    std::vector<uint8_t> bytes = RecordWithDateField(c.length, c.room);
-    BoundedString<2> today = c.today;
-    EXPECT_EQ(MailerRecordIsToday(bytes.data(), today), c.is_today);
+    SCOPED_TRACE(std::string("\"") + std::string(c.Room).substr(0, c.Length) + "\" today " +
+                 c.Today);
+    std::vector<uint8_t> bytes = RecordWithDateField(c.Length, c.Room);
+    BoundedString<2> today = c.Today;
+    EXPECT_EQ(MailerRecordIsToday(bytes.data(), today), c.IsToday);
     // The full judgement agrees with the cheap test.
     MailerHistoryRecord r = DecodeMailerHistoryRecord(bytes.data());
     r.ConnectTime = "10:00";
-    EXPECT_EQ(JudgeMailerRecord(r, today) != MailerVerdict::kOtherDay, c.is_today);
+    EXPECT_EQ(JudgeMailerRecord(r, today) != MailerVerdict::kOtherDay, c.IsToday);
   }
 }
 
@@ -173,10 +173,10 @@ TEST(MailerHistoryRecordTest, TheQuickDayTestAgreesWithTheFirstWordRule) {
 
 TEST(MailerHistoryRecordTest, ConnectionsThatEndPastMidnightAreLeftOut) {
   static const struct {
-    const char* date;
-    const char* connect;
-    uint16_t duration;
-    MailerVerdict verdict;
+    const char* Date;
+    const char* Connect;
+    uint16_t Duration;
+    MailerVerdict Verdict;
   } kCases[] = {
       {"07 Dec", "10:00", 15, MailerVerdict::kTaken},
       {"07 Dec", "23:50", 9, MailerVerdict::kTaken},  // ends 23:59
@@ -191,9 +191,9 @@ TEST(MailerHistoryRecordTest, ConnectionsThatEndPastMidnightAreLeftOut) {
   };
   BoundedString<2> today = "07";
   for (const auto& c : kCases) {
-    SCOPED_TRACE(std::string(c.date) + " " + c.connect + " +" + std::to_string(c.duration));
-    EXPECT_EQ(JudgeMailerRecord(MailerRecord(c.date, c.connect, c.duration, 0, "", "", ""), today),
-              c.verdict);
+    SCOPED_TRACE(std::string(c.Date) + " " + c.Connect + " +" + std::to_string(c.Duration));
+    EXPECT_EQ(JudgeMailerRecord(MailerRecord(c.Date, c.Connect, c.Duration, 0, "", "", ""), today),
+              c.Verdict);
   }
 }
 
@@ -201,8 +201,8 @@ TEST(MailerHistoryRecordTest, CallerEndsInTheNodeTagAtByte55) {
   std::string long1(40, 'a');
   std::string long2(40, 'b');
   static const struct {
-    const char* node;
-    std::string tag;
+    const char* Node;
+    std::string Tag;
   } kNodes[] = {
       {"", ""},
       {".5", ""},                  // begins with the "."
@@ -212,22 +212,22 @@ TEST(MailerHistoryRecordTest, CallerEndsInTheNodeTagAtByte55) {
       {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd"},
   };
   static const struct {
-    std::string part1;
-    std::string part2;
+    std::string Part1;
+    std::string Part2;
   } kNames[] = {{"Ann", "Kiel"}, {long1, long2}, {"", ""}};
   for (const auto& n : kNodes) {
     for (const auto& names : kNames) {
-      SCOPED_TRACE(std::string("node \"") + n.node + "\" names " + names.part1 + ", " +
-                   names.part2);
-      MailerHistoryRecord r = MailerRecord("07", "10:00", 5, 0, n.node, names.part1.c_str(),
-                                           names.part2.c_str());
+      SCOPED_TRACE(std::string("node \"") + n.Node + "\" names " + names.Part1 + ", " +
+                   names.Part2);
+      MailerHistoryRecord r = MailerRecord("07", "10:00", 5, 0, n.Node, names.Part1.c_str(),
+                                           names.Part2.c_str());
       CallEntry e;
       FillEntryFromMailer(r, 1, &e);
-      size_t width = 52 - n.tag.size();
-      std::string text = (names.part1 + ", " + names.part2).substr(0, 55);
+      size_t width = 52 - n.Tag.size();
+      std::string text = (names.Part1 + ", " + names.Part2).substr(0, 55);
       text = text.substr(0, width);
       text.resize(width, ' ');
-      EXPECT_EQ(Text(e.Caller), text + " [" + n.tag + "]");
+      EXPECT_EQ(Text(e.Caller), text + " [" + n.Tag + "]");
       EXPECT_EQ(e.Caller.length(), 55);
     }
   }
@@ -238,7 +238,7 @@ TEST(MailerHistoryRecordTest, ADamagedNodeTextStillLeavesTwelveBytesForTheNames)
   b[55] = static_cast<char>(255);
   for (int i = 56; i < 96; ++i) b[static_cast<size_t>(i)] = 'N';
   MailerHistoryRecord r = DecodeMailerHistoryRecord(reinterpret_cast<const uint8_t*>(b.data()));
-  EXPECT_TRUE(r.damaged);
+  EXPECT_TRUE(r.Damaged);
   CallEntry e;
   FillEntryFromMailer(r, 1, &e);
   EXPECT_EQ(Text(e.Caller), "Ann, Kiel    [" + std::string(40, 'N') + "]");
@@ -246,14 +246,14 @@ TEST(MailerHistoryRecordTest, ADamagedNodeTextStillLeavesTwelveBytesForTheNames)
 
 TEST(MailerHistoryRecordTest, FillsTimesSpeedAndTheLowByteOfTheLine) {
   static const struct {
-    uint16_t line;
-    uint8_t stored;
+    uint16_t Line;
+    uint8_t Stored;
   } kLines[] = {{2, 2}, {258, 2}, {255, 255}, {0, 0}, {0xFFFF, 255}};
   for (const auto& l : kLines) {
-    SCOPED_TRACE(l.line);
+    SCOPED_TRACE(l.Line);
     CallEntry e;
-    FillEntryFromMailer(MailerRecord("07", "22:30", 75, -28800, "", "A", "B"), l.line, &e);
-    EXPECT_EQ(e.Line, l.stored);
+    FillEntryFromMailer(MailerRecord("07", "22:30", 75, -28800, "", "A", "B"), l.Line, &e);
+    EXPECT_EQ(e.Line, l.Stored);
     EXPECT_EQ(Text(e.StartTime), "22:30");
     EXPECT_EQ(Text(e.EndTime), "23:45");
     EXPECT_EQ(e.Baud, -28800);  // the mailer's 32 bits, sign and all

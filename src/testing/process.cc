@@ -42,13 +42,13 @@ int ExitCodeOfStatus(int status) { return WIFEXITED(status) ? WEXITSTATUS(status
 std::vector<std::string> ProcessResult::lines() const {
   std::vector<std::string> out;
   size_t start = 0;
-  while (start < err.size()) {
-    size_t end = err.find("\r\n", start);
+  while (start < Err.size()) {
+    size_t end = Err.find("\r\n", start);
     if (end == std::string::npos) {
-      out.push_back(err.substr(start));
+      out.push_back(Err.substr(start));
       break;
     }
-    out.push_back(err.substr(start, end - start));
+    out.push_back(Err.substr(start, end - start));
     start = end + 2;
   }
   return out;
@@ -96,7 +96,7 @@ bool RunningProcess::Pump() {
   int ready = poll(fds, 2, idle_limit_ms_);
   if (ready < 0 && errno == EINTR) return true;
   if (ready <= 0) return false;
-  std::string* sinks[2] = {&result_.out, &result_.err};
+  std::string* sinks[2] = {&result_.Out, &result_.Err};
   for (int i = 0; i < 2; ++i) {
     if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
     char buf[8192];
@@ -112,7 +112,7 @@ bool RunningProcess::Pump() {
 }
 
 bool RunningProcess::WaitForErr(const std::string& text) {
-  while (result_.err.find(text) == std::string::npos) {
+  while (result_.Err.find(text) == std::string::npos) {
     if (fds_[1] < 0 || !Pump()) return false;
   }
   return true;
@@ -120,8 +120,8 @@ bool RunningProcess::WaitForErr(const std::string& text) {
 
 void RunningProcess::Reap(int status) {
   reaped_ = true;
-  result_.exit_code = ExitCodeOfStatus(status);
-  if (WIFSIGNALED(status)) result_.signal = WTERMSIG(status);
+  result_.ExitCode = ExitCodeOfStatus(status);
+  if (WIFSIGNALED(status)) result_.Signal = WTERMSIG(status);
 }
 
 bool RunningProcess::Exited() {
@@ -140,7 +140,7 @@ ProcessResult RunningProcess::Finish() {
     // Nothing within the limit: the run hangs (it should never).
     kill(pid_, SIGKILL);
     killed = true;
-    result_.err += "<killed: the run did not end>";
+    result_.Err += "<killed: the run did not end>";
   }
   if (!reaped_) {
     int status = 0;

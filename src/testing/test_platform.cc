@@ -35,8 +35,8 @@ bool TestPlatform::Injected(const char* kind, const std::string& name) {
     return true;
   }
   for (const KindFailure& f : fail_kinds_) {
-    if (f.kind == kind && (f.name_part.empty() || name.find(f.name_part) != std::string::npos)) {
-      fail_error_ = f.error;
+    if (f.Kind == kind && (f.NamePart.empty() || name.find(f.NamePart) != std::string::npos)) {
+      fail_error_ = f.Error;
       return true;
     }
   }
@@ -140,15 +140,15 @@ DosError TestPlatform::Inspect(const ShortString& name, EntryInfo* info) {
   DosError e = PlatformWrapper::Inspect(name, info);
   if (e != kNoError) return e;
   const std::string n = NameOf(name);
-  info->modified = LocalDate{1980, 1, 1};
+  info->Modified = LocalDate{1980, 1, 1};
   for (const auto& w : written_) {
-    if (w == n) info->modified = today_;
+    if (w == n) info->Modified = today_;
   }
   for (const auto& [part, date] : written_on_) {
-    if (n.find(part) != std::string::npos) info->modified = date;
+    if (n.find(part) != std::string::npos) info->Modified = date;
   }
   for (const auto& part : read_only_) {
-    if (n.find(part) != std::string::npos) info->writable = false;
+    if (n.find(part) != std::string::npos) info->Writable = false;
   }
   return kNoError;
 }

@@ -22,11 +22,11 @@ inline std::ostream& operator<<(std::ostream& out, DosError error) { return out 
 
 // Thrown by TestPlatform::Exit, so a test sees how the run ended.
 struct ExitCalled {
-  int code;
+  int Code;
 };
 // Thrown where the run is killed (TestPlatform::KillAtOperation).
 struct KilledAt {
-  int operation;
+  int Operation;
 };
 
 // Runs a part of the program; the exit code when the run ended there, -1
@@ -36,7 +36,7 @@ int ExitCodeOf(Fn fn) {
   try {
     fn();
   } catch (const ExitCalled& e) {
-    return e.code;
+    return e.Code;
   }
   return -1;
 }
@@ -80,7 +80,7 @@ class TestPlatform : public PlatformWrapper {
   // Today is this day of December 2026. TodayDate follows at once, for the
   // tests that run a phase without StartUp.
   void set_day_of_month(int day) {
-    today_.day = day;
+    today_.Day = day;
     TodayDate = today_;
   }
   void set_today(const LocalDate& date) { today_ = date; TodayDate = today_; }
@@ -160,9 +160,9 @@ class TestPlatform : public PlatformWrapper {
   DosError fail_at_error_;
   DosError fail_error_;  // the error of the operation being failed
   struct KindFailure {
-    std::string kind;
-    std::string name_part;
-    DosError error;
+    std::string Kind;
+    std::string NamePart;
+    DosError Error;
   };
   std::vector<KindFailure> fail_kinds_;
   std::vector<std::string> log_;

@@ -54,9 +54,9 @@ TEST(ShortStringTest, FieldLengthAboveRoomIsCut) {
 
 TEST(ShortStringTest, CompareIsBytewiseUnsigned) {
   static const struct {
-    const char* a;
-    const char* b;
-    int sign;  // -1: a < b, 0: equal, 1: a > b
+    const char* A;
+    const char* B;
+    int Sign;  // -1: a < b, 0: equal, 1: a > b
   } cases[] = {
       {"12:05", "12:30", -1},
       {"ab", "abc", -1},
@@ -71,12 +71,12 @@ TEST(ShortStringTest, CompareIsBytewiseUnsigned) {
       {"a", "A", 1},
   };
   for (const auto& c : cases) {
-    int got = Compare(Text(c.a), Text(c.b));
+    int got = Compare(Text(c.A), Text(c.B));
     int sign = got < 0 ? -1 : (got > 0 ? 1 : 0);
-    EXPECT_EQ(c.sign, sign) << "compare \"" << c.a << "\" with \"" << c.b << "\"";
-    EXPECT_EQ(c.sign == 0, Text(c.a) == Text(c.b)) << c.a << " == " << c.b;
-    EXPECT_EQ(c.sign < 0, Text(c.a) < Text(c.b)) << c.a << " < " << c.b;
-    EXPECT_EQ(c.sign > 0, Text(c.a) > Text(c.b)) << c.a << " > " << c.b;
+    EXPECT_EQ(c.Sign, sign) << "compare \"" << c.A << "\" with \"" << c.B << "\"";
+    EXPECT_EQ(c.Sign == 0, Text(c.A) == Text(c.B)) << c.A << " == " << c.B;
+    EXPECT_EQ(c.Sign < 0, Text(c.A) < Text(c.B)) << c.A << " < " << c.B;
+    EXPECT_EQ(c.Sign > 0, Text(c.A) > Text(c.B)) << c.A << " > " << c.B;
   }
   // Different capacities compare by value.
   BoundedString<5> clock = Text("12:05");
@@ -85,10 +85,10 @@ TEST(ShortStringTest, CompareIsBytewiseUnsigned) {
 
 TEST(ShortStringTest, SubstringClampsIndexAndCount) {
   static const struct {
-    const char* s;
-    int index;
-    int count;
-    const char* want;
+    const char* S;
+    int Index;
+    int Count;
+    const char* Want;
   } cases[] = {
       {"abc", 1, 2, "ab"},  {"abc", 2, 1, "b"},  {"abc", 0, 2, "ab"},
       {"abc", -5, 1, "a"},  {"abc", 4, 1, ""},   {"abc", 3, 1, "c"},
@@ -96,17 +96,17 @@ TEST(ShortStringTest, SubstringClampsIndexAndCount) {
       {"", 1, 1, ""},       {"abc", 1, 3, "abc"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(c.want, Substring(Text(c.s), c.index, c.count).view())
-        << "\"" << c.s << "\" from " << c.index << ", " << c.count << " bytes";
+    EXPECT_EQ(c.Want, Substring(Text(c.S), c.Index, c.Count).view())
+        << "\"" << c.S << "\" from " << c.Index << ", " << c.Count << " bytes";
   }
 }
 
 TEST(ShortStringTest, DeleteBytesRemovesWithinTheText) {
   static const struct {
-    const char* s;
-    int index;
-    int count;
-    const char* want;
+    const char* S;
+    int Index;
+    int Count;
+    const char* Want;
   } cases[] = {
       {"abcdef", 2, 2, "adef"}, {"abcdef", 1, 1, "bcdef"}, {"abcdef", 6, 1, "abcde"},
       {"abcdef", 4, 99, "abc"}, {"abcdef", 1, 6, ""},      {"abcdef", 7, 1, "abcdef"},
@@ -114,25 +114,25 @@ TEST(ShortStringTest, DeleteBytesRemovesWithinTheText) {
       {"abcdef", 2, -3, "abcdef"}, {"", 1, 1, ""},
   };
   for (const auto& c : cases) {
-    ShortString s = Text(c.s);
-    DeleteBytes(&s, c.index, c.count);
-    EXPECT_EQ(c.want, s.view()) << "\"" << c.s << "\" delete " << c.count << " from " << c.index;
+    ShortString s = Text(c.S);
+    DeleteBytes(&s, c.Index, c.Count);
+    EXPECT_EQ(c.Want, s.view()) << "\"" << c.S << "\" delete " << c.Count << " from " << c.Index;
   }
 }
 
 TEST(ShortStringTest, SearchFindsFirstOccurrence) {
   static const struct {
-    const char* pattern;
-    const char* s;
-    int want;
+    const char* Pattern;
+    const char* S;
+    int Want;
   } cases[] = {
       {".", "node.1.2", 5}, {".", "node", 0},      {"", "node", 0},  {"node.", "node", 0},
       {"node", "node", 1},  {"de", "node.de", 3},  {"x", "", 0},     {"", "", 0},
       {"2", "node.1.2", 8}, {"ab", "aab", 2},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(c.want, Search(Text(c.pattern), Text(c.s)))
-        << "\"" << c.pattern << "\" in \"" << c.s << "\"";
+    EXPECT_EQ(c.Want, Search(Text(c.Pattern), Text(c.S)))
+        << "\"" << c.Pattern << "\" in \"" << c.S << "\"";
   }
 }
 

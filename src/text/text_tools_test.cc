@@ -16,16 +16,16 @@ const char kWords[] = "  ab  cd ";
 
 TEST(TextToolsTest, PadRightMakesExactlyWidthBytes) {
   static const struct {
-    const char* text;
-    uint8_t width;
-    const char* want;
+    const char* Text;
+    uint8_t Width;
+    const char* Want;
   } cases[] = {
       {"ab", 5, "ab   "}, {"abcdef", 3, "abc"}, {"abc", 3, "abc"},
       {"abc", 0, ""},     {"", 4, "    "},      {"", 0, ""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(c.want, PadRight(Text(c.text), c.width).view())
-        << "\"" << c.text << "\", " << int{c.width};
+    EXPECT_EQ(c.Want, PadRight(Text(c.Text), c.Width).view())
+        << "\"" << c.Text << "\", " << int{c.Width};
   }
 }
 
@@ -42,16 +42,16 @@ TEST(TextToolsTest, PadRightTakesWidthAsLowEightBits) {
 
 TEST(TextToolsTest, PadLeftNeverShortens) {
   static const struct {
-    const char* text;
-    uint8_t width;
-    const char* want;
+    const char* Text;
+    uint8_t Width;
+    const char* Want;
   } cases[] = {
       {"2400", 5, " 2400"}, {"28800", 5, "28800"}, {"123456", 5, "123456"},
       {"", 3, "   "},       {"ab", 0, "ab"},       {"", 0, ""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(c.want, PadLeft(Text(c.text), c.width).view())
-        << "\"" << c.text << "\", " << int{c.width};
+    EXPECT_EQ(c.Want, PadLeft(Text(c.Text), c.Width).view())
+        << "\"" << c.Text << "\", " << int{c.Width};
   }
   std::string long_text(200, 'x');
   EXPECT_EQ(long_text, PadLeft(Text(long_text), 5).view());
@@ -60,10 +60,10 @@ TEST(TextToolsTest, PadLeftNeverShortens) {
 
 TEST(TextToolsTest, LeftPartAndRightPart) {
   static const struct {
-    uint8_t count;
-    const char* text;
-    const char* left;
-    const char* right;
+    uint8_t Count;
+    const char* Text;
+    const char* Left;
+    const char* Right;
   } cases[] = {
       {2, "12:34", "12", "34"},
       {1, "; comment", ";", "t"},
@@ -79,17 +79,17 @@ TEST(TextToolsTest, LeftPartAndRightPart) {
       {2, "9:30", "9:", "30"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(c.left, LeftPart(c.count, Text(c.text)).view())
-        << "LeftPart " << int{c.count} << ", \"" << c.text << "\"";
-    EXPECT_EQ(c.right, RightPart(c.count, Text(c.text)).view())
-        << "RightPart " << int{c.count} << ", \"" << c.text << "\"";
+    EXPECT_EQ(c.Left, LeftPart(c.Count, Text(c.Text)).view())
+        << "LeftPart " << int{c.Count} << ", \"" << c.Text << "\"";
+    EXPECT_EQ(c.Right, RightPart(c.Count, Text(c.Text)).view())
+        << "RightPart " << int{c.Count} << ", \"" << c.Text << "\"";
   }
 }
 
 TEST(TextToolsTest, UpperTextChangesOnlyAToZ) {
   static const struct {
-    const char* text;
-    const char* want;
+    const char* Text;
+    const char* Want;
   } cases[] = {
       {"lastcall c:\\data", "LASTCALL C:\\DATA"},
       {"m\x81nchen", "M\x81NCHEN"},              // the code page's u-umlaut stays
@@ -98,16 +98,16 @@ TEST(TextToolsTest, UpperTextChangesOnlyAToZ) {
       {"", ""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(c.want, UpperText(Text(c.text)).view()) << "\"" << c.text << "\"";
+    EXPECT_EQ(c.Want, UpperText(Text(c.Text)).view()) << "\"" << c.Text << "\"";
   }
 }
 
 TEST(TextToolsTest, WordStartCountsFromPosition) {
   static const struct {
-    uint8_t from;
-    uint8_t n;
-    const char* text;
-    uint8_t want;
+    uint8_t From;
+    uint8_t N;
+    const char* Text;
+    uint8_t Want;
   } cases[] = {
       {1, 1, kWords, 3},
       {1, 2, kWords, 7},
@@ -127,21 +127,21 @@ TEST(TextToolsTest, WordStartCountsFromPosition) {
       {1, 2, "a\tb c", 5},  // a tab is part of a word
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(c.want, WordStart(c.from, c.n, Text(c.text)))
-        << int{c.from} << ", " << int{c.n} << ", \"" << c.text << "\"";
+    EXPECT_EQ(c.Want, WordStart(c.From, c.N, Text(c.Text)))
+        << int{c.From} << ", " << int{c.N} << ", \"" << c.Text << "\"";
   }
 }
 
 TEST(TextToolsTest, WordCountSeparatesOnSpaceOnly) {
   static const struct {
-    std::string text;
-    uint8_t want;
+    std::string Text;
+    uint8_t Want;
   } cases[] = {
       {kWords, 2}, {"a", 1},       {"   ", 0},    {"", 0},
       {"a\tb", 1}, {"ab  ", 1},    {"a b c", 3},  {"\x01 \xFF", 2},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(c.want, WordCount(Text(c.text))) << "\"" << c.text << "\"";
+    EXPECT_EQ(c.Want, WordCount(Text(c.Text))) << "\"" << c.Text << "\"";
   }
   // The most words that fit: 128 single letters between 127 spaces.
   std::string most;
@@ -152,10 +152,10 @@ TEST(TextToolsTest, WordCountSeparatesOnSpaceOnly) {
 
 TEST(TextToolsTest, ExtractWordsKeepsInnerSpacing) {
   static const struct {
-    uint8_t first;
-    uint8_t count;
-    const char* text;
-    const char* want;
+    uint8_t First;
+    uint8_t Count;
+    const char* Text;
+    const char* Want;
   } cases[] = {
       {1, 1, kWords, "ab"},
       {2, 1, kWords, "cd "},  // the last word keeps the closing spaces
@@ -177,15 +177,15 @@ TEST(TextToolsTest, ExtractWordsKeepsInnerSpacing) {
       {1, 1, "a\tb c", "a\tb"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(c.want, ExtractWords(c.first, c.count, Text(c.text)).view())
-        << int{c.first} << ", " << int{c.count} << ", \"" << c.text << "\"";
+    EXPECT_EQ(c.Want, ExtractWords(c.First, c.Count, Text(c.Text)).view())
+        << int{c.First} << ", " << int{c.Count} << ", \"" << c.Text << "\"";
   }
 }
 
 TEST(TextToolsTest, NumToTextWritesEveryValueInFull) {
   static const struct {
-    int32_t value;
-    const char* want;
+    int32_t Value;
+    const char* Want;
   } cases[] = {
       {0, "0"},
       {7, "7"},
@@ -196,7 +196,7 @@ TEST(TextToolsTest, NumToTextWritesEveryValueInFull) {
       {-2147483647 - 1, "-2147483648"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(c.want, NumToText(c.value).view()) << c.value;
+    EXPECT_EQ(c.Want, NumToText(c.Value).view()) << c.Value;
   }
 }
 
@@ -218,8 +218,8 @@ TEST(TextToolsTest, TextToNumOfTwoBytesAgreesWithTheWholeReading) {
 
 TEST(TextToolsTest, TextToNumReadsWholeTextOrGivesZero) {
   static const struct {
-    std::string text;
-    uint16_t want;
+    std::string Text;
+    uint16_t Want;
   } cases[] = {
       {"12", 12},
       {"  12", 12},
@@ -267,7 +267,7 @@ TEST(TextToolsTest, TextToNumReadsWholeTextOrGivesZero) {
       {"$" + std::string(40, 'F'), 0},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(c.want, TextToNum(Text(c.text))) << "\"" << c.text << "\"";
+    EXPECT_EQ(c.Want, TextToNum(Text(c.Text))) << "\"" << c.Text << "\"";
   }
 }
 
@@ -281,10 +281,10 @@ TEST(TextToolsTest, RepeatChar) {
 
 TEST(TextToolsTest, TrimCharByMode) {
   static const struct {
-    uint8_t mode;
-    uint8_t ch;
-    const char* text;
-    const char* want;
+    uint8_t Mode;
+    uint8_t Ch;
+    const char* Text;
+    const char* Want;
   } cases[] = {
       {'B', ' ', "  ab cd  ", "ab cd"},
       {'L', ' ', "  ab ", "ab "},
@@ -305,8 +305,8 @@ TEST(TextToolsTest, TrimCharByMode) {
       {'B', ' ', "ab", "ab"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(c.want, TrimChar(c.mode, c.ch, Text(c.text)).view())
-        << "mode '" << c.mode << "', ch '" << c.ch << "', \"" << c.text << "\"";
+    EXPECT_EQ(c.Want, TrimChar(c.Mode, c.Ch, Text(c.Text)).view())
+        << "mode '" << c.Mode << "', ch '" << c.Ch << "', \"" << c.Text << "\"";
   }
 }
 

@@ -45,11 +45,11 @@ TEST(ToolsProgramTest, CompanionProgramsFollowTheUsualConventions) {
   const std::string kView = TALVERO_VIEW_BINARY;
   const std::string kDump = TALVERO_DUMP_BINARY;
   const struct {
-    const char* name;
-    std::vector<std::string> args;
-    int exit_code;
-    const char* out_has;  // on standard output; nullptr: nothing there
-    const char* err_has;  // on standard error; nullptr: nothing there
+    const char* Name;
+    std::vector<std::string> Args;
+    int ExitCode;
+    const char* OutHas;   // on standard output; nullptr: nothing there
+    const char* ErrHas;   // on standard error; nullptr: nothing there
   } cases[] = {
       // clang-format off
       {"view --help", {kView, "--help"}, 0, "Usage: talvero-view", nullptr},
@@ -72,17 +72,17 @@ TEST(ToolsProgramTest, CompanionProgramsFollowTheUsualConventions) {
       // clang-format on
   };
   for (const auto& c : cases) {
-    ProcessResult r = RunProcess(c.args);
-    EXPECT_EQ(r.exit_code, c.exit_code) << c.name << "\n" << r.err;
-    if (c.out_has) {
-      EXPECT_NE(r.out.find(c.out_has), std::string::npos) << c.name << ": " << r.out;
+    ProcessResult r = RunProcess(c.Args);
+    EXPECT_EQ(r.ExitCode, c.ExitCode) << c.Name << "\n" << r.Err;
+    if (c.OutHas) {
+      EXPECT_NE(r.Out.find(c.OutHas), std::string::npos) << c.Name << ": " << r.Out;
     } else {
-      EXPECT_EQ(r.out, "") << c.name;
+      EXPECT_EQ(r.Out, "") << c.Name;
     }
-    if (c.err_has) {
-      EXPECT_NE(r.err.find(c.err_has), std::string::npos) << c.name << ": " << r.err;
+    if (c.ErrHas) {
+      EXPECT_NE(r.Err.find(c.ErrHas), std::string::npos) << c.Name << ": " << r.Err;
     } else {
-      EXPECT_EQ(r.err, "") << c.name;
+      EXPECT_EQ(r.Err, "") << c.Name;
     }
   }
 }
@@ -101,26 +101,26 @@ TEST(ToolsProgramTest, NoInputFileBringsARawControlByteOrACrash) {
   // shows and lists it all the same, and still nothing raw gets out.
   for (const char* file : {"junk", "empty"}) {
     ProcessResult refused = RunProcess({TALVERO_VIEW_BINARY, dir.Join(file)});
-    EXPECT_EQ(refused.exit_code, std::string(file) == "junk" ? 1 : 0) << file;
+    EXPECT_EQ(refused.ExitCode, std::string(file) == "junk" ? 1 : 0) << file;
     ProcessResult plain = RunProcess({TALVERO_VIEW_BINARY, "--force", dir.Join(file)});
-    EXPECT_EQ(plain.exit_code, 0) << file;
-    EXPECT_FALSE(HasRawControl(plain.out)) << file << ": standard output is not a terminal";
+    EXPECT_EQ(plain.ExitCode, 0) << file;
+    EXPECT_FALSE(HasRawControl(plain.Out)) << file << ": standard output is not a terminal";
 
     ProcessResult html = RunProcess({TALVERO_VIEW_BINARY, "--html", "--force", dir.Join(file)});
-    EXPECT_EQ(html.exit_code, 0) << file;
-    EXPECT_FALSE(HasRawControl(html.out)) << file;
+    EXPECT_EQ(html.ExitCode, 0) << file;
+    EXPECT_FALSE(HasRawControl(html.Out)) << file;
 
     for (const char* kind : {"lastcall", "history"}) {
       ProcessResult dump = RunProcess({TALVERO_DUMP_BINARY, "--force", kind, dir.Join(file)});
-      EXPECT_EQ(dump.exit_code, 0) << file << " " << kind;
-      EXPECT_FALSE(HasRawControl(dump.out)) << file << " " << kind;
+      EXPECT_EQ(dump.ExitCode, 0) << file << " " << kind;
+      EXPECT_FALSE(HasRawControl(dump.Out)) << file << " " << kind;
     }
   }
   // The terminal style writes only escape sequences of its own.
   ProcessResult ansi =
       RunProcess({TALVERO_VIEW_BINARY, "--ansi", "--no-pause", "--force", dir.Join("junk")});
-  EXPECT_EQ(ansi.exit_code, 0);
-  std::string rest = ansi.out;
+  EXPECT_EQ(ansi.ExitCode, 0);
+  std::string rest = ansi.Out;
   for (const char* own : {"\x1b[0m", "\x1b[0;7m", "\x1b[H", "\x1b[2J"}) {
     for (size_t at; (at = rest.find(own)) != std::string::npos;)
       rest.erase(at, std::string(own).size());
@@ -182,8 +182,8 @@ TEST(ToolsProgramTest, DumpListsTheRecordsOfAFile) {
   // the file is listed only when asked to be.
   ProcessResult r =
       RunProcess({TALVERO_DUMP_BINARY, "--force", "lastcall", dir.Join("LASTCALL.BBS")});
-  EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.out,
+  EXPECT_EQ(r.ExitCode, 0) << r.Err;
+  EXPECT_EQ(r.Out,
             "record 1: line 1, logon 08:00, logoff 08:10, speed 14400, name \"Anna\", city "
             "\"Lund\": taken\n"
             "record 2: line 1, logon 23:58, logoff 00:03, speed 14400, name \"Per\", city "
@@ -204,14 +204,14 @@ TEST(ToolsProgramTest, DumpListsTheRecordsOfAFile) {
     args.push_back("history");
     args.push_back(dir.Join("HISTORY.DAT"));
     ProcessResult h = RunProcess(args);
-    EXPECT_EQ(h.exit_code, 0) << day;
-    EXPECT_NE(h.out.find("\"07 Dec 26\": taken\n"), std::string::npos) << day << ": " << h.out;
+    EXPECT_EQ(h.ExitCode, 0) << day;
+    EXPECT_NE(h.Out.find("\"07 Dec 26\": taken\n"), std::string::npos) << day << ": " << h.Out;
   }
   ProcessResult other =
       RunProcess({TALVERO_DUMP_BINARY, "--today", "8", "history", dir.Join("HISTORY.DAT")});
-  EXPECT_NE(other.out.find("skipped, another day of the month (\"07\", today is 08)"),
+  EXPECT_NE(other.Out.find("skipped, another day of the month (\"07\", today is 08)"),
             std::string::npos)
-      << other.out;
+      << other.Out;
 }
 
 // talvero-dump finds its FILE as talvero finds the names of TALVERO.CTL,
@@ -231,10 +231,10 @@ TEST(ToolsProgramTest, DumpFollowsTheProgramsNameRulesAndRefusesTheWrongKind) {
   PutFile(dir.Join("ODD.BBS"), odd);
 
   static const struct {
-    const char* kind;
-    std::string file;
-    int exit_code;
-    const char* out_or_err;  // found in standard output (exit 0) or error
+    const char* Kind;
+    std::string File;
+    int ExitCode;
+    const char* OutOrErr;  // found in standard output (exit 0) or error
   } kCases[] = {
       {"lastcall", "ra\\LASTCALL.BBS", 0, "1 record: 1 taken, 0 skipped"},
       {"lastcall", "RA/lastcall.bbs", 0, "1 record: 1 taken, 0 skipped"},
@@ -253,14 +253,14 @@ TEST(ToolsProgramTest, DumpFollowsTheProgramsNameRulesAndRefusesTheWrongKind) {
       {"lastcall", "nodir/X.BBS", 1, "cannot read nodir/X.BBS"},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(std::string(c.kind) + " " + c.file);
-    ProcessResult r = RunProcess({TALVERO_DUMP_BINARY, c.kind, c.file}, dir.path());
-    EXPECT_EQ(r.exit_code, c.exit_code) << r.out << r.err;
-    if (c.exit_code == 0) {
-      EXPECT_NE(r.out.find(c.out_or_err), std::string::npos) << r.out;
+    SCOPED_TRACE(std::string(c.Kind) + " " + c.File);
+    ProcessResult r = RunProcess({TALVERO_DUMP_BINARY, c.Kind, c.File}, dir.path());
+    EXPECT_EQ(r.ExitCode, c.ExitCode) << r.Out << r.Err;
+    if (c.ExitCode == 0) {
+      EXPECT_NE(r.Out.find(c.OutOrErr), std::string::npos) << r.Out;
     } else {
-      EXPECT_EQ(r.out, "");
-      EXPECT_NE(r.err.find(c.out_or_err), std::string::npos) << r.err;
+      EXPECT_EQ(r.Out, "");
+      EXPECT_NE(r.Err.find(c.OutOrErr), std::string::npos) << r.Err;
     }
   }
 }
@@ -275,28 +275,28 @@ TEST(ToolsProgramTest, ViewerRefusesAFileThatIsNotAScreen) {
   for (const char* file : {"BINARY.DAT", "CONTROLS.DAT"}) {
     SCOPED_TRACE(file);
     ProcessResult r = RunProcess({TALVERO_VIEW_BINARY, "--plain", dir.Join(file)});
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find(std::string(file) + " is not a screen file: "), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("(--force shows it anyway)"), std::string::npos) << r.err;
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Out, "");
+    EXPECT_NE(r.Err.find(std::string(file) + " is not a screen file: "), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find("(--force shows it anyway)"), std::string::npos) << r.Err;
   }
   ProcessResult forced =
       RunProcess({TALVERO_VIEW_BINARY, "--plain", "--force", dir.Join("BINARY.DAT")});
-  EXPECT_EQ(forced.exit_code, 0) << forced.err;
-  EXPECT_NE(forced.out.find("MZ"), std::string::npos) << forced.out;
-  EXPECT_NE(forced.out.find("^@^C^@^@^@text"), std::string::npos) << forced.out;
-  for (unsigned char ch : forced.out) EXPECT_TRUE(ch >= 0x20 || ch == '\n') << int{ch};
+  EXPECT_EQ(forced.ExitCode, 0) << forced.Err;
+  EXPECT_NE(forced.Out.find("MZ"), std::string::npos) << forced.Out;
+  EXPECT_NE(forced.Out.find("^@^C^@^@^@text"), std::string::npos) << forced.Out;
+  for (unsigned char ch : forced.Out) EXPECT_TRUE(ch >= 0x20 || ch == '\n') << int{ch};
   ProcessResult screen = RunProcess({TALVERO_VIEW_BINARY, "--plain", dir.Join("SCREEN.ASC")});
-  EXPECT_EQ(screen.exit_code, 0) << screen.err;
-  EXPECT_NE(screen.out.find("Hello"), std::string::npos);
+  EXPECT_EQ(screen.ExitCode, 0) << screen.Err;
+  EXPECT_NE(screen.Out.find("Hello"), std::string::npos);
 }
 
 // The set-up script's check on this machine: after make test has run, it
 // must find nothing missing.
 TEST(ToolsProgramTest, SetUpScriptFindsNothingMissing) {
   ProcessResult r = RunProcess({"bash", TALVERO_SOURCE_DIR "/scripts/setup.sh", "--check"});
-  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
-  EXPECT_EQ(r.out, "setup.sh: nothing missing for test\n") << r.err;
+  EXPECT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  EXPECT_EQ(r.Out, "setup.sh: nothing missing for test\n") << r.Err;
 }
 
 // make demo on a fresh build folder, twice: the way a new clone meets it.
@@ -309,7 +309,7 @@ TEST(ToolsProgramTest, DemoRunsFromACleanBuildFolder) {
       "env",  "-u", "MAKEFLAGS",        "-u",   "MFLAGS",        "-u", "MAKELEVEL",
       "make", "-C", TALVERO_SOURCE_DIR, "demo", "BUILD=" + build};
   ProcessResult first = RunProcess(make);
-  ASSERT_EQ(first.exit_code, 0) << first.out << first.err;
+  ASSERT_EQ(first.ExitCode, 0) << first.Out << first.Err;
   const std::string demo = build + "/demo/";
   for (const char* file : {"talvero", "TALVERO.CTL", "ra/LASTCALL.BBS", "velmox/HISTORY.DAT",
                            "txt/TODAYS.ASC", "txt/WELCOME1.ASC"}) {
@@ -319,24 +319,24 @@ TEST(ToolsProgramTest, DemoRunsFromACleanBuildFolder) {
   EXPECT_FALSE(PathExists(demo + "txt/YSTERDAY.ASC"));
 
   // The screens are shown as text: standard output is no terminal here.
-  EXPECT_NE(first.out.find("Calls todays at The Velvet Modem BBS"), std::string::npos) << first.out;
-  EXPECT_NE(first.out.find("Last 12 calls to The Velvet Modem BBS"), std::string::npos);
-  EXPECT_NE(first.out.find("Jörg Müller, Düsseldorf"), std::string::npos)
+  EXPECT_NE(first.Out.find("Calls todays at The Velvet Modem BBS"), std::string::npos) << first.Out;
+  EXPECT_NE(first.Out.find("Last 12 calls to The Velvet Modem BBS"), std::string::npos);
+  EXPECT_NE(first.Out.find("Jörg Müller, Düsseldorf"), std::string::npos)
       << "code page 437 as UTF-8";
-  EXPECT_NE(first.out.find("─────"), std::string::npos);
-  EXPECT_EQ(first.out.find('\x1b'), std::string::npos);
-  EXPECT_EQ(first.out.find('\x0b'), std::string::npos);
+  EXPECT_NE(first.Out.find("─────"), std::string::npos);
+  EXPECT_EQ(first.Out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(first.Out.find('\x0b'), std::string::npos);
 
   // The screens count what the dump says a run takes: the same judgement.
   ProcessResult bbs = RunProcess({TALVERO_DUMP_BINARY, "lastcall", demo + "ra/LASTCALL.BBS"});
   ProcessResult mailer = RunProcess({TALVERO_DUMP_BINARY, "history", demo + "velmox/HISTORY.DAT"});
-  size_t bbs_taken = Count(bbs.out, ": taken");
-  size_t mailer_taken = Count(mailer.out, ": taken");
+  size_t bbs_taken = Count(bbs.Out, ": taken");
+  size_t mailer_taken = Count(mailer.Out, ": taken");
   EXPECT_GT(bbs_taken, 0u);
   EXPECT_GT(mailer_taken, 0u);
-  EXPECT_GT(Count(bbs.out, "skipped, logoff before logon"), 0u) << bbs.out;
-  EXPECT_GT(Count(mailer.out, "skipped, another day of the month"), 0u) << mailer.out;
-  EXPECT_GT(Count(mailer.out, "skipped, ends after midnight"), 0u) << mailer.out;
+  EXPECT_GT(Count(bbs.Out, "skipped, logoff before logon"), 0u) << bbs.Out;
+  EXPECT_GT(Count(mailer.Out, "skipped, another day of the month"), 0u) << mailer.Out;
+  EXPECT_GT(Count(mailer.Out, "skipped, ends after midnight"), 0u) << mailer.Out;
   std::string todays = GetFile(demo + "txt/TODAYS.ASC");
   std::string totals = " \x0b[0B" + std::to_string(bbs_taken + mailer_taken) +
                        "\x0b[09 calls today (\x0b[0B" + std::to_string(bbs_taken) +
@@ -345,18 +345,18 @@ TEST(ToolsProgramTest, DemoRunsFromACleanBuildFolder) {
 
   // A second demo is a second run of the same day: nothing rolls over.
   ProcessResult second = RunProcess(make);
-  ASSERT_EQ(second.exit_code, 0) << second.out << second.err;
+  ASSERT_EQ(second.ExitCode, 0) << second.Out << second.Err;
   EXPECT_EQ(GetFile(demo + "txt/TODAYS.ASC"), todays);
   EXPECT_FALSE(PathExists(demo + "txt/YSTERDAY.ASC"));
-  EXPECT_EQ(second.err.find("YSTERDAY.ASC"), std::string::npos) << second.err;
+  EXPECT_EQ(second.Err.find("YSTERDAY.ASC"), std::string::npos) << second.Err;
 
   // A demo directory too deep for a program directory of 67 bytes still runs.
   const std::string deep = dir.Join(std::string(60, 'd') + "/demo");
   std::vector<std::string> deep_make = make;
   deep_make.push_back("DEMO_DIR=" + deep);
   ProcessResult third = RunProcess(deep_make);
-  ASSERT_EQ(third.exit_code, 0) << third.out << third.err;
-  EXPECT_NE(third.out.find("longer than the 67 bytes"), std::string::npos) << third.out;
+  ASSERT_EQ(third.ExitCode, 0) << third.Out << third.Err;
+  EXPECT_NE(third.Out.find("longer than the 67 bytes"), std::string::npos) << third.Out;
   EXPECT_EQ(GetFile(deep + "/txt/TODAYS.ASC"), todays);
 }
 
@@ -364,7 +364,7 @@ TEST(ToolsProgramTest, InstallHonoursPrefixAndDestdir) {
   TempDir dir;
   ProcessResult r = RunProcess({"env", "DESTDIR=" + dir.Join("stage"), "cmake", "--install",
                                 TALVERO_BUILD_DIR, "--prefix", "/opt/tv"});
-  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
   const std::string root = dir.Join("stage/opt/tv/");
   for (const char* file : {"bin/talvero", "bin/talvero-view", "bin/talvero-dump",
                            "share/doc/talvero/examples/TALVERO.CTL"}) {
@@ -387,21 +387,21 @@ TEST(ToolsProgramTest, DebianPackageInstallsAndItsTalveroRuns) {
   TempDir dir;
   ProcessResult pack = RunProcess({"cpack", "-G", "DEB", "--config",
                                    TALVERO_BUILD_DIR "/CPackConfig.cmake", "-B", dir.Join("pack")});
-  ASSERT_EQ(pack.exit_code, 0) << pack.out << pack.err;
+  ASSERT_EQ(pack.ExitCode, 0) << pack.Out << pack.Err;
   std::string deb;
   for (const auto& e : fs::directory_iterator(dir.Join("pack"))) {
     if (e.path().extension() == ".deb") deb = e.path();
   }
-  ASSERT_FALSE(deb.empty()) << pack.out;
+  ASSERT_FALSE(deb.empty()) << pack.Out;
   ProcessResult fields =
       RunProcess({"dpkg-deb", "-f", deb, "Package", "Maintainer", "Description"});
-  EXPECT_NE(fields.out.find("Package: talvero"), std::string::npos) << fields.out;
-  EXPECT_NE(fields.out.find("Maintainer: "), std::string::npos) << fields.out;
-  EXPECT_NE(fields.out.find("Description: last-callers screens"), std::string::npos) << fields.out;
+  EXPECT_NE(fields.Out.find("Package: talvero"), std::string::npos) << fields.Out;
+  EXPECT_NE(fields.Out.find("Maintainer: "), std::string::npos) << fields.Out;
+  EXPECT_NE(fields.Out.find("Description: last-callers screens"), std::string::npos) << fields.Out;
 
   const std::string root = dir.Join("root");
   ProcessResult unpack = RunProcess({"dpkg", "-x", deb, root});
-  ASSERT_EQ(unpack.exit_code, 0) << unpack.err;
+  ASSERT_EQ(unpack.ExitCode, 0) << unpack.Err;
   for (const char* file : {"usr/bin/talvero", "usr/bin/talvero-view", "usr/bin/talvero-dump",
                            "usr/share/doc/talvero/examples/TALVERO.CTL",
                            "usr/share/doc/talvero/copyright", "usr/share/doc/talvero/changelog.gz"}) {
@@ -409,8 +409,8 @@ TEST(ToolsProgramTest, DebianPackageInstallsAndItsTalveroRuns) {
   }
   if (HaveProgram("lintian")) {
     ProcessResult lint = RunProcess({"lintian", deb});
-    for (const std::string& line : {lint.out, lint.err}) {
-      EXPECT_EQ(line.find("E: "), std::string::npos) << lint.out << lint.err;
+    for (const std::string& line : {lint.Out, lint.Err}) {
+      EXPECT_EQ(line.find("E: "), std::string::npos) << lint.Out << lint.Err;
     }
   }
 
@@ -420,19 +420,19 @@ TEST(ToolsProgramTest, DebianPackageInstallsAndItsTalveroRuns) {
   PutFile(root + "/usr/bin/TALVERO.CTL", "BBS Package BBS\r\nTEXTPATH " + dir.Join("txt") +
                                              "\r\nLASTCALL " + dir.Join("LASTCALL.BBS") + "\r\n");
   ProcessResult run = RunProcess({root + "/usr/bin/talvero"}, dir.path());
-  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+  ASSERT_EQ(run.ExitCode, 0) << run.Out << run.Err;
   std::string todays = GetFile(dir.Join("txt/TODAYS.ASC"));
   EXPECT_NE(todays.find("Calls todays at Package BBS"), std::string::npos) << todays;
   EXPECT_NE(todays.find("Anna Lindqvist, Lund"), std::string::npos) << todays;
   EXPECT_TRUE(PathExists(dir.Join("txt/WELCOME1.ASC")));
 
   ProcessResult view = RunProcess({root + "/usr/bin/talvero-view", dir.Join("txt/TODAYS.ASC")});
-  EXPECT_EQ(view.exit_code, 0) << view.err;
-  EXPECT_NE(view.out.find("1 calls today (1 on bbs)"), std::string::npos) << view.out;
+  EXPECT_EQ(view.ExitCode, 0) << view.Err;
+  EXPECT_NE(view.Out.find("1 calls today (1 on bbs)"), std::string::npos) << view.Out;
   ProcessResult dump =
       RunProcess({root + "/usr/bin/talvero-dump", "lastcall", dir.Join("LASTCALL.BBS")});
-  EXPECT_EQ(dump.exit_code, 0) << dump.err;
-  EXPECT_NE(dump.out.find("1 record: 1 taken, 0 skipped"), std::string::npos) << dump.out;
+  EXPECT_EQ(dump.ExitCode, 0) << dump.Err;
+  EXPECT_NE(dump.Out.find("1 record: 1 taken, 0 skipped"), std::string::npos) << dump.Out;
 }
 
 TEST(ToolsProgramTest, ManPagesFormatWithoutWarnings) {
@@ -441,14 +441,14 @@ TEST(ToolsProgramTest, ManPagesFormatWithoutWarnings) {
   for (const char* page : {"talvero", "talvero-view", "talvero-dump"}) {
     std::string path = std::string(TALVERO_SOURCE_DIR) + "/man/" + page + ".1";
     ProcessResult r = RunProcess({"groff", "-man", "-Tutf8", "-ww", "-z", path});
-    EXPECT_EQ(r.exit_code, 0) << page;
-    EXPECT_EQ(r.err, "") << page;
+    EXPECT_EQ(r.ExitCode, 0) << page;
+    EXPECT_EQ(r.Err, "") << page;
   }
   // The built page names the example file where this build installs it.
   ProcessResult built = RunProcess({"gzip", "-dc", TALVERO_BUILD_DIR "/man/talvero.1.gz"});
-  if (built.exit_code == 0) {
-    EXPECT_EQ(built.out.find("@TALVERO_DOCDIR@"), std::string::npos);
-    EXPECT_NE(built.out.find(std::string(kExampleControlFile)), std::string::npos);
+  if (built.ExitCode == 0) {
+    EXPECT_EQ(built.Out.find("@TALVERO_DOCDIR@"), std::string::npos);
+    EXPECT_NE(built.Out.find(std::string(kExampleControlFile)), std::string::npos);
   }
 }
 

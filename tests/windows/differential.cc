@@ -48,11 +48,11 @@ using talvero::RecordFile;
 namespace {
 
 struct Installation {
-  bool has_control_file = true;
-  std::string control_file;
-  std::map<std::string, std::string> files;  // relative path ("/"), bytes
-  std::vector<std::string> directories;
-  std::map<std::string, int> days_old;  // files last written that many days ago
+  bool HasControlFile = true;
+  std::string ControlFile;
+  std::map<std::string, std::string> Files;  // relative path ("/"), bytes
+  std::vector<std::string> Directories;
+  std::map<std::string, int> DaysOld;  // files last written that many days ago
 };
 
 class Generator {
@@ -61,7 +61,7 @@ class Generator {
 
   Installation Make(int today) {
     Installation inst;
-    inst.directories = {"ra", "velmox", "txt", "txt/sub"};
+    inst.Directories = {"ra", "velmox", "txt", "txt/sub"};
     std::vector<std::string> lines;
     if (Chance(10)) lines.push_back("; " + Pick({"comment", "TALVERO setup", ""}));
     lines.push_back("BBS " + BbsName());
@@ -72,14 +72,14 @@ class Generator {
     int lastcall_files = Int(0, 3);
     for (int i = 0; i < lastcall_files; ++i) {
       std::string name = "ra/LC" + std::to_string(i) + ".BBS";
-      inst.files[name] = LastCallFile();
+      inst.Files[name] = LastCallFile();
       lines.push_back(Pick({"LASTCALL ", "lastcall ", "LastCall "}) +
                       Pick({"ra\\LC", "RA\\lc", "ra\\Lc"}) + std::to_string(i) + Pick({".BBS", ".bbs"}));
     }
     int history_files = Int(0, 3);
     for (int i = 0; i < history_files; ++i) {
       std::string name = "velmox/H" + std::to_string(i) + ".DAT";
-      inst.files[name] = HistoryFile(today);
+      inst.Files[name] = HistoryFile(today);
       lines.push_back("VELMOX " + Pick({"1", "2", "3", "12", "two", "-1", "70000"}) +
                       " velmox\\H" + std::to_string(i) + Pick({".DAT", ".dat"}));
     }
@@ -89,7 +89,7 @@ class Generator {
     if (Chance(20) && text_line) lines.push_back("TEXTPATH " + text_dir);
     if (Chance(5)) {
       // More calls than the table holds.
-      inst.files["ra/BIG.BBS"] = ManyCalls(Int(790, 900));
+      inst.Files["ra/BIG.BBS"] = ManyCalls(Int(790, 900));
       lines.push_back("LASTCALL ra\\BIG.BBS");
     }
     std::shuffle(lines.begin() + 1, lines.end(), rng_);
@@ -100,8 +100,8 @@ class Generator {
       ctl += Chance(3) ? "\n" : "\r\n";
     }
     if (Chance(5)) ctl += "\x1aLASTCALL ra\\LC0.BBS\r\n";
-    inst.control_file = ctl;
-    inst.has_control_file = !Chance(3);
+    inst.ControlFile = ctl;
+    inst.HasControlFile = !Chance(3);
 
     // Screens of an earlier run, where the screens go (or elsewhere).
     std::string dir = "txt";
@@ -110,19 +110,19 @@ class Generator {
     std::string at = dir.empty() ? "" : dir + "/";
     if (Chance(60)) {
       std::string name = at + Pick({"TODAYS.ASC", "TODAYS.ASC", "todays.asc"});
-      inst.files[name] = Bytes(Int(0, 3000));
-      if (Chance(30)) inst.days_old[name] = Int(0, 3);
+      inst.Files[name] = Bytes(Int(0, 3000));
+      if (Chance(30)) inst.DaysOld[name] = Int(0, 3);
     }
     if (Chance(40)) {
       std::string name = at + Pick({"YSTERDAY.ASC", "ysterday.asc"});
-      inst.files[name] = Bytes(Int(0, 2000));
-      inst.days_old[name] = Int(0, 4);
+      inst.Files[name] = Bytes(Int(0, 2000));
+      inst.DaysOld[name] = Int(0, 4);
     } else if (Chance(5)) {
-      inst.directories.push_back(at + "YSTERDAY.ASC");
+      inst.Directories.push_back(at + "YSTERDAY.ASC");
     }
-    if (Chance(30)) inst.files[at + "WELCOME1.ASC"] = Bytes(Int(0, 800));
-    if (Chance(10)) inst.files[at + Pick({"TODAYS.BAK", "WELCOME1.NEW", "YSTERDAY.NEW"})] = Bytes(Int(0, 100));
-    if (Chance(3)) inst.directories.push_back(at + "TODAYS.ASC");
+    if (Chance(30)) inst.Files[at + "WELCOME1.ASC"] = Bytes(Int(0, 800));
+    if (Chance(10)) inst.Files[at + Pick({"TODAYS.BAK", "WELCOME1.NEW", "YSTERDAY.NEW"})] = Bytes(Int(0, 100));
+    if (Chance(3)) inst.Directories.push_back(at + "TODAYS.ASC");
     return inst;
   }
 
@@ -210,10 +210,10 @@ std::string Get(const fs::path& path) {
 
 void Lay(const Installation& inst, const fs::path& root) {
   fs::create_directories(root);
-  for (const std::string& d : inst.directories) fs::create_directories(root / d);
-  if (inst.has_control_file) Put(root / "TALVERO.CTL", inst.control_file);
-  for (const auto& [name, bytes] : inst.files) Put(root / name, bytes);
-  for (const auto& [name, days] : inst.days_old) {
+  for (const std::string& d : inst.Directories) fs::create_directories(root / d);
+  if (inst.HasControlFile) Put(root / "TALVERO.CTL", inst.ControlFile);
+  for (const auto& [name, bytes] : inst.Files) Put(root / name, bytes);
+  for (const auto& [name, days] : inst.DaysOld) {
     struct timespec times[2];
     times[0].tv_sec = times[1].tv_sec = std::time(nullptr) - days * 86400L - (days > 0 ? 3600 : 0);
     times[0].tv_nsec = times[1].tv_nsec = 0;
@@ -222,9 +222,9 @@ void Lay(const Installation& inst, const fs::path& root) {
 }
 
 struct Outcome {
-  int exit_code = -1;
-  std::string out;
-  std::string err;
+  int ExitCode = -1;
+  std::string Out;
+  std::string Err;
 };
 
 Outcome Run(const std::vector<std::string>& argv, const fs::path& dir, const fs::path& out_dir) {
@@ -248,9 +248,9 @@ Outcome Run(const std::vector<std::string>& argv, const fs::path& dir, const fs:
   Outcome r;
   int status = 0;
   waitpid(pid, &status, 0);
-  r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-  r.out = Get(out_file);
-  r.err = Get(err_file);
+  r.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+  r.Out = Get(out_file);
+  r.Err = Get(err_file);
   return r;
 }
 
@@ -348,8 +348,8 @@ int main(int argc, char** argv) {
 
     Outcome l = Run({(lin / "talvero").string()}, lin, root / "out-lin");
     Outcome w = Run({wine, "talvero.exe"}, win, root / "out-win");
-    if (w.err.find("wine client error") != std::string::npos ||
-        w.err.find("wineserver") != std::string::npos) {
+    if (w.Err.find("wine client error") != std::string::npos ||
+        w.Err.find("wineserver") != std::string::npos) {
       // wine itself failed (its server went away), not the program: the
       // installation is laid out afresh and run once more.
       ++wine_retries;
@@ -360,12 +360,12 @@ int main(int argc, char** argv) {
     }
 
     // One form for what differs by design.
-    std::string l_err = ReplaceAll(l.err, lin.string() + "/", "<program directory>\\");
+    std::string l_err = ReplaceAll(l.Err, lin.string() + "/", "<program directory>\\");
     for (char& c : l_err) {
       if (c == '/') c = '\\';
     }
     std::string w_utf8;
-    for (unsigned char c : w.err) {
+    for (unsigned char c : w.Err) {
       char buf[4];
       w_utf8.append(buf, talvero::Cp437ToUtf8(c, buf));
     }
@@ -383,10 +383,10 @@ int main(int argc, char** argv) {
     w_err = ReplaceAll(w_err, "the TALVERO.CTL of the Windows zip", "<the example>");
 
     std::vector<std::string> what;
-    if (l.exit_code != w.exit_code) {
-      what.push_back("exit code " + std::to_string(l.exit_code) + " / " + std::to_string(w.exit_code));
+    if (l.ExitCode != w.ExitCode) {
+      what.push_back("exit code " + std::to_string(l.ExitCode) + " / " + std::to_string(w.ExitCode));
     }
-    if (l.out != w.out) what.push_back("standard output:\n" + Shown(l.out) + "\n---\n" + Shown(w.out));
+    if (l.Out != w.Out) what.push_back("standard output:\n" + Shown(l.Out) + "\n---\n" + Shown(w.Out));
     if (l_err != w_err) what.push_back("console:\n" + Shown(l_err) + "\n---\n" + Shown(w_err));
     auto lt = Tree(lin, "talvero");
     auto wt = Tree(win, "talvero.exe");
@@ -408,9 +408,9 @@ int main(int argc, char** argv) {
     for (const auto& [name, bytes] : wt) {
       if (lt.find(name) == lt.end()) what.push_back("only on Windows: " + name);
     }
-    if (!l.out.empty()) ++failure_lines;
-    ++exit_codes[l.exit_code];
-    if (l.err.find("writing ") != std::string::npos) ++wrote_screens;
+    if (!l.Out.empty()) ++failure_lines;
+    ++exit_codes[l.ExitCode];
+    if (l.Err.find("writing ") != std::string::npos) ++wrote_screens;
 
     if (what.empty()) {
       fs::remove_all(root);
@@ -418,8 +418,8 @@ int main(int argc, char** argv) {
     }
     ++differing;
     std::printf("installation %u (kept in %s) differs:\n", seed, root.c_str());
-    std::printf("TALVERO.CTL%s:\n%s\n", inst.has_control_file ? "" : " (not there)",
-                Shown(inst.control_file).c_str());
+    std::printf("TALVERO.CTL%s:\n%s\n", inst.HasControlFile ? "" : " (not there)",
+                Shown(inst.ControlFile).c_str());
     for (const std::string& s : what) std::printf("  %s\n", s.c_str());
   }
   const double seconds =

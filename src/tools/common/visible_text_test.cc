@@ -18,9 +18,9 @@ TEST(VisibleTextTest, EveryCodePageByteRoundTripsThroughUtf8) {
 
 TEST(VisibleTextTest, Utf8WithoutCodePageByteIsRefused) {
   static const struct {
-    const char* name;
-    std::string utf8;
-    uint32_t bad;
+    const char* Name;
+    std::string Utf8;
+    uint32_t Bad;
   } cases[] = {
       {"euro sign", "price 5 \xe2\x82\xac", 0x20AC},
       {"cut sequence", "J\xc3", 0xFFFFFFFF},
@@ -30,8 +30,8 @@ TEST(VisibleTextTest, Utf8WithoutCodePageByteIsRefused) {
   for (const auto& c : cases) {
     std::string out;
     uint32_t bad = 0;
-    EXPECT_FALSE(Utf8ToCp437(c.utf8, &out, &bad)) << c.name;
-    EXPECT_EQ(bad, c.bad) << c.name;
+    EXPECT_FALSE(Utf8ToCp437(c.Utf8, &out, &bad)) << c.Name;
+    EXPECT_EQ(bad, c.Bad) << c.Name;
   }
   std::string out;
   uint32_t bad = 0;

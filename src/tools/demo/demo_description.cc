@@ -198,10 +198,10 @@ bool BuildDemoFiles(const std::string& description, const std::tm& today,
     } else {
       std::vector<std::string> fields = SplitFields(text);
       bool ok = section == Section::kLastCall
-                    ? LastCallLine(fields, &files->back().bytes, &why)
-                    : HistoryLine(fields, today, &files->back().bytes, &why);
+                    ? LastCallLine(fields, &files->back().Bytes, &why)
+                    : HistoryLine(fields, today, &files->back().Bytes, &why);
       if (ok) {
-        ++files->back().records;
+        ++files->back().Records;
         continue;
       }
     }

@@ -26,9 +26,9 @@
 namespace talvero::demo {
 
 struct DemoFile {
-  std::string path;   // as the section names it, relative to the demo directory
-  std::string bytes;  // the records
-  int records = 0;
+  std::string Path;   // as the section names it, relative to the demo directory
+  std::string Bytes;  // the records
+  int Records = 0;
 };
 
 // Makes the files of the description for the local date today. On an error

@@ -20,16 +20,16 @@ std::tm Day(int year, int month, int day) {
 
 TEST(DemoDescriptionTest, DateTextCountsBackOverMonthsAndYears) {
   static const struct {
-    int y, m, d, back;
-    const char* text;
+    int Y, M, D, Back;
+    const char* Text;
   } cases[] = {
       {2026, 12, 23, 0, "23 Dec 26"}, {2026, 12, 23, 1, "22 Dec 26"},
       {2026, 3, 1, 1, "28 Feb 26"},   {2028, 3, 1, 1, "29 Feb 28"},
       {2027, 1, 1, 1, "31 Dec 26"},   {2026, 12, 5, 31, "04 Nov 26"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(DateTextBefore(Day(c.y, c.m, c.d), c.back), c.text)
-        << c.y << "-" << c.m << "-" << c.d << " minus " << c.back;
+    EXPECT_EQ(DateTextBefore(Day(c.Y, c.M, c.D), c.Back), c.Text)
+        << c.Y << "-" << c.M << "-" << c.D << " minus " << c.Back;
   }
 }
 
@@ -49,11 +49,11 @@ TEST(DemoDescriptionTest, RecordsAreEncodedFromTheirFields) {
   ASSERT_TRUE(BuildDemoFiles(description, Day(2026, 12, 1), &files, &error)) << error;
   ASSERT_EQ(files.size(), 2u);
 
-  EXPECT_EQ(files[0].path, "ra/LASTCALL.BBS");
-  EXPECT_EQ(files[0].records, 2);
-  ASSERT_EQ(files[0].bytes.size(), 2 * kLastCallRecordSize);
+  EXPECT_EQ(files[0].Path, "ra/LASTCALL.BBS");
+  EXPECT_EQ(files[0].Records, 2);
+  ASSERT_EQ(files[0].Bytes.size(), 2 * kLastCallRecordSize);
   LastCallRecord first =
-      DecodeLastCallRecord(reinterpret_cast<const uint8_t*>(files[0].bytes.data()));
+      DecodeLastCallRecord(reinterpret_cast<const uint8_t*>(files[0].Bytes.data()));
   EXPECT_EQ(first.LineNumber, 2);
   EXPECT_EQ(first.LogonTime.view(), "09:03");
   EXPECT_EQ(first.LogoffTime.view(), "09:17");
@@ -61,12 +61,12 @@ TEST(DemoDescriptionTest, RecordsAreEncodedFromTheirFields) {
   EXPECT_EQ(first.CallerName.view(), "J\x94rg M\x81ller");
   EXPECT_EQ(first.CallerCity.view(), "D\x81sseldorf");
   LastCallRecord second = DecodeLastCallRecord(
-      reinterpret_cast<const uint8_t*>(files[0].bytes.data()) + kLastCallRecordSize);
+      reinterpret_cast<const uint8_t*>(files[0].Bytes.data()) + kLastCallRecordSize);
   EXPECT_EQ(second.CallerCity.view(), "Kiruna");
 
-  EXPECT_EQ(files[1].path, "velmox/HISTORY.DAT");
-  ASSERT_EQ(files[1].bytes.size(), 2 * kMailerHistoryRecordSize);
-  const auto* history = reinterpret_cast<const uint8_t*>(files[1].bytes.data());
+  EXPECT_EQ(files[1].Path, "velmox/HISTORY.DAT");
+  ASSERT_EQ(files[1].Bytes.size(), 2 * kMailerHistoryRecordSize);
+  const auto* history = reinterpret_cast<const uint8_t*>(files[1].Bytes.data());
   MailerHistoryRecord today = DecodeMailerHistoryRecord(history);
   EXPECT_EQ(today.DateText.view(), "01 Dec 26");
   EXPECT_EQ(today.ConnectTime.view(), "02:10");
@@ -81,9 +81,9 @@ TEST(DemoDescriptionTest, RecordsAreEncodedFromTheirFields) {
 
 TEST(DemoDescriptionTest, MistakesAreToldWithTheirLine) {
   static const struct {
-    const char* name;
-    std::string description;
-    std::string error;
+    const char* Name;
+    std::string Description;
+    std::string Error;
   } cases[] = {
       {"record before any section", "1 | 08:00 | 08:10 | 2400 | A | B\n",
        "line 1: a record before the first [lastcall PATH] or [history PATH]"},
@@ -110,8 +110,8 @@ TEST(DemoDescriptionTest, MistakesAreToldWithTheirLine) {
   for (const auto& c : cases) {
     std::vector<DemoFile> files;
     std::string error;
-    EXPECT_FALSE(BuildDemoFiles(c.description, Day(2026, 12, 1), &files, &error)) << c.name;
-    EXPECT_EQ(error, c.error) << c.name;
+    EXPECT_FALSE(BuildDemoFiles(c.Description, Day(2026, 12, 1), &files, &error)) << c.Name;
+    EXPECT_EQ(error, c.Error) << c.Name;
   }
 }
 

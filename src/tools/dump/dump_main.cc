@@ -87,8 +87,8 @@ std::string NotOfTheKind(talvero::dump::RecordKind kind, std::FILE* in) {
   uint8_t record[talvero::kMailerHistoryRecordSize];
   std::string why;
   for (unsigned number = 1; std::fread(record, 1, size, in) == size; ++number) {
-    bool damaged = bbs ? talvero::DecodeLastCallRecord(record).damaged
-                       : talvero::DecodeMailerHistoryRecord(record).damaged;
+    bool damaged = bbs ? talvero::DecodeLastCallRecord(record).Damaged
+                       : talvero::DecodeMailerHistoryRecord(record).Damaged;
     if (damaged) {
       why = "record " + std::to_string(number) + " holds a text longer than its field";
       break;
@@ -196,7 +196,7 @@ int main(int argc, char** argv) {
   talvero::dump::DumpSummary summary = talvero::dump::DumpRecords(
       kind, in, talvero::dump::TwoDigitDay(day != 0 ? day : LocalDay()), stdout);
   std::fclose(in);
-  if (summary.read_error) {
+  if (summary.ReadError) {
     std::fflush(stdout);
     std::fprintf(stderr, "%s: read error in %s\n", kName,
                  talvero::tools::PrintableName(words[1]).c_str());

@@ -74,7 +74,7 @@ std::string DescribeLastCallRecord(uint32_t number, const uint8_t* bytes, uint32
       s += "skipped, logoff before logon";
       break;
   }
-  if (r.damaged) s += kDamagedNote;
+  if (r.Damaged) s += kDamagedNote;
   return s;
 }
 
@@ -102,7 +102,7 @@ std::string DescribeMailerRecord(uint32_t number, const uint8_t* bytes,
       s += "skipped, ends after midnight";
       break;
   }
-  if (r.damaged) s += kDamagedNote;
+  if (r.Damaged) s += kDamagedNote;
   return s;
 }
 
@@ -116,30 +116,30 @@ DumpSummary DumpRecords(RecordKind kind, std::FILE* in, const BoundedString<2>& 
   while (true) {
     size_t got = ReadFully(in, record, size);
     if (got == size) {
-      ++summary.records;
+      ++summary.Records;
       bool taken = false;
       std::string line =
           kind == RecordKind::kLastCall
-              ? DescribeLastCallRecord(summary.records, record, summary.taken, &taken)
-              : DescribeMailerRecord(summary.records, record, today, summary.taken, &taken);
-      ++(taken ? summary.taken : summary.skipped);
+              ? DescribeLastCallRecord(summary.Records, record, summary.Taken, &taken)
+              : DescribeMailerRecord(summary.Records, record, today, summary.Taken, &taken);
+      ++(taken ? summary.Taken : summary.Skipped);
       std::fprintf(out, "%s\n", line.c_str());
       continue;
     }
     if (std::ferror(in)) {
-      summary.read_error = true;
+      summary.ReadError = true;
       break;
     }
     if (got > 0) {
-      summary.partial_bytes = got;
+      summary.PartialBytes = got;
       std::fprintf(out, "record %u: partial, %zu of %zu bytes: a run stops here with error 100\n",
-                   summary.records + 1, got, size);
+                   summary.Records + 1, got, size);
     }
     break;
   }
-  std::fprintf(out, "%u record%s: %u taken, %u skipped%s\n", summary.records,
-               summary.records == 1 ? "" : "s", summary.taken, summary.skipped,
-               summary.partial_bytes > 0 ? ", then a partial record" : "");
+  std::fprintf(out, "%u record%s: %u taken, %u skipped%s\n", summary.Records,
+               summary.Records == 1 ? "" : "s", summary.Taken, summary.Skipped,
+               summary.PartialBytes > 0 ? ", then a partial record" : "");
   return summary;
 }
 

@@ -20,11 +20,11 @@ enum class RecordKind {
 };
 
 struct DumpSummary {
-  uint32_t records = 0;  // whole records
-  uint32_t taken = 0;
-  uint32_t skipped = 0;
-  size_t partial_bytes = 0;  // bytes of a partial record at the end, 0 if none
-  bool read_error = false;
+  uint32_t Records = 0;  // whole records
+  uint32_t Taken = 0;
+  uint32_t Skipped = 0;
+  size_t PartialBytes = 0;  // bytes of a partial record at the end, 0 if none
+  bool ReadError = false;
 };
 
 // One whole record as a line (without line end); number counts from 1.

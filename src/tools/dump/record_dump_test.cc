@@ -64,10 +64,10 @@ TEST(RecordDumpTest, ReasonsForEachKindOfLastCallRecord) {
   std::string damaged_bytes = RecordBytes(damaged);
   damaged_bytes[1] = static_cast<char>(200);  // the name's length byte, above its 35 bytes
   const struct {
-    const char* name;
-    std::string bytes;
-    bool taken;
-    std::string verdict;
+    const char* Name;
+    std::string Bytes;
+    bool Taken;
+    std::string Verdict;
   } cases[] = {
       {"plain call", RecordBytes(LastCall(1, "Anna", "Lund", 2400, "08:00", "08:10")), true, "taken"},
       {"logoff equal to logon", RecordBytes(LastCall(1, "Anna", "Lund", 2400, "08:00", "08:00")), true,
@@ -78,11 +78,11 @@ TEST(RecordDumpTest, ReasonsForEachKindOfLastCallRecord) {
        "taken, with a damaged length byte cut to its field's room"},
   };
   for (const auto& c : cases) {
-    bool taken = !c.taken;
+    bool taken = !c.Taken;
     std::string line =
-        DescribeLastCallRecord(1, reinterpret_cast<const uint8_t*>(c.bytes.data()), 0, &taken);
-    EXPECT_EQ(Verdict(line), c.verdict) << c.name << ": " << line;
-    EXPECT_EQ(taken, c.taken) << c.name;
+        DescribeLastCallRecord(1, reinterpret_cast<const uint8_t*>(c.Bytes.data()), 0, &taken);
+    EXPECT_EQ(Verdict(line), c.Verdict) << c.Name << ": " << line;
+    EXPECT_EQ(taken, c.Taken) << c.Name;
   }
 }
 
@@ -90,10 +90,10 @@ TEST(RecordDumpTest, ReasonsForEachKindOfMailerRecord) {
   std::string damaged = RecordBytes(Mailer("10:00", 5, "24 Dec 26"));
   damaged[55] = static_cast<char>(41);  // NodeText's length byte, above its 40 bytes
   const struct {
-    const char* name;
-    std::string bytes;
-    bool taken;
-    std::string verdict;
+    const char* Name;
+    std::string Bytes;
+    bool Taken;
+    std::string Verdict;
   } cases[] = {
       {"today", RecordBytes(Mailer("10:00", 5, "24 Dec 26")), true, "taken"},
       {"today in another month", RecordBytes(Mailer("10:00", 5, "24 Jan 19")), true, "taken"},
@@ -106,11 +106,11 @@ TEST(RecordDumpTest, ReasonsForEachKindOfMailerRecord) {
        "taken, with a damaged length byte cut to its field's room"},
   };
   for (const auto& c : cases) {
-    bool taken = !c.taken;
+    bool taken = !c.Taken;
     std::string line =
-        DescribeMailerRecord(1, reinterpret_cast<const uint8_t*>(c.bytes.data()), "24", 0, &taken);
-    EXPECT_EQ(Verdict(line), c.verdict) << c.name << ": " << line;
-    EXPECT_EQ(taken, c.taken) << c.name;
+        DescribeMailerRecord(1, reinterpret_cast<const uint8_t*>(c.Bytes.data()), "24", 0, &taken);
+    EXPECT_EQ(Verdict(line), c.Verdict) << c.Name << ": " << line;
+    EXPECT_EQ(taken, c.Taken) << c.Name;
   }
   // The day is compared by its exact bytes: 7 is not 07.
   bool taken = true;
@@ -144,8 +144,8 @@ TEST(RecordDumpTest, WholeFileWithPartialRecordAtTheEnd) {
             "skipped, logoff before logon\n"
             "record 3: partial, 50 of 118 bytes: a run stops here with error 100\n"
             "2 records: 1 taken, 1 skipped, then a partial record\n");
-  EXPECT_EQ(summary.records, 2u);
-  EXPECT_EQ(summary.partial_bytes, 50u);
+  EXPECT_EQ(summary.Records, 2u);
+  EXPECT_EQ(summary.PartialBytes, 50u);
 }
 
 TEST(RecordDumpTest, HistoryFileAndEmptyFile) {
@@ -166,8 +166,8 @@ TEST(RecordDumpTest, CallsBeyondTheTableAreLeftOutAsARunLeavesThem) {
   file += RecordBytes(LastCall(1, "Per", "Ek", 2400, "23:58", "00:03"));
   DumpSummary summary;
   std::string text = Dump(RecordKind::kLastCall, file, &summary);
-  EXPECT_EQ(summary.taken, 800u);
-  EXPECT_EQ(summary.skipped, 2u);
+  EXPECT_EQ(summary.Taken, 800u);
+  EXPECT_EQ(summary.Skipped, 2u);
   EXPECT_NE(text.find("record 800: line 1, logon 08:00, logoff 08:10, speed 2400, name \"Anna\", "
                       "city \"Lund\": taken\n"),
             std::string::npos);

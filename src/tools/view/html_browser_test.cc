@@ -29,9 +29,9 @@ std::string Chromium() {
 
 #ifdef TALVERO_HAVE_PNG
 struct Image {
-  int width = 0, height = 0;
-  std::vector<uint32_t> pixels;  // 0xRRGGBB
-  uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+  int Width = 0, Height = 0;
+  std::vector<uint32_t> Pixels;  // 0xRRGGBB
+  uint32_t at(int x, int y) const { return Pixels[static_cast<size_t>(y) * Width + x]; }
 };
 
 bool ReadPng(const std::string& path, Image* image) {
@@ -41,11 +41,11 @@ bool ReadPng(const std::string& path, Image* image) {
   png.format = PNG_FORMAT_RGB;
   std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(png));
   if (!png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr)) return false;
-  image->width = static_cast<int>(png.width);
-  image->height = static_cast<int>(png.height);
-  image->pixels.resize(static_cast<size_t>(image->width) * image->height);
-  for (size_t i = 0; i < image->pixels.size(); ++i) {
-    image->pixels[i] =
+  image->Width = static_cast<int>(png.width);
+  image->Height = static_cast<int>(png.height);
+  image->Pixels.resize(static_cast<size_t>(image->Width) * image->Height);
+  for (size_t i = 0; i < image->Pixels.size(); ++i) {
+    image->Pixels[i] =
         (uint32_t{rgb[3 * i]} << 16) | (uint32_t{rgb[3 * i + 1]} << 8) | rgb[3 * i + 2];
   }
   return true;
@@ -67,8 +67,8 @@ TEST(HtmlBrowserTest, ChromiumShowsTheScreenInDosColoursAndEightyColumns) {
       "\x0b[0A" + std::string(81, '\xdb') + "\r\n" + "\r\n \x0b[0DPress [Enter]\x01\x0c";
   PutFile(dir.Join("SCREEN.ASC"), screen);
   ProcessResult html = RunProcess({TALVERO_VIEW_BINARY, "--html", dir.Join("SCREEN.ASC")});
-  ASSERT_EQ(html.exit_code, 0) << html.err;
-  PutFile(dir.Join("screen.html"), html.out);
+  ASSERT_EQ(html.ExitCode, 0) << html.Err;
+  PutFile(dir.Join("screen.html"), html.Out);
 
   std::vector<std::string> args = {"timeout",
                                    "120",
@@ -88,8 +88,8 @@ TEST(HtmlBrowserTest, ChromiumShowsTheScreenInDosColoursAndEightyColumns) {
   if (geteuid() == 0) args.push_back("--no-sandbox");
   args.push_back("file://" + dir.Join("screen.html"));
   ProcessResult shot = RunProcess(args);
-  ASSERT_EQ(shot.exit_code, 0) << shot.err;
-  ASSERT_TRUE(PathExists(dir.Join("shot.png"))) << shot.err;
+  ASSERT_EQ(shot.ExitCode, 0) << shot.Err;
+  ASSERT_TRUE(PathExists(dir.Join("shot.png"))) << shot.Err;
 
 #ifndef TALVERO_HAVE_PNG
   GTEST_SKIP() << "libpng is not installed (Debian: apt-get install libpng-dev): the screenshot "
@@ -97,9 +97,9 @@ TEST(HtmlBrowserTest, ChromiumShowsTheScreenInDosColoursAndEightyColumns) {
 #else
   Image image;
   ASSERT_TRUE(ReadPng(dir.Join("shot.png"), &image));
-  ASSERT_EQ(image.width, 1000);
+  ASSERT_EQ(image.Width, 1000);
   std::map<uint32_t, int> count;
-  for (uint32_t p : image.pixels) ++count[p];
+  for (uint32_t p : image.Pixels) ++count[p];
   EXPECT_GT(count[0x55FFFF], 100) << "light cyan ^K[0B";
   EXPECT_GT(count[0xFFFF55], 100) << "yellow ^K[1E";
   EXPECT_GT(count[0x0000AA], 100) << "the blue background of ^K[1E";
@@ -111,14 +111,14 @@ TEST(HtmlBrowserTest, ChromiumShowsTheScreenInDosColoursAndEightyColumns) {
   // Rows through the light green line: 80 blocks wide, then one block on
   // the next.
   int widest = 0, wrapped = 0;  // pixels of light green in a row
-  for (int y = 0; y < image.height; ++y) {
+  for (int y = 0; y < image.Height; ++y) {
     int green = 0;
-    for (int x = 0; x < image.width; ++x) green += image.at(x, y) == 0x55FF55;
+    for (int x = 0; x < image.Width; ++x) green += image.at(x, y) == 0x55FF55;
     widest = std::max(widest, green);
   }
-  for (int y = 0; y < image.height; ++y) {
+  for (int y = 0; y < image.Height; ++y) {
     int green = 0;
-    for (int x = 0; x < image.width; ++x) green += image.at(x, y) == 0x55FF55;
+    for (int x = 0; x < image.Width; ++x) green += image.at(x, y) == 0x55FF55;
     if (green > 0 && green < widest / 4) wrapped = std::max(wrapped, green);
   }
   ASSERT_GT(wrapped, 0) << "the 81st block did not wrap";

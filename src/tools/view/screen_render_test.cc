@@ -10,9 +10,9 @@ namespace {
 // Collects the output; a pause shows as <PAUSE>.
 class StringSink : public ScreenSink {
  public:
-  void Write(const std::string& text) override { out += text; }
-  void Pause() override { out += "<PAUSE>"; }
-  std::string out;
+  void Write(const std::string& text) override { Out += text; }
+  void Pause() override { Out += "<PAUSE>"; }
+  std::string Out;
 };
 
 // Renders in one piece, or one byte at a time when bytewise.
@@ -26,7 +26,7 @@ std::string Render(RenderStyle style, const std::string& screen, bool bytewise =
     renderer.Feed(bytes, screen.size());
   }
   renderer.Finish();
-  return sink.out;
+  return sink.Out;
 }
 
 // SGR of the default attribute 7 and of a few others, for reading the table.
@@ -50,10 +50,10 @@ const std::string kSmallScreen =
 
 TEST(ScreenRenderTest, AnsiAndPlainRenderingOfScreenBytes) {
   static const struct {
-    const char* name;
-    std::string screen;
-    std::string ansi;
-    std::string plain;
+    const char* Name;
+    std::string Screen;
+    std::string Ansi;
+    std::string Plain;
   } cases[] = {
       // clang-format off
       {"small screen", kSmallScreen,
@@ -99,11 +99,11 @@ TEST(ScreenRenderTest, AnsiAndPlainRenderingOfScreenBytes) {
       {"empty file", "", "", ""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Render(RenderStyle::kAnsi, c.screen), c.ansi) << c.name;
-    EXPECT_EQ(Render(RenderStyle::kPlain, c.screen), c.plain) << c.name;
+    EXPECT_EQ(Render(RenderStyle::kAnsi, c.Screen), c.Ansi) << c.Name;
+    EXPECT_EQ(Render(RenderStyle::kPlain, c.Screen), c.Plain) << c.Name;
     // A code cut between two pieces of the file renders the same.
-    EXPECT_EQ(Render(RenderStyle::kAnsi, c.screen, true), c.ansi) << c.name << " (bytewise)";
-    EXPECT_EQ(Render(RenderStyle::kPlain, c.screen, true), c.plain) << c.name << " (bytewise)";
+    EXPECT_EQ(Render(RenderStyle::kAnsi, c.Screen, true), c.Ansi) << c.Name << " (bytewise)";
+    EXPECT_EQ(Render(RenderStyle::kPlain, c.Screen, true), c.Plain) << c.Name << " (bytewise)";
   }
 }
 
