@@ -67,11 +67,13 @@ void LayOutGoodBbs(const ProgramDir& p) {
 }
 
 const std::vector<std::string> kGoodLines = {
+    // clang-format off
     "; the sysop's note",
     "BBS The Night Owl",
     "TEXTPATH txt",
     "LASTCALL RA\\lastcall.bbs",
     "VELMOX 2 history.dat",
+    // clang-format on
 };
 
 TEST(CheckProgramTest, AGoodControlFileIsReportedLineByLineAndEndsWith0) {
@@ -107,6 +109,7 @@ TEST(CheckProgramTest, EachKindOfProblemIsReportedWithItsLineAndEndsWith1) {
     std::string Text;     // the control file's bytes after the good lines
     std::vector<std::string> Problems;  // the report's problem lines
   } kCases[] = {
+      // clang-format off
       // The LF is read as a byte of the line, as a run reads it.
       {"LF line ends", "BBS A\nBBS B\n",
        {"line 6: problem: holds an LF without a CR before it; lines end in CR LF, and a run "
@@ -115,7 +118,8 @@ TEST(CheckProgramTest, EachKindOfProblemIsReportedWithItsLineAndEndsWith1) {
         "unchanged: \\x0A at byte 2 \\x0A at byte 8"}},
       {"unknown keyword", "FOO bar\r\n",
        {"line 6: problem: unknown keyword FOO: a run reports the line and skips it"}},
-      {"empty line", "\r\n", {"line 6: problem: empty line: a run reports it as an unknown keyword"}},
+      {"empty line", "\r\n",
+       {"line 6: problem: empty line: a run reports it as an unknown keyword"}},
       {"VELMOX without a line number", "VELMOX\r\n",
        {"line 6: problem: VELMOX without a line number: a run uses line 0",
         "line 6: problem: VELMOX cannot open \"\": file not found; a run reports it and reads on"}},
@@ -123,30 +127,31 @@ TEST(CheckProgramTest, EachKindOfProblemIsReportedWithItsLineAndEndsWith1) {
        {"line 6: problem: VELMOX line number \"two\" is not a number: a run uses line 0"}},
       {"LASTCALL file missing", "LASTCALL ra/GONE.BBS\r\n",
        {"line 6: problem: LASTCALL cannot open \"ra/GONE.BBS\": file not found; a run reports it "
-       "and reads on"}},
+        "and reads on"}},
       {"LASTCALL names a mailer history", "LASTCALL history.dat\r\n",
        {"line 6: problem: its size, 404 bytes, is not a whole number of 118-byte records: not a "
-       "last-callers file? A run ends on its last part with error 100",
+        "last-callers file? A run ends on its last part with error 100",
         "line 6: problem: 2 records hold a text longer than its field: not a last-callers file?"}},
       {"VELMOX names a last-callers file", "VELMOX 1 ra/LASTCALL.BBS\r\n",
        {"line 6: problem: its size, 354 bytes, is not a whole number of 202-byte records: not a "
-       "mailer history file? A run ends on its last part with error 100"}},
+        "mailer history file? A run ends on its last part with error 100"}},
       {"TEXTPATH missing", "TEXTPATH screens\r\n",
        {"line 6: problem: TEXTPATH \"screens\" is not a directory that exists; a run ends when it "
-       "writes the screens"}},
+        "writes the screens"}},
       {"TEXTPATH a file", "TEXTPATH history.dat\r\n",
        {"line 6: problem: TEXTPATH \"history.dat\" is not a directory that exists; a run ends "
-       "when it writes the screens"}},
+        "when it writes the screens"}},
       {"name over 79 bytes", "LASTCALL " + long_name + "\r\n",
        {"line 6: problem: the name is 87 bytes long: the file system is given only its first 79"}},
       {"TEXTPATH over its limit", "TEXTPATH " + std::string(67, 't') + "\r\n",
        {"line 6: problem: TEXTPATH is 68 bytes long with its closing /, over the limit of 67: the "
-       "screens' names would be cut at 79 bytes"}},
+        "screens' names would be cut at 79 bytes"}},
       {"control bytes in the BBS name", "BBS Night\x07Owl\x1b[5m\r\n",
        {"line 6: problem: the BBS name holds control bytes, which go into the screens' titles "
-       "unchanged: \\x07 at byte 6 \\x1B at byte 10"}},
+        "unchanged: \\x07 at byte 6 \\x1B at byte 10"}},
       {"line over 255 bytes", "BBS " + std::string(300, 'x') + "\r\n",
        {"line 6: problem: longer than 255 bytes: a run reads only its first 255"}},
+      // clang-format on
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.What);

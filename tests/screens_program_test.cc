@@ -38,6 +38,7 @@ std::string Listing(const std::string& dir) {
 // The day's calls: a BBS caller on line 1, and a mailer connection on the
 // mailer's line 120 at 115200 with its node tag; a mailer connection of
 // yesterday is left out. In start-time order the mailer call comes first.
+// clang-format off
 const std::string kMailerRow =
     " \x0B[09" "09:30-09:42 \x0B[0B" "Mail Point, Bremen                           [2:280/17]"
     "  \x0B[09" "120" "  \x0B[0B" "115200";
@@ -73,6 +74,7 @@ const std::string kWelcome = std::string() +
     " \x0B[09" "Bbs Callers Today    : " "\x0B[0B" "1" "\r\n" +
     "\r\n" +
     kPrompt;
+// clang-format on
 
 // A board's program directory: the control file, the two call sources and
 // the text directory txt, which holds the given files beforehand.
@@ -290,15 +292,19 @@ TEST_F(ScreensRun, MissingTextDirectoryFailsAtTheCreateAndChangesNothing) {
 // The caller's name and city come from what the caller typed: display codes
 // in them (here clear screen and pause) reach the screens as "?".
 TEST_F(ScreensRun, CallersCannotPlaceDisplayCodesInTheScreens) {
+  // clang-format off
   dir_.Put("lastcall.bbs", RecordFile(std::vector<LastCallRecord>{LastCall(
                                1, "Eve\x0C", "\x01" "Kiel", 28800, "14:05", "14:20")}));
+  // clang-format on
 
   const ProcessResult r = dir_.Run(kDay);
 
   EXPECT_EQ(r.ExitCode, 0);
+  // clang-format off
   const std::string row =
       " \x0B[09" "14:05-14:20 \x0B[0B" "Eve?, ?Kiel                                            "
       "  \x0B[09" "1" "  \x0B[0B" "28800";
+  // clang-format on
   EXPECT_NE(dir_.Get(Txt("TODAYS.ASC")).find("\r\n" + row + "\r\n"), std::string::npos);
   EXPECT_NE(dir_.Get(Txt("WELCOME1.ASC")).find("\r\n" + row + "\r\n"), std::string::npos);
 }

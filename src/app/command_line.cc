@@ -28,9 +28,11 @@ constexpr char kHelp[] =
     "\n"
     "See talvero(1) for TALVERO.CTL, the screens and the exit codes.\n";
 
+// clang-format off
 constexpr char kVersion[] =
     "talvero " TALVERO_VERSION "\n"
     "TALVERO, the last-callers screens of a RemoteAccess BBS.\n";
+// clang-format on
 
 void Print(const char* text) { Sys().StandardOutput(text, std::strlen(text)); }
 

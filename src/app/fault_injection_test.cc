@@ -97,12 +97,14 @@ class Installation {
  public:
   explicit Installation(const Scenario& scenario) {
     const std::string& d = dir_.path();
+    // clang-format off
     PutFile(dir_.Join("TALVERO.CTL"),
             "; the scenario of the fault-injection tests\r\n"
             "BBS The Fault Line\r\n"
             "TEXTPATH " + d + "/txt\r\n"
             "LASTCALL " + d + "/LASTCALL.BBS\r\n"
             "VELMOX 2 " + d + "/HISTORY.DAT\r\n");
+    // clang-format on
     if (scenario.WithLastCalls) PutFile(dir_.Join("LASTCALL.BBS"), LastCalls());
     if (scenario.WithHistory) PutFile(dir_.Join("HISTORY.DAT"), MailerHistory());
     std::filesystem::create_directory(txt());

@@ -30,6 +30,7 @@ TEST(TakeRunLockTest, WaitsForAnotherRunAndGivesUpAfterTheLimit) {
     int ExitCode;
     std::vector<std::string> Lines;
   } cases[] = {
+      // clang-format off
       {"free: taken at once, nothing said", 0, 0, -1, {}},
       {"held for a moment: waited for without a word", 500, 0, -1, {}},
       {"held for longer than a second: the wait is told once", 5000, 0, -1, {kWaiting}},
@@ -38,6 +39,7 @@ TEST(TakeRunLockTest, WaitsForAnotherRunAndGivesUpAfterTheLimit) {
        {kWaiting, kGaveUp}},
       {"an interrupt while waiting ends the run", INT64_MAX, 3000, 255, {kWaiting, "^C"}},
       {"an interrupt in the first second", INT64_MAX, 200, 255, {"^C"}},
+      // clang-format on
   };
   for (const auto& c : cases) {
     TestPlatform sys;

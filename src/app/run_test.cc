@@ -89,8 +89,10 @@ TEST(RunProgramTest, MissingControlFileEndsWithZeroAndNoLaterPhase) {
     EXPECT_EQ(e.Code, 0);
   }
   ASSERT_GE(sys.lines().size(), 2u);
+  // clang-format off
   EXPECT_EQ(sys.lines()[sys.lines().size() - 2],
             "\xFE" " ERROR opening /nonexistent-talvero-dir/TALVERO.CTL file");
+  // clang-format on
   EXPECT_EQ(sys.lines().back().rfind("\xFE ERROR TALVERO.CTL is looked for in /nonexistent", 0),
             0u);
   for (const auto& l : sys.lines()) EXPECT_EQ(l.find("Sorting"), std::string::npos) << l;

@@ -66,6 +66,7 @@ TEST_F(ControlFileTest, LinesAndTheirEffects) {
     std::string Bbs;
     std::string TextPath;
   } kCases[] = {
+      // clang-format off
       {"empty file", "", {}, "", ""},
       {"comments", "; note\r\n   ;indented\r\n;\r\n \t;\r\n", {kUnknown + "\t;"}, "", ""},
       {"a ; later on is no comment", "x ; y\r\n", {kUnknown + "X"}, "", ""},
@@ -128,6 +129,7 @@ TEST_F(ControlFileTest, LinesAndTheirEffects) {
        {"Reading @/ONE", kOpening + "@/ONE", "Reading @/TWO", kOpening + "@/TWO",
         "Reading @/THREE", kOpening + "@/THREE"},
        "", ""},
+      // clang-format on
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.Name);

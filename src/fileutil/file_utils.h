@@ -18,13 +18,17 @@ namespace talvero {
 // Clears the attributes, then deletes; true when the file was deleted.
 [[nodiscard]] bool EraseFile(const ShortString& name);
 
+// Laid out by hand: clang-format 14 takes the attribute for the start of a
+// braced list.
+// clang-format off
 enum class [[nodiscard]] DuplicateResult : uint8_t {
-  kCopied = 0,          // every block read was written whole
-  kSameName = 1,        // names equal byte for byte; nothing done
-  kSourceNotOpened = 2, // nothing done
-  kDestNotCreated = 3,  // source opened and closed, nothing written
-  kShortCopy = 4,       // a write took fewer bytes; a shortened copy remains
+  kCopied = 0,           // every block read was written whole
+  kSameName = 1,         // names equal byte for byte; nothing done
+  kSourceNotOpened = 2,  // nothing done
+  kDestNotCreated = 3,   // source opened and closed, nothing written
+  kShortCopy = 4,        // a write took fewer bytes; a shortened copy remains
 };
+// clang-format on
 
 // Copies source to a new file of the destination name through one 8192-byte
 // buffer, opening the source with the open mode then in force.

@@ -10,6 +10,7 @@ TEST(DosErrorFromWindows, MapsEveryListedCode) {
     unsigned long Code;
     int Expected;
   } kCases[] = {
+      // clang-format off
       // The first DOS codes are Windows' own.
       {2, 2}, {3, 3}, {4, 4}, {5, 5},
       // Names Windows cannot take, or a drive that does not exist.
@@ -23,6 +24,7 @@ TEST(DosErrorFromWindows, MapsEveryListedCode) {
       {26, 157}, {27, 158}, {28, 159}, {29, 160}, {30, 161}, {31, 162},
       // Everything else is a general failure, never success.
       {0, 162}, {1, 162}, {6, 162}, {17, 162}, {87, 162}, {1117, 162}, {0xFFFFFFFFul, 162},
+      // clang-format on
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(c.Expected, DosErrorFromWindows(c.Code).number()) << "code " << c.Code;

@@ -42,13 +42,16 @@ struct EntryInfo {
   LocalDate Modified;                  // local date of the last write
 };
 
-// The run's own lock on a directory.
+// The run's own lock on a directory. (Laid out by hand: clang-format 14 takes
+// the attribute for the start of a braced list.)
+// clang-format off
 enum class [[nodiscard]] LockResult : uint8_t {
   kTaken,        // held now (or already held by this run) until the run ends
   kBusy,         // another run holds it
   kUnavailable,  // no lock can be had here (no access, no locks)
   kNoDirectory,  // there is no such directory: nothing to lock
 };
+// clang-format on
 
 class Platform {
  public:

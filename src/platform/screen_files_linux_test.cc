@@ -41,11 +41,13 @@ TEST_F(ScreenFilesLinuxTest, InspectTellsKindSizeLinksAndDate) {
     int32_t Size;
     bool IsLink, Dangling;
   } cases[] = {
+      // clang-format off
       {"FILE", EntryKind::kFile, 5, false, false},
       {"dir", EntryKind::kDirectory, 0, false, false},
       {"link", EntryKind::kFile, 5, true, false},
       {"dangling", EntryKind::kOther, 0, true, true},
       {"fifo", EntryKind::kOther, 0, false, false},
+      // clang-format on
   };
   for (const auto& c : cases) {
     EntryInfo info;
@@ -176,11 +178,13 @@ TEST_F(ScreenFilesLinuxTest, LinkTargetIsTheFullPathALinkLeadsTo) {
     DosError Error;
     const char* Target;  // below the test directory
   } cases[] = {
+      // clang-format off
       {"relative", kNoError, "/real/screen"},
       {"chain", kNoError, "/real/screen"},
       {"dangling", kNoError, "/real/none"},
       {"loop", kErrPathNotFound, ""},
       {"far", kErrPathNotFound, ""},
+      // clang-format on
   };
   for (const auto& c : cases) {
     ShortString target;

@@ -41,7 +41,9 @@ TEST(ScreenLinesTest, RuleIs82BytesOf77HorizontalLines) {
 
 TEST(ScreenLinesTest, ClosingPromptIs20BytesEndingInWaitAndClear) {
   const std::string prompt = kClosingPrompt;
+  // clang-format off
   EXPECT_EQ(prompt, " \x0B[0D" "Press [Enter]" "\x01" "\x0C");
+  // clang-format on
   EXPECT_EQ(prompt.size(), 20u);
 }
 
@@ -55,6 +57,7 @@ TEST(CallRowTextTest, LaysOutEachPieceOfTheRow) {
     int32_t Baud;
     const char* Row;
   } cases[] = {
+      // clang-format off
       {"BBS call, one-digit line, five-digit speed", "08:15", "08:40", "Anna Berg, Oslo", 1,
        28800,
        " \x0B[09" "08:15" "-" "08:40" " " "\x0B[0B"
@@ -87,6 +90,7 @@ TEST(CallRowTextTest, LaysOutEachPieceOfTheRow) {
        " \x0B[09" "10:00" "-" "10:01" " " "\x0B[0B"
        "Neg                                                    "
        "  " "\x0B[09" "5" "  " "\x0B[0B" "   -1"},
+      // clang-format on
   };
   for (const auto& c : cases) {
     TestPlatform sys;
@@ -122,16 +126,20 @@ TEST(CallRowTextTest, ControlBytesFromTheSourcesBecomeQuestionMarks) {
   // Pause, colour, clear screen, escape, NUL and DEL in the caller text; a
   // clear screen in each time. Bytes from 0x80 on are code page 437 letters
   // and stay.
+  // clang-format off
   const std::string caller = std::string("Eve\x01") + "\x0B[0C" +
                              std::string("\x0C\x1B\x00\x7F", 4) + "\x80\xFE" + " ~";
   const std::string start = "\x0C" "9:00";
   const std::string end = "09:0\x1F";
+  // clang-format on
   PutEntry(start, end, caller, 1, 2400);
 
   const std::string row = Text(CallRowText(1));
+  // clang-format off
   EXPECT_EQ(row, std::string(" \x0B[09") + "?9:00" + "-" + "09:0?" + " " + "\x0B[0B" +
                      "Eve?" + "?[0C" + "????" + "\x80\xFE" + " ~" + std::string(39, ' ') +
                      "  " + "\x0B[09" + "1" + "  " + "\x0B[0B" + " 2400");
+  // clang-format on
   // The table keeps the bytes as they were read, so ordering is unchanged.
   EXPECT_EQ(std::string(CallAt(1).Caller.view()), caller);
   EXPECT_EQ(std::string(CallAt(1).StartTime.view()), start);

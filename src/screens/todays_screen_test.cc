@@ -16,6 +16,7 @@
 namespace talvero {
 namespace {
 
+// clang-format off
 const std::string kSmallTableScreen = std::string() +
     "\r\n" +
     " \x0B[0B" "Calls todays at " "Nordlys BBS" "\r\n" +
@@ -40,6 +41,7 @@ const std::string kEmptyTableScreen = std::string() +
         "\x0B[09 on bbs), total online time " "0 mins" "." "\r\n" +
     "\r\n" +
     kPrompt;
+// clang-format on
 
 // Runs the screen writer; the exit code when the run ended, -1 otherwise.
 int RunTodaysScreen() { return ExitCodeOf(WriteTodaysScreen); }
@@ -79,7 +81,9 @@ TEST(WriteTodaysScreenTest, TitleIsCutAtThe255thByteAndKeepsTheNameAsWritten) {
     TempDir dir;
     TextPath = (dir.path() + "/").c_str();
     // The sysop's own name goes in unchanged, colour codes and all.
+    // clang-format off
     std::string name = "\x0B[0E" "Board";
+    // clang-format on
     while (name.size() < c.NameLength) name += static_cast<char>('a' + name.size() % 26);
     name.resize(c.NameLength);
     BbsName = ShortString::FromBytes(name.data(), name.size());

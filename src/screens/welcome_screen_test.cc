@@ -14,6 +14,7 @@
 namespace talvero {
 namespace {
 
+// clang-format off
 const std::string kSmallTableWelcome = std::string() +
     "\x0C" "\r\n" +
     " \x0B[0B" "Last 12 calls to " "Nordlys BBS" "\r\n" +
@@ -40,6 +41,7 @@ const std::string kEmptyTableWelcome = std::string() +
     " \x0B[09" "Bbs Callers Today    : " "\x0B[0B" "0" "\r\n" +
     "\r\n" +
     kPrompt;
+// clang-format on
 
 int RunWelcomeScreen() { return ExitCodeOf(WriteWelcomeScreen); }
 

@@ -37,6 +37,7 @@ TEST(LastCallRecordTest, EncodesTheLayoutWithUnusedBytesZero) {
   std::string b = RecordBytes(r);
   ASSERT_EQ(b.size(), kLastCallRecordSize);
   std::string expected(kLastCallRecordSize, '\0');
+  // clang-format off
   expected[0] = static_cast<char>(200);
   expected.replace(1, 3, "\x02" "Bo");
   expected.replace(73, 5, "\x04" "Rome");
@@ -44,6 +45,7 @@ TEST(LastCallRecordTest, EncodesTheLayoutWithUnusedBytesZero) {
   expected[100] = 0x12;
   expected.replace(105, 6, "\x05" "09:00");
   expected.replace(111, 6, "\x05" "09:30");
+  // clang-format on
   EXPECT_EQ(b, expected);
 
   LastCallRecord back = DecodeLastCallRecord(reinterpret_cast<const uint8_t*>(b.data()));

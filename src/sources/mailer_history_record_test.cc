@@ -63,6 +63,7 @@ TEST(MailerHistoryRecordTest, EncodesTheLayoutWithUnusedBytesZero) {
   MailerHistoryRecord r = MailerRecord("07 Dec", "10:00", 0x0102, 0x01020304, "N", "A", "B");
   std::string b = RecordBytes(r);
   std::string expected(kMailerHistoryRecordSize, '\0');
+  // clang-format off
   expected.replace(2, 4, "\x04\x03\x02\x01");
   expected.replace(55, 2, "\x01N");
   expected.replace(96, 2, "\x01" "A");
@@ -71,6 +72,7 @@ TEST(MailerHistoryRecordTest, EncodesTheLayoutWithUnusedBytesZero) {
   expected[184] = 0x02;
   expected[185] = 0x01;
   expected.replace(190, 7, "\x06" "07 Dec");
+  // clang-format on
   EXPECT_EQ(b, expected);
 }
 

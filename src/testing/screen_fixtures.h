@@ -14,10 +14,12 @@
 
 namespace talvero {
 
+// clang-format off
 inline const std::string kRule = " \x0B[01" + std::string(77, '\xC4');
 inline const std::string kHeader =
     " \x0B[09" "Call        Name                                         Node      Line  Baud ";
 inline const std::string kPrompt = " \x0B[0D" "Press [Enter]" "\x01" "\x0C";
+// clang-format on
 
 // Adds a call to the table; the texts are taken byte for byte (NUL and
 // control bytes included), as a call source would store them.
@@ -44,6 +46,7 @@ inline void PutSmallTable() {
 }
 
 // The rows of PutSmallTable, each with its CR LF.
+// clang-format off
 inline const std::string kSmallTableRows = std::string() +
     " \x0B[09" "08:15-08:40 \x0B[0B" "Anna Berg, Oslo                                        "
         "  \x0B[09" "1" "  \x0B[0B" "28800" "\r\n" +
@@ -53,6 +56,7 @@ inline const std::string kSmallTableRows = std::string() +
         "  \x0B[09" "120" "  \x0B[0B" " 2400" "\r\n" +
     " \x0B[09" "13:45-14:30 \x0B[0B" "Dora Eck, Graz                                [2:240/5]"
         "  \x0B[09" "3" "  \x0B[0B" "115200" "\r\n";
+// clang-format on
 
 // The lines of a screen file, split at CR LF; the closing prompt is last.
 inline std::vector<std::string> ScreenLines(const std::string& bytes) {

@@ -58,6 +58,7 @@ TEST(ShortStringTest, CompareIsBytewiseUnsigned) {
     const char* B;
     int Sign;  // -1: a < b, 0: equal, 1: a > b
   } cases[] = {
+      // clang-format off
       {"12:05", "12:30", -1},
       {"ab", "abc", -1},
       {"abc", "ab", 1},
@@ -69,6 +70,7 @@ TEST(ShortStringTest, CompareIsBytewiseUnsigned) {
       {"\x80", "\x7F", 1},  // bytes above 0x7F are large, not negative
       {"\xFF", "a", 1},
       {"a", "A", 1},
+      // clang-format on
   };
   for (const auto& c : cases) {
     int got = Compare(Text(c.A), Text(c.B));

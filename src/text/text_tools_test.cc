@@ -65,6 +65,7 @@ TEST(TextToolsTest, LeftPartAndRightPart) {
     const char* Left;
     const char* Right;
   } cases[] = {
+      // clang-format off
       {2, "12:34", "12", "34"},
       {1, "; comment", ";", "t"},
       {1, "C:\\DATA\\", "C", "\\"},
@@ -77,6 +78,7 @@ TEST(TextToolsTest, LeftPartAndRightPart) {
       {0, "", "", ""},
       {4, "", "", ""},
       {2, "9:30", "9:", "30"},
+      // clang-format on
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.Left, LeftPart(c.Count, Text(c.Text)).view())
@@ -109,6 +111,7 @@ TEST(TextToolsTest, WordStartCountsFromPosition) {
     const char* Text;
     uint8_t Want;
   } cases[] = {
+      // clang-format off
       {1, 1, kWords, 3},
       {1, 2, kWords, 7},
       {1, 3, kWords, 0},
@@ -125,6 +128,7 @@ TEST(TextToolsTest, WordStartCountsFromPosition) {
       {1, 1, "", 0},
       {1, 1, "   ", 0},
       {1, 2, "a\tb c", 5},  // a tab is part of a word
+      // clang-format on
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.Want, WordStart(c.From, c.N, Text(c.Text)))
@@ -286,6 +290,7 @@ TEST(TextToolsTest, TrimCharByMode) {
     const char* Text;
     const char* Want;
   } cases[] = {
+      // clang-format off
       {'B', ' ', "  ab cd  ", "ab cd"},
       {'L', ' ', "  ab ", "ab "},
       {'l', ' ', "  ab ", "ab "},
@@ -303,6 +308,7 @@ TEST(TextToolsTest, TrimCharByMode) {
       {' ', ' ', " a ", " a "},
       {'B', ' ', "", ""},
       {'B', ' ', "ab", "ab"},
+      // clang-format on
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.Want, TrimChar(c.Mode, c.Ch, Text(c.Text)).view())

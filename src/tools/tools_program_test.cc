@@ -270,7 +270,9 @@ TEST(ToolsProgramTest, DumpFollowsTheProgramsNameRulesAndRefusesTheWrongKind) {
 TEST(ToolsProgramTest, ViewerRefusesAFileThatIsNotAScreen) {
   TempDir dir;
   PutFile(dir.Join("BINARY.DAT"), std::string("MZ\x90\0\x03\0\0\0", 8) + "text");
+  // clang-format off
   PutFile(dir.Join("CONTROLS.DAT"), "\x02\x03\x04\x05\x06\x07" "ab\x0e\x0f\x10");
+  // clang-format on
   PutFile(dir.Join("SCREEN.ASC"), "\x0c\r\n \x0b[0BHello\r\n\x01\x0c");
   for (const char* file : {"BINARY.DAT", "CONTROLS.DAT"}) {
     SCOPED_TRACE(file);

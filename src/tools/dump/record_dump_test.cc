@@ -123,7 +123,9 @@ TEST(RecordDumpTest, ReasonsForEachKindOfMailerRecord) {
 
 TEST(RecordDumpTest, ControlBytesInFieldsAreShownEscaped) {
   bool taken = false;
+  // clang-format off
   std::string bytes = RecordBytes(LastCall(1, "A\x0b[0C\x1b", "\\", 2400, "08:\x01" "0", "08:10"));
+  // clang-format on
   std::string line =
       DescribeLastCallRecord(1, reinterpret_cast<const uint8_t*>(bytes.data()), 0, &taken);
   EXPECT_NE(line.find("logon \"08:\\x010\""), std::string::npos) << line;
