@@ -72,7 +72,7 @@ TEST(WriteWelcomeScreenTest, EmptyTableGivesNoRowsAndZeroTotals) {
 TEST(WriteWelcomeScreenTest, ListsTheLastTwelveEntriesInTableOrder) {
   static const struct {
     int Count;
-    int First;  // first entry listed; the last is always entry count
+    int First;  // first entry listed; the last is always entry Count
   } cases[] = {{1, 1}, {5, 1}, {11, 1}, {12, 1}, {13, 2}, {20, 9}, {800, 789}};
   for (const auto& c : cases) {
     TestPlatform sys;

@@ -56,7 +56,7 @@ TEST(ShortStringTest, CompareIsBytewiseUnsigned) {
   static const struct {
     const char* A;
     const char* B;
-    int Sign;  // -1: a < b, 0: equal, 1: a > b
+    int Sign;  // -1: A < B, 0: equal, 1: A > B
   } cases[] = {
       // clang-format off
       {"12:05", "12:30", -1},
