@@ -59,11 +59,10 @@ void LayOutGoodBbs(const ProgramDir& p) {
                                LastCall(1, "Ann", "Kiel", 2400, "10:00", "10:05"),
                                LastCall(2, "Bo", "Rome", 9600, "23:50", "00:10"),  // skipped
                                LastCall(1, "Cy", "Oslo", 1200, "11:00", "11:30")}));
-  p.Put("HISTORY.DAT", RecordFile(std::vector<MailerHistoryRecord>{
-                           MailerRecord((today + " Dec 26").c_str(), "03:00", 5, 2400, "2:1/1",
-                                        "Hub", "Nord"),
-                           MailerRecord((other + " Dec 26").c_str(), "04:00", 5, 2400, "2:1/1",
-                                        "Hub", "Nord")}));
+  p.Put("HISTORY.DAT",
+        RecordFile(std::vector<MailerHistoryRecord>{
+            MailerRecord((today + " Dec 26").c_str(), "03:00", 5, 2400, "2:1/1", "Hub", "Nord"),
+            MailerRecord((other + " Dec 26").c_str(), "04:00", 5, 2400, "2:1/1", "Hub", "Nord")}));
 }
 
 const std::vector<std::string> kGoodLines = {
@@ -85,20 +84,20 @@ TEST(CheckProgramTest, AGoodControlFileIsReportedLineByLineAndEndsWith0) {
   EXPECT_EQ(r.ExitCode, 0) << r.Out << r.Err;
   EXPECT_EQ(r.Err, "");
   const std::string d = p.dir();
-  EXPECT_EQ(OutLines(r.Out), (std::vector<std::string>{
-                                 "control file: " + d + "TALVERO.CTL",
-                                 "current directory: " + d.substr(0, d.size() - 1) +
-                                     " (relative names in TALVERO.CTL start here)",
-                                 "line 1: comment",
-                                 "line 2: BBS name \"The Night Owl\"",
-                                 "line 3: TEXTPATH " + d + "txt/ (the screens are written there)",
-                                 // The names as the file system finds them.
-                                 "line 4: LASTCALL " + d + "ra/LASTCALL.BBS: 3 records, 2 count today",
-                                 "line 5: VELMOX line 2, " + d +
-                                     "HISTORY.DAT: 2 records, 1 count today",
-                                 "calls counted: 3 (a run takes at most 800)",
-                                 "no problems found",
-                             }));
+  EXPECT_EQ(OutLines(r.Out),
+            (std::vector<std::string>{
+                "control file: " + d + "TALVERO.CTL",
+                "current directory: " + d.substr(0, d.size() - 1) +
+                    " (relative names in TALVERO.CTL start here)",
+                "line 1: comment",
+                "line 2: BBS name \"The Night Owl\"",
+                "line 3: TEXTPATH " + d + "txt/ (the screens are written there)",
+                // The names as the file system finds them.
+                "line 4: LASTCALL " + d + "ra/LASTCALL.BBS: 3 records, 2 count today",
+                "line 5: VELMOX line 2, " + d + "HISTORY.DAT: 2 records, 1 count today",
+                "calls counted: 3 (a run takes at most 800)",
+                "no problems found",
+            }));
   EXPECT_EQ(Snapshot(p.dir()), before) << "the check wrote a file";
 }
 
@@ -106,7 +105,7 @@ TEST(CheckProgramTest, EachKindOfProblemIsReportedWithItsLineAndEndsWith1) {
   const std::string long_name = "ra/" + std::string(80, 'n') + ".BBS";
   static const struct {
     const char* What;
-    std::string Text;     // the control file's bytes after the good lines
+    std::string Text;                   // the control file's bytes after the good lines
     std::vector<std::string> Problems;  // the report's problem lines
   } kCases[] = {
       // clang-format off

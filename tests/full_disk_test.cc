@@ -57,8 +57,8 @@ std::string LastCalls(int count) {
     const std::string name = "Caller Number " + std::to_string(i);
     char at[16];
     std::snprintf(at, sizeof at, "%02d:%02d", 8 + i / 60, i % 60);
-    out += RecordBytes(LastCall(static_cast<uint8_t>(1 + i % 4), name.c_str(), "Somewhere Far",
-                                28800, at, at));
+    out += RecordBytes(
+        LastCall(static_cast<uint8_t>(1 + i % 4), name.c_str(), "Somewhere Far", 28800, at, at));
   }
   return out;
 }

@@ -146,8 +146,8 @@ TEST(OverlapTest, RunsKilledAtAnyMomentKeepEveryScreenWhole) {
     kill(pid, signal_number);
     WaitForExit(pid);
 
-    const std::string tag = "kill " + std::to_string(k) + " with signal " +
-                            std::to_string(signal_number);
+    const std::string tag =
+        "kill " + std::to_string(k) + " with signal " + std::to_string(signal_number);
     const std::string todays = p.Get("txt/TODAYS.ASC");
     const std::string ysterday = p.Get("txt/YSTERDAY.ASC");
     const std::string welcome = p.Get("txt/WELCOME1.ASC");

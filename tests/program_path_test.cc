@@ -52,7 +52,7 @@ TEST(ProgramPathTest, TheControlFileIsReadBesideThePathTheProgramWasStartedBy) {
   fs::create_symlink(installed.Path("talvero"), n + "/talvero");
   std::FILE* ctl = std::fopen((n + "/TALVERO.CTL").c_str(), "wb");
   ASSERT_NE(ctl, nullptr);
-  std::fputs("BBS Node One\r\nTEXTPATH " , ctl);
+  std::fputs("BBS Node One\r\nTEXTPATH ", ctl);
   std::fputs(n.c_str(), ctl);
   std::fputs("\r\n", ctl);
   std::fclose(ctl);

@@ -62,8 +62,8 @@ TEST(ReadersProgramTest, ReadsTheLastCallsFileAndSortsItsCalls) {
                             LastCall(2, "Bo", "Rome", 2400, "23:58", "00:03"),  // past midnight
                             LastCall(1, "Cy", "Oslo", 9600, "09:00", "09:00"),
                         }));
-  p.WriteControl({"; the BBS", "BBS Test Board", "lastcall LASTCALL.BBS", "FOO bar", "",
-                  "LASTCALL NONE.BBS"});
+  p.WriteControl(
+      {"; the BBS", "BBS Test Board", "lastcall LASTCALL.BBS", "FOO bar", "", "LASTCALL NONE.BBS"});
   ProcessResult r = p.Run();
   EXPECT_EQ(r.ExitCode, 0) << r.Out;
   EXPECT_EQ(ReadingLines(r), (std::vector<std::string>{
@@ -83,8 +83,8 @@ TEST(ReadersProgramTest, FilesThatCannotBeOpenedAreSkipped) {
   p.MakeDir("data");
   p.Put("data/LastCall.Bbs", ManyCalls(2));
   // DOS-style names: "\" is the separator and case does not matter.
-  p.WriteControl({"LASTCALL", "VELMOX 1", "LASTCALL ADIR", "VELMOX 1 ADIR",
-                  "LASTCALL DATA\\LASTCALL.BBS"});
+  p.WriteControl(
+      {"LASTCALL", "VELMOX 1", "LASTCALL ADIR", "VELMOX 1 ADIR", "LASTCALL DATA\\LASTCALL.BBS"});
   ProcessResult r = p.Run();
   EXPECT_EQ(r.ExitCode, 0) << r.Out;
   EXPECT_EQ(ReadingLines(r), (std::vector<std::string>{

@@ -34,8 +34,8 @@ std::string Listing(const std::string& dir) {
 }
 
 std::string LastCalls() {
-  return RecordFile(std::vector<LastCallRecord>{
-      LastCall(1, "Anna Berg", "Oslo", 28800, "14:05", "14:20")});
+  return RecordFile(
+      std::vector<LastCallRecord>{LastCall(1, "Anna Berg", "Oslo", 28800, "14:05", "14:20")});
 }
 
 class ScreenFilesRun : public ::testing::Test {
@@ -120,8 +120,7 @@ TEST_F(ScreenFilesRun, LinksAreFollowedOnlyWhenTheyAreOurOwn) {
                                   " is a link of another user; it is not followed")
           << c.What;
       EXPECT_EQ(Listing(p.Path("txt")), txt_before) << c.What << ": something was written";
-      EXPECT_EQ(target_now, c.TargetBefore == nullptr ? "<missing>" : c.TargetBefore)
-          << c.What;
+      EXPECT_EQ(target_now, c.TargetBefore == nullptr ? "<missing>" : c.TargetBefore) << c.What;
       continue;
     }
     EXPECT_EQ(r.ExitCode, 0) << c.What << r.Out;
@@ -165,8 +164,7 @@ TEST_F(ScreenFilesRun, TextDirectoryTooLongForTheScreenNamesWritesNothing) {
           << tag;
       EXPECT_EQ(Listing(dir), "") << tag;
       // Nothing went to the names the cut would have made either.
-      EXPECT_EQ(Listing(fs::path(dir).parent_path().string()).find("TODAYS"),
-                std::string::npos)
+      EXPECT_EQ(Listing(fs::path(dir).parent_path().string()).find("TODAYS"), std::string::npos)
           << tag;
     }
     fs::remove_all(dir);
@@ -180,8 +178,8 @@ TEST_F(ScreenFilesRun, CallFilesThatAreNotRegularFilesAreSkipped) {
   p_.MakeDir("a_directory");
   static const char* const kPaths[] = {"fifo", "/dev/zero", "/dev/null", "a_directory"};
   for (const char* path : kPaths) {
-    p_.WriteControl({"TEXTPATH txt", std::string("LASTCALL ") + path, "VELMOX 2 " + std::string(path),
-                     "LASTCALL LASTCALL.BBS"});
+    p_.WriteControl({"TEXTPATH txt", std::string("LASTCALL ") + path,
+                     "VELMOX 2 " + std::string(path), "LASTCALL LASTCALL.BBS"});
     const ProcessResult r = p_.Run();
     EXPECT_EQ(r.ExitCode, 0) << path << r.Out << r.Err;
     const std::vector<std::string> lines = r.lines();

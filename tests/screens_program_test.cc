@@ -85,13 +85,12 @@ class ScreensRun : public ::testing::Test {
     WriteControl("txt");
     dir_.Put("lastcall.bbs", RecordFile(std::vector<LastCallRecord>{
                                  LastCall(1, "Anna Berg", "Oslo", 28800, "14:05", "14:20")}));
-    dir_.Put("history.dat",
-             RecordFile(std::vector<MailerHistoryRecord>{
-                 MailerRecord("14 Dec 26", "09:30", 12, 115200, "2:280/17.0", "Mail Point",
-                              "Bremen"),
-                 MailerRecord("13 Dec 26", "10:00", 5, 33600, "2:280/18.0", "Other Day",
-                              "Bremen"),
-             }));
+    dir_.Put(
+        "history.dat",
+        RecordFile(std::vector<MailerHistoryRecord>{
+            MailerRecord("14 Dec 26", "09:30", 12, 115200, "2:280/17.0", "Mail Point", "Bremen"),
+            MailerRecord("13 Dec 26", "10:00", 5, 33600, "2:280/18.0", "Other Day", "Bremen"),
+        }));
     dir_.MakeDir("txt");
   }
 
@@ -166,8 +165,8 @@ TEST_F(ScreensRun, ScreenAlreadyInPlaceIsLeftAsItIsAndMarkedWritten) {
   for (const auto& c : kCases) {
     ProgramDir dir;
     for (const char* name : {"lastcall.bbs", "history.dat"}) dir.Put(name, dir_.Get(name));
-    dir.WriteControl({"BBS Nordlys BBS", "TEXTPATH txt", "LASTCALL lastcall.bbs",
-                      "VELMOX 120 history.dat"});
+    dir.WriteControl(
+        {"BBS Nordlys BBS", "TEXTPATH txt", "LASTCALL lastcall.bbs", "VELMOX 120 history.dat"});
     dir.MakeDir("txt");
     dir.Put("txt/TODAYS.ASC", c.todays_differs ? one_byte_off : kTodays);
     dir.Put("txt/WELCOME1.ASC", kWelcome);

@@ -64,9 +64,9 @@ struct Screens {
 };
 
 struct Outcome {
-  int ExitCode = -1;  // -1: killed
-  std::vector<std::string> Ops;    // "$D" stands for the scenario's directory
-  std::vector<std::string> Lines;  // likewise
+  int ExitCode = -1;                 // -1: killed
+  std::vector<std::string> Ops;      // "$D" stands for the scenario's directory
+  std::vector<std::string> Lines;    // likewise
   std::vector<std::string> Context;  // the failure's context line, likewise
   std::string Out;
   Screens Files;
@@ -197,9 +197,9 @@ std::vector<std::string> ContextOf(const std::string& op, DosError error) {
   static const struct {
     const char* Kind;
     const char* Doing;
-  } kDoing[] = {{"OpenExisting", "opening"}, {"OpenText", "opening"}, {"Create", "creating"},
-                {"Read", "reading"},         {"Write", "writing"},   {"Close", "closing"},
-                {"Rename", "renaming"},    {"CreateNew", "creating"}};
+  } kDoing[] = {{"OpenExisting", "opening"}, {"OpenText", "opening"},  {"Create", "creating"},
+                {"Read", "reading"},         {"Write", "writing"},     {"Close", "closing"},
+                {"Rename", "renaming"},      {"CreateNew", "creating"}};
   static const struct {
     DosError Error;
     const char* Words;
@@ -216,7 +216,8 @@ std::vector<std::string> ContextOf(const std::string& op, DosError error) {
   for (const auto& d : kDoing) {
     if (kind != d.Kind) continue;
     for (const auto& r : kReason) {
-      if (r.Error == error) return {std::string("\xFE ERROR ") + d.Doing + " " + name + ": " + r.Words};
+      if (r.Error == error)
+        return {std::string("\xFE ERROR ") + d.Doing + " " + name + ": " + r.Words};
     }
   }
   return {};
@@ -244,8 +245,8 @@ class FaultInjectionTest : public ::testing::Test {
     ASSERT_NE(reference_.Files.Todays, kMissing);
     ASSERT_LT(reference_.Files.Todays.size(), kOldTodays.size());
     ASSERT_NE(reference_.Files.Welcome, kOldWelcome);
-    ASSERT_EQ(reference_.Files.Names, std::vector<std::string>{
-                                            "TODAYS.ASC WELCOME1.ASC YSTERDAY.ASC"});
+    ASSERT_EQ(reference_.Files.Names,
+              std::vector<std::string>{"TODAYS.ASC WELCOME1.ASC YSTERDAY.ASC"});
     without_last_calls_ = RunScenario(Scenario{false, true}, [](TestPlatform&) {});
     without_history_ = RunScenario(Scenario{true, false}, [](TestPlatform&) {});
   }
@@ -300,7 +301,7 @@ int PartsRecorded() {
 // Error numbers a failing operation gives; on a Write, 101 is a short write
 // that stores half of the bytes.
 const DosError kErrors[] = {kErrFileNotFound, kErrPathNotFound, kErrAccessDenied, kErrDiskFull,
-                       kErrGeneralFailure};
+                            kErrGeneralFailure};
 
 TEST_F(FaultInjectionTest, EveryOperationFailingInTurnKeepsEveryScreenWhole) {
   int failures = 0;
@@ -310,98 +311,101 @@ TEST_F(FaultInjectionTest, EveryOperationFailingInTurnKeepsEveryScreenWhole) {
   const Outcome with_leftovers = RunScenario(leftovers, [](TestPlatform&) {});
   ASSERT_EQ(with_leftovers.Files.Names, reference_.Files.Names);
   for (const Scenario& scenario : {Scenario{}, leftovers})
-  for (int n = 1, total = static_cast<int>(
-                      (scenario.WithLeftovers ? with_leftovers : reference_).Ops.size());
-       n <= total && failures < 10; ++n) {
-    const Outcome& like_one = scenario.WithLeftovers ? with_leftovers : reference_;
-    const std::string& op = like_one.Ops[static_cast<size_t>(n - 1)];
-    const std::string kind = op.substr(0, op.find(' '));
-    for (DosError error : kErrors) {
-      const std::string tag = std::string(scenario.WithLeftovers ? "with leftovers, " : "") +
-                              "operation " + std::to_string(n) + " (" + op + ") failing with " +
-                              std::to_string(error.number());
-      const int parts_before = PartsRecorded();
-      Installation inst(scenario);
-      const Outcome o = inst.Run([&](TestPlatform& sys) { sys.FailOperation(n, error); });
-      ASSERT_GE(static_cast<int>(o.Ops.size()), n) << tag << ": the run ended before the operation";
-      EXPECT_EQ(o.Ops[static_cast<size_t>(n - 1)], op) << tag << ": the run did not repeat itself";
+    for (int n = 1, total = static_cast<int>(
+                        (scenario.WithLeftovers ? with_leftovers : reference_).Ops.size());
+         n <= total && failures < 10; ++n) {
+      const Outcome& like_one = scenario.WithLeftovers ? with_leftovers : reference_;
+      const std::string& op = like_one.Ops[static_cast<size_t>(n - 1)];
+      const std::string kind = op.substr(0, op.find(' '));
+      for (DosError error : kErrors) {
+        const std::string tag = std::string(scenario.WithLeftovers ? "with leftovers, " : "") +
+                                "operation " + std::to_string(n) + " (" + op + ") failing with " +
+                                std::to_string(error.number());
+        const int parts_before = PartsRecorded();
+        Installation inst(scenario);
+        const Outcome o = inst.Run([&](TestPlatform& sys) { sys.FailOperation(n, error); });
+        ASSERT_GE(static_cast<int>(o.Ops.size()), n)
+            << tag << ": the run ended before the operation";
+        EXPECT_EQ(o.Ops[static_cast<size_t>(n - 1)], op)
+            << tag << ": the run did not repeat itself";
 
-      const bool source = kind == "OpenExisting" && (Names(op, kLastCall) || Names(op, kHistory));
-      const bool size_unknown = kind == "FindEntry" && Names(op, kTodays);
-      const std::string& todays =
-          !source ? reference_.Files.Todays
-                  : (Names(op, kLastCall) ? without_last_calls_ : without_history_).Files.Todays;
+        const bool source = kind == "OpenExisting" && (Names(op, kLastCall) || Names(op, kHistory));
+        const bool size_unknown = kind == "FindEntry" && Names(op, kTodays);
+        const std::string& todays =
+            !source ? reference_.Files.Todays
+                    : (Names(op, kLastCall) ? without_last_calls_ : without_history_).Files.Todays;
 
-      if (kind == "OpenText") {
-        // The control file cannot be opened: the run ends with 0 and touches
-        // no screen file.
-        EXPECT_EQ(o.ExitCode, 0) << tag;
-        EXPECT_EQ(o.Out, "") << tag;
-        // The designed line, then where the file was looked for, or why an
-        // existing one cannot be read.
-        ASSERT_GE(o.Lines.size(), 2u) << tag;
-        EXPECT_EQ(o.Lines[o.Lines.size() - 2], "\xFE ERROR opening $D/TALVERO.CTL file") << tag;
-        if (error == kErrFileNotFound || error == kErrPathNotFound) {
-          EXPECT_EQ(o.Lines.back(), std::string("\xFE ERROR TALVERO.CTL is looked for in $D/: copy ") +
-                                        kExampleControlFile + " there and edit it")
-              << tag;
+        if (kind == "OpenText") {
+          // The control file cannot be opened: the run ends with 0 and touches
+          // no screen file.
+          EXPECT_EQ(o.ExitCode, 0) << tag;
+          EXPECT_EQ(o.Out, "") << tag;
+          // The designed line, then where the file was looked for, or why an
+          // existing one cannot be read.
+          ASSERT_GE(o.Lines.size(), 2u) << tag;
+          EXPECT_EQ(o.Lines[o.Lines.size() - 2], "\xFE ERROR opening $D/TALVERO.CTL file") << tag;
+          if (error == kErrFileNotFound || error == kErrPathNotFound) {
+            EXPECT_EQ(o.Lines.back(),
+                      std::string("\xFE ERROR TALVERO.CTL is looked for in $D/: copy ") +
+                          kExampleControlFile + " there and edit it")
+                << tag;
+          } else {
+            EXPECT_EQ(std::vector<std::string>{o.Lines.back()}, ContextOf(op, error)) << tag;
+          }
+          EXPECT_EQ(Label(o.Files.Todays), "the old TODAYS.ASC") << tag;
+          EXPECT_EQ(Label(o.Files.Welcome), "the old WELCOME1.ASC") << tag;
+        } else if (source) {
+          // A call source that cannot be opened is reported and skipped.
+          const Outcome& like = Names(op, kLastCall) ? without_last_calls_ : without_history_;
+          EXPECT_EQ(o.ExitCode, 0) << tag << " " << o.Out;
+          EXPECT_EQ(o.Lines, like.Lines) << tag;
+          EXPECT_EQ(Label(o.Files.Todays), Label(like.Files.Todays)) << tag;
+          EXPECT_EQ(Label(o.Files.Welcome), Label(like.Files.Welcome)) << tag;
+        } else if (o.ExitCode == 0) {
+          // A failure the run goes on after: a lock that cannot be had, a
+          // second name for yesterday's screen that cannot be made (it is
+          // copied instead), a search that finds nothing.
+          EXPECT_EQ(o.Out, "") << tag;
+          EXPECT_EQ(Label(o.Files.Todays), "the new TODAYS.ASC") << tag;
+          EXPECT_EQ(Label(o.Files.Welcome), "the new WELCOME1.ASC") << tag;
+          EXPECT_TRUE(kind == "TryLockDirectory" || kind == "HardLink" || kind == "MarkWritten" ||
+                      kind == "ClearAttributes" || kind == "FindEntry" || kind == "Inspect")
+              << tag << ": the run went on after a failure it should have ended with";
+          if (kind == "TryLockDirectory") {
+            EXPECT_EQ(o.Lines.size(), reference_.Lines.size() + 1) << tag;
+          }
+        } else if (kind == "Inspect" || kind == "FindEntry" || kind == "ClearAttributes" ||
+                   kind == "Erase") {
+          // The run looks at these outcomes itself: a leftover that could not
+          // be seen or removed is still in the way, and making the new file
+          // there is what fails (access denied).
+          EXPECT_EQ(o.ExitCode, kErrAccessDenied.number()) << tag;
+          EXPECT_NE(FailureLineUnit(o.Out, kErrAccessDenied), -1)
+              << tag << ": failure line " << o.Out;
         } else {
-          EXPECT_EQ(std::vector<std::string>{o.Lines.back()}, ContextOf(op, error)) << tag;
+          // Fatal: the failure line and the error number, nothing after it.
+          EXPECT_EQ(o.ExitCode, error.number()) << tag;
+          EXPECT_NE(FailureLineUnit(o.Out, error), -1) << tag << ": failure line " << o.Out;
+          bool ran_after = false;
+          for (size_t i = static_cast<size_t>(n); i < o.Ops.size(); ++i) {
+            // Only what a failed save leaves is taken away, and a console line
+            // may say what failed.
+            const std::string& later = o.Ops[i];
+            ran_after = ran_after || !(later.rfind("ConsoleLine ", 0) == 0 ||
+                                       later.find("YSTERDAY.NEW") != std::string::npos);
+          }
+          EXPECT_FALSE(ran_after) << tag << ": operations ran after the failure";
+          // What failed, the file and why, before the failure line (for the
+          // operations that name one file).
+          if (!ContextOf(op, error).empty() && kind != "Close") {
+            EXPECT_EQ(o.Context, ContextOf(op, error)) << tag;
+          }
         }
-        EXPECT_EQ(Label(o.Files.Todays), "the old TODAYS.ASC") << tag;
-        EXPECT_EQ(Label(o.Files.Welcome), "the old WELCOME1.ASC") << tag;
-      } else if (source) {
-        // A call source that cannot be opened is reported and skipped.
-        const Outcome& like = Names(op, kLastCall) ? without_last_calls_ : without_history_;
-        EXPECT_EQ(o.ExitCode, 0) << tag << " " << o.Out;
-        EXPECT_EQ(o.Lines, like.Lines) << tag;
-        EXPECT_EQ(Label(o.Files.Todays), Label(like.Files.Todays)) << tag;
-        EXPECT_EQ(Label(o.Files.Welcome), Label(like.Files.Welcome)) << tag;
-      } else if (o.ExitCode == 0) {
-        // A failure the run goes on after: a lock that cannot be had, a
-        // second name for yesterday's screen that cannot be made (it is
-        // copied instead), a search that finds nothing.
-        EXPECT_EQ(o.Out, "") << tag;
-        EXPECT_EQ(Label(o.Files.Todays), "the new TODAYS.ASC") << tag;
-        EXPECT_EQ(Label(o.Files.Welcome), "the new WELCOME1.ASC") << tag;
-        EXPECT_TRUE(kind == "TryLockDirectory" || kind == "HardLink" || kind == "MarkWritten" ||
-                    kind == "ClearAttributes" ||
-                    kind == "FindEntry" || kind == "Inspect")
-            << tag << ": the run went on after a failure it should have ended with";
-        if (kind == "TryLockDirectory") {
-          EXPECT_EQ(o.Lines.size(), reference_.Lines.size() + 1) << tag;
-        }
-      } else if (kind == "Inspect" || kind == "FindEntry" || kind == "ClearAttributes" ||
-                 kind == "Erase") {
-        // The run looks at these outcomes itself: a leftover that could not
-        // be seen or removed is still in the way, and making the new file
-        // there is what fails (access denied).
-        EXPECT_EQ(o.ExitCode, kErrAccessDenied.number()) << tag;
-        EXPECT_NE(FailureLineUnit(o.Out, kErrAccessDenied), -1) << tag << ": failure line " << o.Out;
-      } else {
-        // Fatal: the failure line and the error number, nothing after it.
-        EXPECT_EQ(o.ExitCode, error.number()) << tag;
-        EXPECT_NE(FailureLineUnit(o.Out, error), -1) << tag << ": failure line " << o.Out;
-        bool ran_after = false;
-        for (size_t i = static_cast<size_t>(n); i < o.Ops.size(); ++i) {
-          // Only what a failed save leaves is taken away, and a console line
-          // may say what failed.
-          const std::string& later = o.Ops[i];
-          ran_after = ran_after || !(later.rfind("ConsoleLine ", 0) == 0 ||
-                                     later.find("YSTERDAY.NEW") != std::string::npos);
-        }
-        EXPECT_FALSE(ran_after) << tag << ": operations ran after the failure";
-        // What failed, the file and why, before the failure line (for the
-        // operations that name one file).
-        if (!ContextOf(op, error).empty() && kind != "Close") {
-          EXPECT_EQ(o.Context, ContextOf(op, error)) << tag;
-        }
+        ExpectWhole(o, todays, size_unknown, tag);
+        ExpectNextRunAsOne(inst, size_unknown, tag);
+        if (PartsRecorded() != parts_before) ++failures;
       }
-      ExpectWhole(o, todays, size_unknown, tag);
-      ExpectNextRunAsOne(inst, size_unknown, tag);
-      if (PartsRecorded() != parts_before) ++failures;
     }
-  }
   EXPECT_LT(failures, 10) << "stopped after ten failing cases";
 }
 
@@ -544,8 +548,7 @@ TEST_F(FaultInjectionTest, FailedSaveOfYesterdayKeepsBothOldScreens) {
   EXPECT_EQ(o.ExitCode, kErrDiskFull.number());
   EXPECT_EQ(FailureLineUnit(o.Out, kErrDiskFull) >> 8, 0x06) << o.Out;
   ASSERT_FALSE(o.Lines.empty());
-  EXPECT_EQ(o.Lines.back(),
-            "\xFE ERROR saving $D/txt/YSTERDAY.ASC: disk full; TODAYS.ASC is kept");
+  EXPECT_EQ(o.Lines.back(), "\xFE ERROR saving $D/txt/YSTERDAY.ASC: disk full; TODAYS.ASC is kept");
   EXPECT_EQ(Label(o.Files.Todays), Label(kOldTodays));
   EXPECT_EQ(Label(o.Files.Ysterday), Label(kOldYsterday));
   EXPECT_EQ(Label(o.Files.Welcome), Label(kOldWelcome));

@@ -25,7 +25,7 @@ const char kGaveUp[] = "\xFE ERROR another run held the lock on /bbs/ for 60 s; 
 TEST(TakeRunLockTest, WaitsForAnotherRunAndGivesUpAfterTheLimit) {
   static const struct {
     const char* What;
-    int64_t HeldUntilMs;   // by another run; 0: not held
+    int64_t HeldUntilMs;    // by another run; 0: not held
     int64_t InterruptAtMs;  // 0: none
     int ExitCode;
     std::vector<std::string> Lines;

@@ -135,10 +135,9 @@ TEST(SortCallsTest, OrdersZeroBytesAndBeginningsAsText) {
   SortCalls();
   std::vector<std::string> got;
   for (int i = 1; i <= CallCount; ++i) got.emplace_back(CallAt(i).StartTime.view());
-  const std::vector<std::string> want = {std::string(""),         std::string("\0", 1),
-                                         std::string("ab"),       std::string("ab\0", 3),
-                                         std::string("ab\0\0", 4), std::string("a\xFF"),
-                                         std::string("b")};
+  const std::vector<std::string> want = {
+      std::string(""),          std::string("\0", 1), std::string("ab"), std::string("ab\0", 3),
+      std::string("ab\0\0", 4), std::string("a\xFF"), std::string("b")};
   EXPECT_EQ(got, want);
 }
 
@@ -201,16 +200,26 @@ TEST(SortCallsTest, GivesExactlyTheResultOfTheExchangePasses) {
     int Count;  // entries; -1 for a random count
     int Rounds;
   } kCases[] = {
-      {Arrival::kRandom, 0, -1, 40},         {Arrival::kRandom, 1, -1, 40},
-      {Arrival::kRandom, 2, -1, 40},         {Arrival::kRandom, 0, kCallTableSize, 5},
-      {Arrival::kRandom, 1, kCallTableSize, 5}, {Arrival::kRandom, 2, kCallTableSize, 5},
-      {Arrival::kAscending, 0, kCallTableSize, 3}, {Arrival::kDescending, 0, kCallTableSize, 3},
-      {Arrival::kDescending, 1, kCallTableSize, 3}, {Arrival::kDescending, 2, -1, 10},
-      {Arrival::kAlmostInOrder, 0, kCallTableSize, 10}, {Arrival::kAlmostInOrder, 1, -1, 10},
-      {Arrival::kAllEqual, 0, kCallTableSize, 3}, {Arrival::kAllEqual, 2, -1, 10},
-      {Arrival::kAllEmpty, 0, kCallTableSize, 1}, {Arrival::kRandom, 0, 2, 20},
-      {Arrival::kRandom, 2, 3, 20},           {Arrival::kDescending, 0, 2, 1},
-      {Arrival::kRandom, 0, 1, 1},            {Arrival::kRandom, 0, 0, 1},
+      {Arrival::kRandom, 0, -1, 40},
+      {Arrival::kRandom, 1, -1, 40},
+      {Arrival::kRandom, 2, -1, 40},
+      {Arrival::kRandom, 0, kCallTableSize, 5},
+      {Arrival::kRandom, 1, kCallTableSize, 5},
+      {Arrival::kRandom, 2, kCallTableSize, 5},
+      {Arrival::kAscending, 0, kCallTableSize, 3},
+      {Arrival::kDescending, 0, kCallTableSize, 3},
+      {Arrival::kDescending, 1, kCallTableSize, 3},
+      {Arrival::kDescending, 2, -1, 10},
+      {Arrival::kAlmostInOrder, 0, kCallTableSize, 10},
+      {Arrival::kAlmostInOrder, 1, -1, 10},
+      {Arrival::kAllEqual, 0, kCallTableSize, 3},
+      {Arrival::kAllEqual, 2, -1, 10},
+      {Arrival::kAllEmpty, 0, kCallTableSize, 1},
+      {Arrival::kRandom, 0, 2, 20},
+      {Arrival::kRandom, 2, 3, 20},
+      {Arrival::kDescending, 0, 2, 1},
+      {Arrival::kRandom, 0, 1, 1},
+      {Arrival::kRandom, 0, 0, 1},
   };
   std::mt19937 random(20261224);
   for (const auto& c : kCases) {

@@ -63,7 +63,8 @@ TEST(ClockTimeTest, AddMinutesMatchesMinuteByMinuteStepping) {
       }
       char want[16];
       std::snprintf(want, sizeof want, "%02u:%02u", hour, minute);
-      EXPECT_EQ(std::string(want), AddMinutes(s, count).view()) << "\"" << start << "\" + " << count;
+      EXPECT_EQ(std::string(want), AddMinutes(s, count).view())
+          << "\"" << start << "\" + " << count;
     }
   }
 }
@@ -79,9 +80,9 @@ TEST(ClockTimeTest, CallMinutesStepsHourAndMinuteEachByItself) {
       {"09:15", "09:45", 30},
       {"10:10", "11:05", 55},  // hour reached first, then minutes up to 05
       {"00:00", "23:59", 1439},
-      {"12:00", "12:00", 1},  // every entry counts at least one minute
-      {"10:00", "09:00", 1},  // neither part behind: nothing stepped
-      {"10:20", "09:40", 20}, // the minute alone keeps the stepping going
+      {"12:00", "12:00", 1},   // every entry counts at least one minute
+      {"10:00", "09:00", 1},   // neither part behind: nothing stepped
+      {"10:20", "09:40", 20},  // the minute alone keeps the stepping going
       // Damaged end times are never reached: the count stops after a day.
       {"10:00", "25:00", 1440},
       {"10:00", "10:75", 1440},

@@ -89,9 +89,7 @@ class Checker {
   int Run();
 
  private:
-  ReportLine& LineHead(int number) {
-    return out_.Text("line ").Number(number).Text(": ");
-  }
+  ReportLine& LineHead(int number) { return out_.Text("line ").Number(number).Text(": "); }
   ReportLine& Problem(int number) {
     ++problems_;
     if (number == 0) return out_.Text("problem: ");
@@ -131,7 +129,10 @@ int Checker::Run() {
   BoundedString<kProgramDirectoryMax> dir = ProgramDirectory(&full_length);
   ShortString name = ControlFileName(dir);
   out_.Text("control file: ").FullPath(name).End();
-  out_.Text("current directory: ").FullPath("").Text(" (relative names in TALVERO.CTL start here)").End();
+  out_.Text("current directory: ")
+      .FullPath("")
+      .Text(" (relative names in TALVERO.CTL start here)")
+      .End();
   if (full_length > static_cast<size_t>(kProgramDirectoryMax)) {
     Problem(0)
         .Text("the program directory is ")
@@ -157,8 +158,9 @@ int Checker::Run() {
         ++number;
         if (text.had_lone_lf()) {
           Problem(number)
-              .Text("holds an LF without a CR before it; lines end in CR LF, and a run reads "
-                    "LF line ends as bytes of one long line")
+              .Text(
+                  "holds an LF without a CR before it; lines end in CR LF, and a run reads "
+                  "LF line ends as bytes of one long line")
               .End();
         }
         if (text.was_cut()) {
@@ -316,14 +318,19 @@ void Checker::CheckTextPath(int number, const ShortString& dir) {
     }
     out_.Text("; a run ends when it writes the screens").End();
   } else {
-    LineHead(number).Text("TEXTPATH ").FullPath(dir).Text("/ (the screens are written there)").End();
+    LineHead(number)
+        .Text("TEXTPATH ")
+        .FullPath(dir)
+        .Text("/ (the screens are written there)")
+        .End();
   }
   if (completed.length() > kTextPathMax) {
     Problem(number)
         .Text("TEXTPATH is ")
         .Number(completed.length())
-        .Text(" bytes long with its closing /, over the limit of 67: the screens' names would "
-              "be cut at 79 bytes")
+        .Text(
+            " bytes long with its closing /, over the limit of 67: the screens' names would "
+            "be cut at 79 bytes")
         .End();
   }
 }
@@ -335,8 +342,9 @@ void Checker::CheckBbsName(int number, const ShortString& name) {
     uint8_t b = name.at(i);
     if (b >= 0x20 && b != 0x7F) continue;
     if (first) {
-      Problem(number).Text("the BBS name holds control bytes, which go into the screens' titles "
-                           "unchanged:");
+      Problem(number).Text(
+          "the BBS name holds control bytes, which go into the screens' titles "
+          "unchanged:");
       first = false;
     }
     char at[32];

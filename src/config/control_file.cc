@@ -77,9 +77,9 @@ void ReadControlFile() {
 
   ConsoleLine("Reading " + name);
   if (full_length > static_cast<size_t>(kProgramDirectoryMax)) {
-    ConsoleLine(WarningLine(
-        "the program directory is longer than 67 bytes (its closing / included): "
-        "install the program in a shorter one"));
+    ConsoleLine(
+        WarningLine("the program directory is longer than 67 bytes (its closing / included): "
+                    "install the program in a shorter one"));
   }
   FileHandle f = kNoFile;
   if (DosError error = Sys().OpenText(name, &f)) {
@@ -96,9 +96,9 @@ void ReadControlFile() {
       // A file saved with LF line ends reads as one line that swallows the
       // rest: said once, before that line acts.
       if (text.had_lone_lf() && !warned) {
-        ConsoleLine(WarningLine(
-            "TALVERO.CTL has line ends of LF alone, read as part of a line: "
-            "lines end in CR LF, see talvero --check"));
+        ConsoleLine(
+            WarningLine("TALVERO.CTL has line ends of LF alone, read as part of a line: "
+                        "lines end in CR LF, see talvero --check"));
         warned = true;
       }
       ActOnLine(line);

@@ -149,13 +149,11 @@ TEST_F(ControlFileTest, LastCallLinesReadTheirFiles) {
   PutFile(dir_.Join("calls.bbs"), RecordFile(std::vector<LastCallRecord>{
                                       LastCall(2, "Ann", "Kiel", 2400, "14:05", "14:20"),
                                       LastCall(1, "Bo", "Rome", 9600, "08:00", "08:10")}));
-  PutFile(dir_.Join("more.bbs"),
-          RecordBytes(LastCall(3, "Cy", "Oslo", 1200, "01:00", "01:10")));
+  PutFile(dir_.Join("more.bbs"), RecordBytes(LastCall(3, "Cy", "Oslo", 1200, "01:00", "01:10")));
   // The path is handed on as written: its case, and the space that ends the
   // line, stay in the console line; the file system finds the file anyway.
-  std::vector<std::string> lines = Read("LASTCALL " + dir_.path() +
-                                        "/Calls.BBS extra\r\nLASTCALL " + dir_.path() +
-                                        "/more.bbs \r\n");
+  std::vector<std::string> lines = Read(
+      "LASTCALL " + dir_.path() + "/Calls.BBS extra\r\nLASTCALL " + dir_.path() + "/more.bbs \r\n");
   EXPECT_EQ(lines, (std::vector<std::string>{"Reading " + dir_.path() + "/Calls.BBS",
                                              "Reading " + dir_.path() + "/more.bbs "}));
   ASSERT_EQ(CallCount, 3);
@@ -218,10 +216,10 @@ TEST_F(ControlFileTest, AMissingControlFileEndsTheRunWithExitCode0) {
     }
     // The designed line, then where the file is looked for and how to put
     // one there, or, for one that is there, why it cannot be read.
-    const std::string why =
-        name == "talvero" ? "\xFE ERROR TALVERO.CTL is looked for in " + dir + ": copy " +
-                                kExampleControlFile + " there and edit it"
-                          : "\xFE ERROR opening " + dir + "TALVERO.CTL: access denied";
+    const std::string why = name == "talvero"
+                                ? "\xFE ERROR TALVERO.CTL is looked for in " + dir + ": copy " +
+                                      kExampleControlFile + " there and edit it"
+                                : "\xFE ERROR opening " + dir + "TALVERO.CTL: access denied";
     EXPECT_EQ(platform.lines(), (std::vector<std::string>{
                                     "Reading " + dir + "TALVERO.CTL",
                                     kOpening + dir + "TALVERO.CTL file",
@@ -241,12 +239,12 @@ TEST(ProgramDirectoryTest, IsThePathUpToItsLastSlashWithin67Bytes) {
       {"/tmp/tvp1/talvero", "/tmp/tvp1/"},
       {"/talvero", "/"},
       {"talvero", ""},
-      {"", ""},  // the path cannot be told
-      {"C:talvero", ""},  // ":" means nothing here
+      {"", ""},                             // the path cannot be told
+      {"C:talvero", ""},                    // ":" means nothing here
       {"/srv/a\\b/talvero", "/srv/a\\b/"},  // nor does "\"
       {"/srv/bbs/", "/srv/bbs/"},
-      {"/" + d65 + "/talvero", "/" + d65 + "/"},              // 67 bytes: kept whole
-      {"/" + d66 + "/talvero", "/" + d66},                    // 68: cut, without its "/"
+      {"/" + d65 + "/talvero", "/" + d65 + "/"},  // 67 bytes: kept whole
+      {"/" + d66 + "/talvero", "/" + d66},        // 68: cut, without its "/"
       {"/" + d66 + d66 + "/talvero", ("/" + d66 + d66).substr(0, 67)},
   };
   for (const auto& c : kCases) {
@@ -268,8 +266,8 @@ TEST(ProgramDirectoryTest, ADirectoryCutAtTheLimitGetsNoSeparator) {
                 "\xFE WARNING the program directory is longer than 67 bytes (its closing / "
                 "included): install the program in a shorter one",
                 kOpening + dir + "TALVERO.CTL file",
-                "\xFE ERROR TALVERO.CTL is looked for in " + dir + ": copy " +
-                    kExampleControlFile + " there and edit it",
+                "\xFE ERROR TALVERO.CTL is looked for in " + dir + ": copy " + kExampleControlFile +
+                    " there and edit it",
             }));
 }
 
@@ -284,8 +282,7 @@ TEST(ProgramDirectoryTest, OnlyADirectoryOverTheLimitIsWarnedOf) {
     EXPECT_EQ(full, length);
     EXPECT_THROW(ReadControlFile(), ExitCalled);
     ASSERT_GE(platform.lines().size(), 2u);
-    EXPECT_EQ(platform.lines()[1].rfind("\xFE WARNING the program directory", 0) == 0,
-              length > 67);
+    EXPECT_EQ(platform.lines()[1].rfind("\xFE WARNING the program directory", 0) == 0, length > 67);
   }
 }
 
@@ -327,7 +324,8 @@ TEST_F(ControlFileTest, FailedReadsAndConsoleLinesEndTheRun) {
     } catch (const ExitCalled& e) {
       EXPECT_EQ(e.Code, f.Error.number());
     }
-    EXPECT_EQ(platform.standard_output().substr(0, 10), "Error " + std::to_string(f.Error.number()) + " ");
+    EXPECT_EQ(platform.standard_output().substr(0, 10),
+              "Error " + std::to_string(f.Error.number()) + " ");
     // Nothing after the failure ran: TextPath did not get its separator.
     EXPECT_NE(TextPath.last(), '/');
   }

@@ -130,8 +130,7 @@ ControlLine ParseControlLine(const ShortString& line) {
 }
 
 void CompleteTextPath(ShortString* text_path) {
-  if (!text_path->empty() && text_path->last() != kSlash &&
-      text_path->last() != kDosSeparator) {
+  if (!text_path->empty() && text_path->last() != kSlash && text_path->last() != kDosSeparator) {
     text_path->AppendByte(kSeparator);
   }
 }

@@ -47,8 +47,8 @@ TEST(FileExistsTest, AnyKindOfEntryCountsAndItsSizeIsTold) {
     bool Exists;
     int32_t Size;
   } cases[] = {
-      {"PLAIN.TXT", true, 5},   {"EMPTY.TXT", true, 0},     {".hidden", true, 3},
-      {"READONLY.TXT", true, 7}, {"LOWER.ASC", true, 2},    {"SUBDIR", true, 0},
+      {"PLAIN.TXT", true, 5},    {"EMPTY.TXT", true, 0},        {".hidden", true, 3},
+      {"READONLY.TXT", true, 7}, {"LOWER.ASC", true, 2},        {"SUBDIR", true, 0},
       {"MISSING.TXT", false, 0}, {"NODIR/PLAIN.TXT", false, 0},
   };
   for (const auto& c : cases) {
@@ -128,8 +128,8 @@ TEST(DuplicateFileTest, CopiesFilesOfEverySizeWhole) {
     size_t Reads;
     size_t Writes;
   } cases[] = {
-      {0, 1, 0},         {1, 2, 1},         {8191, 2, 1},          {8192, 2, 1},
-      {8193, 3, 2},      {2 * 8192, 3, 2},  {3 * 8192 + 5, 5, 4},
+      {0, 1, 0},    {1, 2, 1},        {8191, 2, 1},         {8192, 2, 1},
+      {8193, 3, 2}, {2 * 8192, 3, 2}, {3 * 8192 + 5, 5, 4},
   };
   for (const auto& c : cases) {
     TestPlatform sys;
@@ -157,7 +157,8 @@ TEST(DuplicateFileTest, ExistingDestinationIsReplacedNotAppendedTo) {
   PutFile(dir.Join("TODAYS.ASC"), "short");
   PutFile(dir.Join("ysterday.asc"), "a much longer earlier copy");
 
-  EXPECT_EQ(DuplicateFile(Name(dir.Join("TODAYS.ASC")), Name(dir.Join("YSTERDAY.ASC"))), DuplicateResult::kCopied);
+  EXPECT_EQ(DuplicateFile(Name(dir.Join("TODAYS.ASC")), Name(dir.Join("YSTERDAY.ASC"))),
+            DuplicateResult::kCopied);
 
   EXPECT_EQ(ListDir(dir.path()), "TODAYS.ASC ysterday.asc");
   EXPECT_EQ(GetFile(dir.Join("ysterday.asc")), "short");
@@ -168,7 +169,8 @@ TEST(DuplicateFileTest, EqualNamesGive1AndDoNothing) {
   TempDir dir;
   PutFile(dir.Join("TODAYS.ASC"), "keep me");
 
-  EXPECT_EQ(DuplicateFile(Name(dir.Join("TODAYS.ASC")), Name(dir.Join("TODAYS.ASC"))), DuplicateResult::kSameName);
+  EXPECT_EQ(DuplicateFile(Name(dir.Join("TODAYS.ASC")), Name(dir.Join("TODAYS.ASC"))),
+            DuplicateResult::kSameName);
 
   EXPECT_TRUE(sys.operations().empty());
   EXPECT_EQ(GetFile(dir.Join("TODAYS.ASC")), "keep me");
@@ -200,7 +202,8 @@ TEST(DuplicateFileTest, DestinationThatCannotBeCreatedGives3AfterClosingTheSourc
     PutFile(dir.Join("TODAYS.ASC"), "old screen");
     mkdir(dir.Join("SUBDIR").c_str(), 0755);
 
-    EXPECT_EQ(DuplicateFile(Name(dir.Join("TODAYS.ASC")), Name(dir.Join(dest))), DuplicateResult::kDestNotCreated)
+    EXPECT_EQ(DuplicateFile(Name(dir.Join("TODAYS.ASC")), Name(dir.Join(dest))),
+              DuplicateResult::kDestNotCreated)
         << dest;
 
     const std::vector<std::string> want = {
@@ -249,8 +252,8 @@ TEST(DuplicateFileTest, AnyOtherReadWriteOrCloseFailureEndsTheRun) {
     const char* NamePart;
     DosError Error;
   } cases[] = {
-      {"Write", "", kErrGeneralFailure},     {"Write", "", kErrWriteProtected},
-      {"Read", "", kErrGeneralFailure},      {"Read", "", kErrReadPastEnd},
+      {"Write", "", kErrGeneralFailure},       {"Write", "", kErrWriteProtected},
+      {"Read", "", kErrGeneralFailure},        {"Read", "", kErrReadPastEnd},
       {"Close", "TODAYS", kErrGeneralFailure}, {"Close", "YSTERDAY", kErrGeneralFailure},
   };
   for (const auto& c : cases) {
@@ -266,7 +269,8 @@ TEST(DuplicateFileTest, AnyOtherReadWriteOrCloseFailureEndsTheRun) {
     } catch (const ExitCalled& e) {
       code = e.Code;
     }
-    const std::string what = std::string(c.Kind) + " " + c.NamePart + " " + std::to_string(c.Error.number());
+    const std::string what =
+        std::string(c.Kind) + " " + c.NamePart + " " + std::to_string(c.Error.number());
     EXPECT_EQ(code, c.Error.number()) << what;
     char prefix[32];
     std::snprintf(prefix, sizeof prefix, "Error %03d at 0701:", c.Error.number());
@@ -282,7 +286,8 @@ TEST(DuplicateFileTest, OpensTheSourceWithTheOpenModeInForce) {
     FileMode = mode;
     PutFile(dir.Join("TODAYS.ASC"), "old screen");
 
-    EXPECT_EQ(DuplicateFile(Name(dir.Join("TODAYS.ASC")), Name(dir.Join("YSTERDAY.ASC"))), DuplicateResult::kCopied);
+    EXPECT_EQ(DuplicateFile(Name(dir.Join("TODAYS.ASC")), Name(dir.Join("YSTERDAY.ASC"))),
+              DuplicateResult::kCopied);
 
     EXPECT_EQ(sys.open_modes(), std::vector<uint8_t>{mode});
   }

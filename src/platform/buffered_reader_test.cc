@@ -107,8 +107,8 @@ TEST_F(BufferedReaderTest, PartialRecordAfterWholeOnesIsError100) {
     EXPECT_EQ(failures, sys_.standard_output()) << tail;
   }
   EXPECT_EQ(sys_.context_lines(),
-            std::vector<std::string>(3, "\xFE ERROR reading " + dir_.Join("f") +
-                                            ": file ends inside a record"));
+            std::vector<std::string>(
+                3, "\xFE ERROR reading " + dir_.Join("f") + ": file ends inside a record"));
 }
 
 TEST_F(BufferedReaderTest, ReadFailureEndsTheRun) {
@@ -128,8 +128,8 @@ TEST_F(BufferedReaderTest, ReadFailureEndsTheRun) {
   EXPECT_EQ(kErrGeneralFailure.number(), code);
   EXPECT_EQ(BufferedReader::kBufferSize / kRecord, read);
   EXPECT_EQ("Error 162 at 0805:0042.\r\n", sys_.standard_output());
-  EXPECT_EQ(sys_.context_lines(), std::vector<std::string>{"\xFE ERROR reading " +
-                                                           dir_.Join("f") + ": general failure"});
+  EXPECT_EQ(sys_.context_lines(),
+            std::vector<std::string>{"\xFE ERROR reading " + dir_.Join("f") + ": general failure"});
 }
 
 // Everything NextRecords gives until the end, as bytes, with the number of
@@ -191,8 +191,8 @@ TEST_F(BufferedReaderTest, BatchesEndWithError100AtAPartialRecord) {
   static const struct {
     size_t Count;
     size_t Tail;
-  } kCases[] = {{0, 1},           {3, 1},      {3, kRecord - 1},           {1200, 50},
-                {kPerRead, 1},    {kPerRead + 1, kRecord - 1}};
+  } kCases[] = {{0, 1},     {3, 1},        {3, kRecord - 1},
+                {1200, 50}, {kPerRead, 1}, {kPerRead + 1, kRecord - 1}};
   std::string failures;
   for (const auto& c : kCases) {
     const std::string whole = Records(c.Count, kRecord);
@@ -246,8 +246,8 @@ TEST(BufferedReaderChangeTest, AFileChangedWhileReadGivesWhatTheReadsDelivered) 
   static const struct {
     const char* What;
     bool Grow;
-    size_t Size;      // bytes appended, or the file's new size
-    int BeforeRead;   // the read (from 1) before which the file changes
+    size_t Size;     // bytes appended, or the file's new size
+    int BeforeRead;  // the read (from 1) before which the file changes
     bool Error100;
   } kCases[] = {
       {"records appended", true, 40 * kRecord, 2, false},

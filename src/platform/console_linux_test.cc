@@ -19,7 +19,8 @@ namespace talvero {
 namespace {
 
 void Line(LinuxPlatform* p, const std::string& text) {
-  if (p->ConsoleLine(reinterpret_cast<const uint8_t*>(text.data()), text.size()) != kNoError) _exit(99);
+  if (p->ConsoleLine(reinterpret_cast<const uint8_t*>(text.data()), text.size()) != kNoError)
+    _exit(99);
 }
 
 // What the program shows at its start: the banner's colours, an error
@@ -46,7 +47,8 @@ std::string Repeat(const std::string& s, int n) {
 }
 
 const std::string kLines = std::string("\r\n") + "A\r\n" + "B\r\n" +
-                           "\u25A0 ERROR opening \u00C7t\u0398\r\n" + Repeat("\u2591", 400) + "\r\n";
+                           "\u25A0 ERROR opening \u00C7t\u0398\r\n" + Repeat("\u2591", 400) +
+                           "\r\n";
 
 // A pseudo-terminal in raw mode, which passes the bytes as written (no LF
 // to CR LF): the program writes to `Slave`, the test reads what it showed.

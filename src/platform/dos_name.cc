@@ -144,7 +144,7 @@ DosError ResolveDosName(const ShortString& name, LinuxName* out) {
     TwinSearch twin = FindCaseTwin(dir, p + start, n);
     if (twin == TwinSearch::kFound) continue;
     out->Lookup = (twin == TwinSearch::kDirectoryGone || !last) ? NameLookup::kDirectoryMissing
-                                                                 : NameLookup::kLastMissing;
+                                                                : NameLookup::kLastMissing;
     return kNoError;
   }
   // Found through a case twin somewhere on the way.

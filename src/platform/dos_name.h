@@ -28,12 +28,11 @@
 
 namespace talvero {
 
-
 // How far the lookup of a name got.
 enum class NameLookup {
-  kFound,              // every component exists (the last one too)
-  kLastMissing,        // every directory exists; the last component does not
-  kDirectoryMissing,   // a directory on the way does not exist
+  kFound,             // every component exists (the last one too)
+  kLastMissing,       // every directory exists; the last component does not
+  kDirectoryMissing,  // a directory on the way does not exist
 };
 
 struct LinuxName {

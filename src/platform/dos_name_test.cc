@@ -113,12 +113,12 @@ TEST_F(ResolveDosNameTest, FindsEachComponent) {
 TEST_F(ResolveDosNameTest, FoundNameCarriesItsOwnEntry) {
   ASSERT_EQ(0, symlink("Sub/File.Txt", dir_.Join("Link").c_str()));
   static const char* const kNames[] = {
-      "Sub/File.Txt",            // every component as spelled
-      "sub\\file.txt",          // twins on the way
-      "Sub/FILE.TXT",            // the last component a twin
-      "Link",                    // a link itself
+      "Sub/File.Txt",   // every component as spelled
+      "sub\\file.txt",  // twins on the way
+      "Sub/FILE.TXT",   // the last component a twin
+      "Link",           // a link itself
       "LINK",
-      "sub\\",                  // a directory named with its "/"
+      "sub\\",  // a directory named with its "/"
       "sub\\..\\Sub\\file.txt",
   };
   for (const char* name : kNames) {

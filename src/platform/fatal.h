@@ -73,7 +73,8 @@ void ClearFailureContext();
 // The context line for an error: "\xFE ERROR " + doing + " " + name + ": "
 // + ErrorReason(error), cut at 255 bytes; without the name when it is
 // empty.
-[[nodiscard]] ShortString FailureContextLine(DosError error, const char* doing, const ShortString& name);
+[[nodiscard]] ShortString FailureContextLine(DosError error, const char* doing,
+                                             const ShortString& name);
 
 // True while Fail writes the context line. The test platform keeps such
 // lines apart from the designed ones.

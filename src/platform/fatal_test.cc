@@ -51,10 +51,17 @@ TEST(ErrorReason, TellsEachNumberInWords) {
     DosError Error;
     const char* Words;
   } kCases[] = {
-      {DosError(2), "file not found"},     {DosError(3), "path not found"},      {DosError(4), "too many open files"},
-      {DosError(5), "access denied"},      {DosError(100), "file ends inside a record"}, {DosError(101), "disk full"},
-      {DosError(150), "write-protected"},  {DosError(152), "drive not ready"},   {DosError(162), "general failure"},
-      {DosError(7), "error 007"},          {DosError(255), "error 255"},
+      {DosError(2), "file not found"},
+      {DosError(3), "path not found"},
+      {DosError(4), "too many open files"},
+      {DosError(5), "access denied"},
+      {DosError(100), "file ends inside a record"},
+      {DosError(101), "disk full"},
+      {DosError(150), "write-protected"},
+      {DosError(152), "drive not ready"},
+      {DosError(162), "general failure"},
+      {DosError(7), "error 007"},
+      {DosError(255), "error 255"},
   };
   for (const auto& c : kCases) EXPECT_EQ(ErrorReason(c.Error).view(), c.Words) << c.Error;
 }
@@ -71,7 +78,8 @@ TEST(FailWith, WritesTheContextLineThenTheFailureLine) {
 }
 
 TEST(FailWith, AnEmptyNameLeavesOnlyTheWords) {
-  EXPECT_EQ(FailureContextLine(DosError(3), "creating", "").view(), "\xFE ERROR creating: path not found");
+  EXPECT_EQ(FailureContextLine(DosError(3), "creating", "").view(),
+            "\xFE ERROR creating: path not found");
   // A long name is cut with the line at 255 bytes.
   ShortString name = ShortString(std::string(250, 'n').c_str());
   EXPECT_EQ(FailureContextLine(DosError(2), "opening", name).length(), 255);

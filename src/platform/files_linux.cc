@@ -64,7 +64,7 @@ enum class OpenKind { kAnyButDirectory, kRegularOnly };
 // also turns away FIFOs and devices: they are opened without waiting, so
 // that a FIFO with no writer never holds up the run, and then refused.
 DosError OpenName(const ShortString& name, int flags, FileHandle* out,
-             OpenKind kind = OpenKind::kAnyButDirectory) {
+                  OpenKind kind = OpenKind::kAnyButDirectory) {
   *out = kNoFile;
   LinuxName n;
   if (DosError e = ResolveDosName(name, &n)) return e;

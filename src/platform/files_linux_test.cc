@@ -40,7 +40,8 @@ TEST_F(LinuxPlatformTest, OpenModesGiveTheirAccess) {
   };
   for (const auto& c : kCases) {
     FileHandle f = kNoFile;
-    DosError e = c.Text ? sys_.OpenText(At("SUB\\FILE.TXT"), &f) : sys_.OpenExisting(At("SUB\\FILE.TXT"), c.Mode, &f);
+    DosError e = c.Text ? sys_.OpenText(At("SUB\\FILE.TXT"), &f)
+                        : sys_.OpenExisting(At("SUB\\FILE.TXT"), c.Mode, &f);
     ASSERT_EQ(kNoError, e) << "mode " << int(c.Mode);
     EXPECT_EQ(c.Access, fcntl(f, F_GETFL) & O_ACCMODE) << "mode " << int(c.Mode);
     EXPECT_EQ(kNoError, sys_.Close(f));
@@ -53,8 +54,8 @@ TEST_F(LinuxPlatformTest, OpenFailuresGiveTheirNumbers) {
     const char* Name;
     DosError Error;
   } kCases[] = {
-      {"Sub", kErrAccessDenied},         // a directory is not a file
-      {"dirlink", kErrAccessDenied},     // nor is a link to one
+      {"Sub", kErrAccessDenied},      // a directory is not a file
+      {"dirlink", kErrAccessDenied},  // nor is a link to one
       {"Sub/Nope.txt", kErrFileNotFound},
       {"Nope/File.Txt", kErrPathNotFound},
       {"Sub/File.Txt/x", kErrPathNotFound},

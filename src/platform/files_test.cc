@@ -131,8 +131,8 @@ TEST(FilesOrDie, AShortWriteNamesItsFileAsDiskFull) {
     EXPECT_EQ(101, ExitCodeOf([&] { WriteOrDie(f, "abc", 3, kAt); }));
     CloseOrDie(f, kAt);
   }
-  EXPECT_EQ(sys.context_lines(),
-            std::vector<std::string>{"\xFE ERROR writing " + dir.Join("TODAYS.BAK") + ": disk full"});
+  EXPECT_EQ(sys.context_lines(), std::vector<std::string>{"\xFE ERROR writing " +
+                                                          dir.Join("TODAYS.BAK") + ": disk full"});
 }
 
 TEST(OpenFileName, KnowsTheNameOfEachOpenFileUntilItIsClosed) {

@@ -101,8 +101,8 @@ LocalDate LocalDateOf(const FILETIME& t) {
 size_t ToFileCodePage(const wchar_t* w, size_t wn, char* out, size_t cap) {
   if (wn == 0) return 0;
   UINT cp = AreFileApisANSI() ? CP_ACP : CP_OEMCP;
-  int got = WideCharToMultiByte(cp, 0, w, static_cast<int>(wn), out, static_cast<int>(cap),
-                                nullptr, nullptr);
+  int got = WideCharToMultiByte(cp, 0, w, static_cast<int>(wn), out, static_cast<int>(cap), nullptr,
+                                nullptr);
   return got <= 0 ? 0 : static_cast<size_t>(got);
 }
 
@@ -124,12 +124,12 @@ enum class OpenKind { kAnyButDirectory, kRegularOnly };
 // refuses to open it as one, error 5); kRegularOnly also turns away devices
 // and pipes, which would hold up the run or feed it without end.
 DosError OpenName(const ShortString& name, DWORD access, DWORD disposition, FileHandle* out,
-             OpenKind kind = OpenKind::kAnyButDirectory) {
+                  OpenKind kind = OpenKind::kAnyButDirectory) {
   *out = kNoFile;
   Name n;
   if (DosError e = PrepareName(name, &n)) return e;
-  HANDLE h = CreateFileA(n.Path, access, kShareAll, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
-                         nullptr);
+  HANDLE h =
+      CreateFileA(n.Path, access, kShareAll, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return LastNameError(n);
   if (kind == OpenKind::kRegularOnly && GetFileType(h) != FILE_TYPE_DISK) {
     CloseHandle(h);
@@ -159,7 +159,8 @@ WindowsPlatform::~WindowsPlatform() {
   for (int i = 0; i < lock_count_; ++i) CloseHandle(static_cast<HANDLE>(locks_[i].File));
 }
 
-DosError WindowsPlatform::OpenExisting(const ShortString& name, uint8_t open_mode, FileHandle* out) {
+DosError WindowsPlatform::OpenExisting(const ShortString& name, uint8_t open_mode,
+                                       FileHandle* out) {
   return OpenName(name, AccessOf(open_mode), OPEN_EXISTING, out, OpenKind::kRegularOnly);
 }
 
@@ -247,8 +248,8 @@ DosError WindowsPlatform::FindEntry(const ShortString& name, int32_t* size) {
   if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
     // A link counts with what it leads to; a link that leads nowhere is
     // still an entry, so that it can be erased.
-    HANDLE h = CreateFileA(n.Path, 0, kShareAll, nullptr, OPEN_EXISTING,
-                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE h = CreateFileA(n.Path, 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                           nullptr);
     if (h == INVALID_HANDLE_VALUE) return kNoError;
     BY_HANDLE_FILE_INFORMATION info;
     bool known = GetFileInformationByHandle(h, &info) != 0;
@@ -258,8 +259,8 @@ DosError WindowsPlatform::FindEntry(const ShortString& name, int32_t* size) {
     bytes = (static_cast<ULONGLONG>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
   }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    *size = bytes > static_cast<ULONGLONG>(kLargestSize) ? kLargestSize
-                                                          : static_cast<int32_t>(bytes);
+    *size =
+        bytes > static_cast<ULONGLONG>(kLargestSize) ? kLargestSize : static_cast<int32_t>(bytes);
   }
   return kNoError;
 }
@@ -273,12 +274,12 @@ DosError WindowsPlatform::ClearAttributes(const ShortString& name) {
   if ((a & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return kNoError;
   // A directory is never erased, so its attributes are left alone.
   if ((a & FILE_ATTRIBUTE_DIRECTORY) != 0) return kErrAccessDenied;
-  constexpr DWORD kDosAttributes =
-      FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+  constexpr DWORD kDosAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                   FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
   if ((a & kDosAttributes) == 0) return kNoError;
   // FILE_ATTRIBUTE_NORMAL stands only alone.
-  DWORD kept = a & (FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_OFFLINE |
-                    FILE_ATTRIBUTE_TEMPORARY);
+  DWORD kept =
+      a & (FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_TEMPORARY);
   if (!SetFileAttributesA(n.Path, kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL)) {
     return LastNameError(n);
   }

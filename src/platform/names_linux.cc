@@ -36,8 +36,8 @@ DosError LinuxPlatform::CanCreateIn(const ShortString& directory) {
   LinuxName n;
   if (DosError e = Resolve(directory, &n)) return e;
   struct stat st;
-  if (stat(n.Path, &st) != 0) return n.Lookup == NameLookup::kFound ? DosErrorFromErrno(errno, false)
-                                                                      : kErrPathNotFound;
+  if (stat(n.Path, &st) != 0)
+    return n.Lookup == NameLookup::kFound ? DosErrorFromErrno(errno, false) : kErrPathNotFound;
   if (!S_ISDIR(st.st_mode)) return kErrPathNotFound;
   if (access(n.Path, W_OK | X_OK) != 0) return DosErrorFromErrno(errno, true);
   return kNoError;

@@ -107,7 +107,8 @@ class ContextPlatform : public PlatformWrapper {
     }
     return error;
   }
-  static DosError Opened(const char* doing, const ShortString& name, DosError error, FileHandle* out) {
+  static DosError Opened(const char* doing, const ShortString& name, DosError error,
+                         FileHandle* out) {
     if (error == kNoError) RememberFileName(*out, name);
     return Noted(doing, name, error);
   }

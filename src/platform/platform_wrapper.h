@@ -66,14 +66,14 @@ class PlatformWrapper : public Platform {
   void ConsoleColour(uint8_t attr) override { target_->ConsoleColour(attr); }
   [[nodiscard]] bool TakeInterrupt() override { return target_->TakeInterrupt(); }
   void DiscardTypeAhead() override { target_->DiscardTypeAhead(); }
-  void StandardOutput(const char* bytes, size_t n) override {
-    target_->StandardOutput(bytes, n);
-  }
+  void StandardOutput(const char* bytes, size_t n) override { target_->StandardOutput(bytes, n); }
 
   [[nodiscard]] LocalDate Today() override { return target_->Today(); }
   [[nodiscard]] int64_t Milliseconds() override { return target_->Milliseconds(); }
   void Sleep(int milliseconds) override { target_->Sleep(milliseconds); }
-  [[nodiscard]] size_t ProgramPath(char* buf, size_t cap) override { return target_->ProgramPath(buf, cap); }
+  [[nodiscard]] size_t ProgramPath(char* buf, size_t cap) override {
+    return target_->ProgramPath(buf, cap);
+  }
   [[noreturn]] void Exit(int code) override {
     target_->Exit(code);
     std::_Exit(code);  // not reached; the compiler cannot see through the call

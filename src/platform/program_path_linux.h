@@ -23,8 +23,8 @@ namespace talvero {
 // entry of `search_path` (the value of PATH, ":"-separated; an empty entry
 // is the current directory) that holds an executable regular file of that
 // name. Gives the length, or 0 when it cannot be told.
-[[nodiscard]] size_t StartedPath(const char* argv0, const char* cwd, const char* search_path, char* out,
-                   size_t cap);
+[[nodiscard]] size_t StartedPath(const char* argv0, const char* cwd, const char* search_path,
+                                 char* out, size_t cap);
 
 }  // namespace talvero
 

@@ -100,7 +100,8 @@ TEST_F(ScreenFilesLinuxTest, LinksOfOtherUsersAreForeignButRootsAreNot) {
   ASSERT_EQ(pid, waitpid(pid, &status, 0));
   ASSERT_TRUE(WIFEXITED(status));
   if (WEXITSTATUS(status) == 97) GTEST_SKIP() << "cannot change to another user here";
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: root's link, 2: own link, 4: another's link, 8: read-only";
+  EXPECT_EQ(WEXITSTATUS(status), 0)
+      << "1: root's link, 2: own link, 4: another's link, 8: read-only";
 }
 
 TEST_F(ScreenFilesLinuxTest, CreateNewNeverReplacesNorFollows) {

@@ -63,15 +63,16 @@ bool OwnedByAnother(const char* path) {
   if (h == INVALID_HANDLE_VALUE) return false;
   PSID owner = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
-  DWORD r = GetSecurityInfo(h, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
-                            nullptr, nullptr, &descriptor);
+  DWORD r = GetSecurityInfo(h, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
+                            nullptr, &descriptor);
   CloseHandle(h);
   if (r != ERROR_SUCCESS || owner == nullptr) {
     if (descriptor != nullptr) LocalFree(descriptor);
     return false;
   }
   bool foreign = true;
-  if (IsWellKnownSid(owner, WinLocalSystemSid) || IsWellKnownSid(owner, WinBuiltinAdministratorsSid)) {
+  if (IsWellKnownSid(owner, WinLocalSystemSid) ||
+      IsWellKnownSid(owner, WinBuiltinAdministratorsSid)) {
     foreign = false;
   } else {
     HANDLE token;
@@ -130,7 +131,8 @@ bool ReadLink(const char* path, char* out, size_t cap, size_t* len, bool* relati
   if (h == INVALID_HANDLE_VALUE) return false;
   alignas(8) unsigned char data[16 * 1024];
   DWORD got = 0;
-  BOOL ok = DeviceIoControl(h, FSCTL_GET_REPARSE_POINT, nullptr, 0, data, sizeof data, &got, nullptr);
+  BOOL ok =
+      DeviceIoControl(h, FSCTL_GET_REPARSE_POINT, nullptr, 0, data, sizeof data, &got, nullptr);
   CloseHandle(h);
   if (!ok || got < 16) return false;
   ULONG tag = U32(data);
@@ -208,8 +210,8 @@ DosError WindowsPlatform::Inspect(const ShortString& name, EntryInfo* info) {
   if (IsLink(attributes, n.Path)) {
     info->IsLink = true;
     info->ForeignLink = OwnedByAnother(n.Path);
-    HANDLE h = CreateFileA(n.Path, 0, kShareAll, nullptr, OPEN_EXISTING,
-                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE h = CreateFileA(n.Path, 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                           nullptr);
     BY_HANDLE_FILE_INFORMATION target;
     bool reached = h != INVALID_HANDLE_VALUE && GetFileInformationByHandle(h, &target) != 0;
     if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
@@ -276,8 +278,8 @@ DosError WindowsPlatform::LinkTarget(const ShortString& name, ShortString* targe
     std::memcpy(dir, path, dir_len);
     dir[dir_len] = '\0';
   }
-  HANDLE h = CreateFileA(dir, 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                         nullptr);
+  HANDLE h =
+      CreateFileA(dir, 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return kErrPathNotFound;
   char real[kPathRoom];
   size_t rn = FinalPath(h, real, sizeof real);
@@ -398,8 +400,8 @@ LockResult WindowsPlatform::TryLockDirectory(const ShortString& dir) {
     std::memcpy(path, ".", 2);
     n = 1;
   }
-  HANDLE d = CreateFileA(path, 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                         nullptr);
+  HANDLE d =
+      CreateFileA(path, 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (d == INVALID_HANDLE_VALUE) {
     // A directory that does not exist has nothing in it to protect; nor
     // has a name that holds bytes no name may hold, which names no file.
@@ -424,8 +426,8 @@ LockResult WindowsPlatform::TryLockDirectory(const ShortString& dir) {
   if (lock_count_ == kMaxLocks) return LockResult::kUnavailable;
 
   const size_t name_len = sizeof kWindowsLockName - 1;
-  const bool needs_separator = !(path[n - 1] == '\\' || path[n - 1] == '/' ||
-                                 (n == 2 && path[1] == ':'));
+  const bool needs_separator =
+      !(path[n - 1] == '\\' || path[n - 1] == '/' || (n == 2 && path[1] == ':'));
   if (n + 1 + name_len >= sizeof path) return LockResult::kUnavailable;
   if (needs_separator) path[n++] = '\\';
   std::memcpy(path + n, kWindowsLockName, name_len + 1);

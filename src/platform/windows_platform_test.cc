@@ -76,10 +76,10 @@ TEST_F(WindowsPlatformTest, FailuresGiveTheirNumbers) {
     std::string what = c.What;
     if (!read_only_holds && std::string(c.Name) == "READONLY.TXT") continue;
     DosError e = what == "open"              ? sys_.OpenExisting(At(c.Name), 0x40, &f)
-            : what == "open read-write" ? sys_.OpenExisting(At(c.Name), 0x42, &f)
-            : what == "create"          ? sys_.Create(At(c.Name), &f)
-            : what == "erase"           ? sys_.Erase(At(c.Name))
-                                        : sys_.FindEntry(At(c.Name), &size);
+                 : what == "open read-write" ? sys_.OpenExisting(At(c.Name), 0x42, &f)
+                 : what == "create"          ? sys_.Create(At(c.Name), &f)
+                 : what == "erase"           ? sys_.Erase(At(c.Name))
+                                             : sys_.FindEntry(At(c.Name), &size);
     EXPECT_EQ(c.Error, e) << c.What << " " << c.Name;
     EXPECT_EQ(kNoFile, f) << c.What << " " << c.Name;
   }
@@ -125,8 +125,8 @@ TEST_F(WindowsPlatformTest, ClearAttributesMakesAFileErasable) {
                                  FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
   EXPECT_EQ(kErrAccessDenied, sys_.ClearAttributes(At("SUB")));
   EXPECT_EQ(kNoError, sys_.ClearAttributes(At("ro.txt")));
-  EXPECT_EQ(0u, AttributesOf(dir_.Join("RO.TXT")) &
-                    (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+  EXPECT_EQ(0u,
+            AttributesOf(dir_.Join("RO.TXT")) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
   EXPECT_EQ(kNoError, sys_.Erase(At("RO.TXT")));
   EXPECT_EQ("Sub", ListDir(dir_.path()));
 }

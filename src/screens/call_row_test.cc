@@ -101,8 +101,7 @@ TEST(CallRowTextTest, LaysOutEachPieceOfTheRow) {
 
 TEST(CallRowTextTest, FiveByteTimesAndShortNumbersGiveA94ByteRow) {
   TestPlatform sys;
-  PutEntry("14:05", "14:20", "A caller whose text is exactly fifty-five bytes long...", 2,
-           14400);
+  PutEntry("14:05", "14:20", "A caller whose text is exactly fifty-five bytes long...", 2, 14400);
   ASSERT_EQ(CallAt(1).Caller.length(), 55);
   EXPECT_EQ(CallRowText(1).length(), 94);
 }
@@ -112,8 +111,7 @@ TEST(CallRowTextTest, FiveByteTimesAndShortNumbersGiveA94ByteRow) {
 // last letter of "Baud".
 TEST(CallRowTextTest, RowLinesUpWithTheColumnHeaderOnScreen) {
   TestPlatform sys;
-  PutEntry("09:30", "09:42", "Mail Point, Bremen                           [2:280/17]", 2,
-           9600);
+  PutEntry("09:30", "09:42", "Mail Point, Bremen                           [2:280/17]", 2, 9600);
   const std::string header = Visible(Text(ColumnHeaderLine()));
   const std::string row = Visible(Text(CallRowText(1)));
   EXPECT_EQ(row.find("Mail"), header.find("Name"));

@@ -228,8 +228,8 @@ TEST(RollOverDayTest, YesterdayWrittenTodayIsKept) {
     TempDir dir;
     const std::string d = dir.path() + "/";
     TextPath = d.c_str();
-    Lay(dir, {{"TODAYS.BAK", "new screen"},
-              {"TODAYS.ASC", c.Smaller ? "old screen!" : "old scree"}});
+    Lay(dir,
+        {{"TODAYS.BAK", "new screen"}, {"TODAYS.ASC", c.Smaller ? "old screen!" : "old scree"}});
     if (c.HasYsterday) {
       PutFile(dir.Join("YSTERDAY.ASC"), "yesterday's screen");
       sys.set_written_on("YSTERDAY.ASC", c.Written);
@@ -247,8 +247,8 @@ TEST(RollOverDayTest, YesterdayWrittenTodayIsKept) {
                            "YSTERDAY.ASC: it was written today, so this is not a new day");
     }
     EXPECT_EQ(sys.lines(), want_lines) << c.What;
-    EXPECT_EQ(ListDir(dir.path()), c.Saved || c.HasYsterday ? "TODAYS.ASC YSTERDAY.ASC"
-                                                             : "TODAYS.ASC")
+    EXPECT_EQ(ListDir(dir.path()),
+              c.Saved || c.HasYsterday ? "TODAYS.ASC YSTERDAY.ASC" : "TODAYS.ASC")
         << c.What;
   }
 }
@@ -271,7 +271,8 @@ TEST(RollOverDayTest, YesterdayIsSavedWholeOrTheRunEndsWithBothScreensKept) {
        kErrAccessDenied.number()},
       {"the copy cannot be created", "CreateNew", "YSTERDAY.NEW", kErrAccessDenied,
        kErrAccessDenied.number()},
-      {"the disk fills up during the copy", "Write", "YSTERDAY.NEW", kErrDiskFull, kErrDiskFull.number()},
+      {"the disk fills up during the copy", "Write", "YSTERDAY.NEW", kErrDiskFull,
+       kErrDiskFull.number()},
       {"a read of the old screen fails", "Read", "TODAYS.ASC", kErrGeneralFailure,
        kErrGeneralFailure.number()},
       {"the copy cannot be closed", "Close", "YSTERDAY.NEW", kErrGeneralFailure,

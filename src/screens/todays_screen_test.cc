@@ -46,7 +46,6 @@ const std::string kEmptyTableScreen = std::string() +
 // Runs the screen writer; the exit code when the run ended, -1 otherwise.
 int RunTodaysScreen() { return ExitCodeOf(WriteTodaysScreen); }
 
-
 TEST(WriteTodaysScreenTest, WritesEveryCallAndTheTotalsByteForByte) {
   TestPlatform sys;
   TempDir dir;
@@ -153,8 +152,8 @@ TEST(WriteTodaysScreenTest, FailedWriteOfTheNewScreenLeavesTodaysAscUntouched) {
 // TODAYS.ASC holds the old screen or the new one, or, when the rename
 // itself failed, the new screen waits complete in TODAYS.BAK.
 TEST(WriteTodaysScreenTest, NoSingleFailureLosesBothScreens) {
-  const std::string old_screen = "the previous run's screen, a long one of yesterday" +
-                                 std::string(2000, '.');
+  const std::string old_screen =
+      "the previous run's screen, a long one of yesterday" + std::string(2000, '.');
   for (int n = 1;; ++n) {
     TestPlatform sys;
     TempDir dir;

@@ -36,9 +36,9 @@ void WriteWelcomeScreen() {
            TALVERO_HERE);
   out.Line(" " SCREEN_LIGHT_BLUE "Total Callers Today  : " SCREEN_LIGHT_CYAN + NumToText(CallCount),
            TALVERO_HERE);
-  out.Line(" " SCREEN_LIGHT_BLUE "Bbs Callers Today    : " SCREEN_LIGHT_CYAN +
-               NumToText(BbsCallCount),
-           TALVERO_HERE);
+  out.Line(
+      " " SCREEN_LIGHT_BLUE "Bbs Callers Today    : " SCREEN_LIGHT_CYAN + NumToText(BbsCallCount),
+      TALVERO_HERE);
   out.Line("", TALVERO_HERE);
   out.Text(kClosingPrompt, TALVERO_HERE);
   out.Close(TALVERO_HERE);

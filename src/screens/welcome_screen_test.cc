@@ -45,7 +45,6 @@ const std::string kEmptyTableWelcome = std::string() +
 
 int RunWelcomeScreen() { return ExitCodeOf(WriteWelcomeScreen); }
 
-
 TEST(WriteWelcomeScreenTest, WritesTheLastCallsAndThreeTotalsByteForByte) {
   TestPlatform sys;
   TempDir dir;
@@ -92,7 +91,8 @@ TEST(WriteWelcomeScreenTest, ListsTheLastTwelveEntriesInTableOrder) {
     for (int i = c.First; i <= c.Count; ++i) want.push_back(std::string(CallRowText(i).view()));
     EXPECT_EQ(rows, want) << c.Count;
     EXPECT_EQ(lines[lines.size() - 4],
-              " \x0B[09Total Callers Today  : \x0B[0B" + std::to_string(c.Count)) << c.Count;
+              " \x0B[09Total Callers Today  : \x0B[0B" + std::to_string(c.Count))
+        << c.Count;
   }
 }
 

@@ -90,25 +90,27 @@ TEST_F(CallSourcesTest, MailerTakesTodaysConnectionsThatEndBeforeMidnight) {
   ReadMailerHistory(258, S(path));
   // Records of other days leave no trace on the console.
   EXPECT_EQ(platform_.lines(), std::vector<std::string>{"Reading " + path});
-  EXPECT_EQ(Entries(), (std::vector<std::string>{
-                           "10:00-10:15 33600 L2 Ann, Hub" + std::string(52 - 7 - 8, ' ') +
-                               " [2:280/1]",
-                           "12:00-12:05 2400 L2 Last, year" + std::string(51 - 10, ' ') + " [n]",
-                           "23:50-23:59 9600 L2 Before, it" + std::string(51 - 10, ' ') + " [n]",
-                           "07:05-07:05 300 L2 No, time" + std::string(52 - 8, ' ') + " []",
-                       }));
+  EXPECT_EQ(Entries(),
+            (std::vector<std::string>{
+                "10:00-10:15 33600 L2 Ann, Hub" + std::string(52 - 7 - 8, ' ') + " [2:280/1]",
+                "12:00-12:05 2400 L2 Last, year" + std::string(51 - 10, ' ') + " [n]",
+                "23:50-23:59 9600 L2 Before, it" + std::string(51 - 10, ' ') + " [n]",
+                "07:05-07:05 300 L2 No, time" + std::string(52 - 8, ' ') + " []",
+            }));
   EXPECT_EQ(BbsCallCount, 0);
   EXPECT_EQ(platform_.open_modes(), std::vector<uint8_t>{kOpenReadOnly});
 }
 
 TEST_F(CallSourcesTest, EachFileAppendsAfterTheEntriesBefore) {
-  std::string a = Put("A.BBS", RecordFile(std::vector<LastCallRecord>{
-                                   LastCall(1, "A1", "x", 1, "12:00", "12:01"),
-                                   LastCall(1, "A2", "x", 1, "08:00", "08:01")}));
+  std::string a =
+      Put("A.BBS",
+          RecordFile(std::vector<LastCallRecord>{LastCall(1, "A1", "x", 1, "12:00", "12:01"),
+                                                 LastCall(1, "A2", "x", 1, "08:00", "08:01")}));
   std::string h = Put("H.DAT", RecordFile(std::vector<MailerHistoryRecord>{
                                    MailerRecord("07", "12:00", 1, 1, "", "H1", "")}));
-  std::string b = Put("B.BBS", RecordFile(std::vector<LastCallRecord>{
-                                   LastCall(1, "B1", "x", 1, "01:00", "01:01")}));
+  std::string b =
+      Put("B.BBS",
+          RecordFile(std::vector<LastCallRecord>{LastCall(1, "B1", "x", 1, "01:00", "01:01")}));
   ReadLastCalls(S(a));
   ReadMailerHistory(4, S(h));
   ReadLastCalls(S(b));
@@ -128,9 +130,9 @@ TEST_F(CallSourcesTest, AFileThatCannotBeOpenedIsReportedAndLeavesTheTableAlone)
   const std::string kPaths[] = {
       dir_.Join("MISSING.BBS"),
       dir_.Join("NODIR/MISSING.BBS"),
-      dir_.Join("ADIR"),            // a directory is not a file
-      dir_.Join("plain/below"),     // a file is not a directory
-      "",                           // the empty name names no file
+      dir_.Join("ADIR"),         // a directory is not a file
+      dir_.Join("plain/below"),  // a file is not a directory
+      "",                        // the empty name names no file
   };
   for (bool mailer : {false, true}) {
     for (const std::string& path : kPaths) {
@@ -144,8 +146,8 @@ TEST_F(CallSourcesTest, AFileThatCannotBeOpenedIsReportedAndLeavesTheTableAlone)
       } else {
         ReadLastCalls(S(path));
       }
-      EXPECT_EQ(platform.lines(), (std::vector<std::string>{"Reading " + good, "Reading " + path,
-                                                            kOpening + path}));
+      EXPECT_EQ(platform.lines(),
+                (std::vector<std::string>{"Reading " + good, "Reading " + path, kOpening + path}));
       EXPECT_EQ(CallCount, 1);
       EXPECT_EQ(BbsCallCount, 1);
       // The read-only mode stays in force after the failed open as well.
@@ -156,18 +158,19 @@ TEST_F(CallSourcesTest, AFileThatCannotBeOpenedIsReportedAndLeavesTheTableAlone)
 }
 
 TEST_F(CallSourcesTest, APartialLastRecordEndsTheRunWith100AfterTheWholeRecords) {
-  std::string bbs = Put("LASTCALL.BBS", RecordFile(std::vector<LastCallRecord>{
-                                            LastCall(1, "A", "B", 1, "10:00", "10:05"),
-                                            LastCall(1, "C", "D", 1, "11:00", "11:05")}) +
-                                            std::string(50, 'z'));
+  std::string bbs =
+      Put("LASTCALL.BBS",
+          RecordFile(std::vector<LastCallRecord>{LastCall(1, "A", "B", 1, "10:00", "10:05"),
+                                                 LastCall(1, "C", "D", 1, "11:00", "11:05")}) +
+              std::string(50, 'z'));
   EXPECT_EQ(ExitCodeOf([&] { ReadLastCalls(S(bbs)); }), 100);
   EXPECT_EQ(CallCount, 2);
   EXPECT_EQ(BbsCallCount, 2);
   EXPECT_EQ(platform_.standard_output().substr(0, 14), "Error 100 at 0");
 
   std::string hist =
-      Put("HISTORY.DAT", RecordBytes(MailerRecord("07", "12:00", 1, 1, "", "H", "")) +
-                             std::string(201, '\0'));
+      Put("HISTORY.DAT",
+          RecordBytes(MailerRecord("07", "12:00", 1, 1, "", "H", "")) + std::string(201, '\0'));
   EXPECT_EQ(ExitCodeOf([&] { ReadMailerHistory(1, S(hist)); }), 100);
   EXPECT_EQ(CallCount, 3);
 }
@@ -198,13 +201,15 @@ TEST_F(CallSourcesTest, FailedFileAndConsoleOperationsEndTheRun) {
                   }
                 }),
                 f.Error.number());
-      EXPECT_EQ(platform.standard_output().substr(0, 9), "Error " + std::to_string(f.Error.number()));
+      EXPECT_EQ(platform.standard_output().substr(0, 9),
+                "Error " + std::to_string(f.Error.number()));
     }
   }
   // The error line after a failed open is fatal too.
   TestPlatform platform;
   platform.FailKind("ConsoleLine", "ERROR opening", kErrGeneralFailure);
-  EXPECT_EQ(ExitCodeOf([&] { ReadLastCalls(S(dir_.Join("MISSING"))); }), kErrGeneralFailure.number());
+  EXPECT_EQ(ExitCodeOf([&] { ReadLastCalls(S(dir_.Join("MISSING"))); }),
+            kErrGeneralFailure.number());
 }
 
 TEST_F(CallSourcesTest, AHistoryIsReadInBufferSizedPieces) {
@@ -234,10 +239,9 @@ std::string ManyLastCalls(int n) {
 
 TEST_F(CallSourcesTest, CallsBeyondTheTablesRoomAreCountedAndReported) {
   // 803 calls to take, with two to skip among them.
-  std::string bytes = ManyLastCalls(400) +
-                      RecordBytes(LastCall(1, "Midnight", "x", 1, "23:59", "00:01")) +
-                      ManyLastCalls(403) +
-                      RecordBytes(LastCall(1, "Midnight", "x", 1, "23:59", "00:01"));
+  std::string bytes =
+      ManyLastCalls(400) + RecordBytes(LastCall(1, "Midnight", "x", 1, "23:59", "00:01")) +
+      ManyLastCalls(403) + RecordBytes(LastCall(1, "Midnight", "x", 1, "23:59", "00:01"));
   std::string bbs = Put("LASTCALL.BBS", bytes);
   ReadLastCalls(S(bbs));
   EXPECT_EQ(CallCount, kCallTableSize);

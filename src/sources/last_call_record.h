@@ -16,13 +16,13 @@ namespace talvero {
 constexpr size_t kLastCallRecordSize = 118;
 
 struct LastCallRecord {
-  uint8_t LineNumber = 0;           // byte 0
-  BoundedString<35> CallerName;     // bytes 1..36
-  BoundedString<25> CallerCity;     // bytes 73..98
-  uint16_t Speed = 0;               // bytes 99..100
-  BoundedString<5> LogonTime;       // bytes 105..110
-  BoundedString<5> LogoffTime;      // bytes 111..116
-  bool Damaged = false;             // a length byte above its field's capacity was cut
+  uint8_t LineNumber = 0;        // byte 0
+  BoundedString<35> CallerName;  // bytes 1..36
+  BoundedString<25> CallerCity;  // bytes 73..98
+  uint16_t Speed = 0;            // bytes 99..100
+  BoundedString<5> LogonTime;    // bytes 105..110
+  BoundedString<5> LogoffTime;   // bytes 111..116
+  bool Damaged = false;          // a length byte above its field's capacity was cut
 };
 
 // Decodes one record from exactly kLastCallRecordSize bytes.

@@ -18,14 +18,14 @@ constexpr size_t kMailerHistoryRecordSize = 202;
 constexpr size_t kMailerDateTextAt = 190;
 
 struct MailerHistoryRecord {
-  int32_t Speed = 0;               // bytes 2..5
-  BoundedString<40> NodeText;      // bytes 55..95
-  BoundedString<40> NamePart1;     // bytes 96..136
-  BoundedString<40> NamePart2;     // bytes 137..177
-  BoundedString<5> ConnectTime;    // bytes 178..183
-  uint16_t Duration = 0;           // bytes 184..185, minutes
-  BoundedString<11> DateText;      // bytes 190..201
-  bool Damaged = false;            // a length byte above its field's capacity was cut
+  int32_t Speed = 0;             // bytes 2..5
+  BoundedString<40> NodeText;    // bytes 55..95
+  BoundedString<40> NamePart1;   // bytes 96..136
+  BoundedString<40> NamePart2;   // bytes 137..177
+  BoundedString<5> ConnectTime;  // bytes 178..183
+  uint16_t Duration = 0;         // bytes 184..185, minutes
+  BoundedString<11> DateText;    // bytes 190..201
+  bool Damaged = false;          // a length byte above its field's capacity was cut
 };
 
 // Decodes one record from exactly kMailerHistoryRecordSize bytes.

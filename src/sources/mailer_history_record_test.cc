@@ -54,8 +54,7 @@ TEST(MailerHistoryRecordTest, SpeedIsAllThirtyTwoBitsSigned) {
     SCOPED_TRACE(c.Speed);
     std::string b = RecordBytes(MailerRecord("07", "10:00", 1, c.Speed, "", "", ""));
     for (int i = 0; i < 4; ++i) EXPECT_EQ(static_cast<uint8_t>(b[2 + i]), c.B[i]) << i;
-    EXPECT_EQ(DecodeMailerHistoryRecord(reinterpret_cast<const uint8_t*>(b.data())).Speed,
-              c.Speed);
+    EXPECT_EQ(DecodeMailerHistoryRecord(reinterpret_cast<const uint8_t*>(b.data())).Speed, c.Speed);
   }
 }
 
@@ -100,8 +99,7 @@ TEST(MailerHistoryRecordTest, DamagedLengthBytesAreCutToTheFieldsRoom) {
       EXPECT_EQ(r.Damaged, length > field.Room);
       // The cheap date test cuts the same way.
       BoundedString<2> today = "77";
-      EXPECT_EQ(MailerRecordIsToday(bytes.data(), today),
-                ExtractWords(1, 1, r.DateText) == today);
+      EXPECT_EQ(MailerRecordIsToday(bytes.data(), today), ExtractWords(1, 1, r.DateText) == today);
     }
   }
 }
@@ -128,11 +126,11 @@ TEST(MailerHistoryRecordTest, TheDayIsTheDateTextsFirstWordByExactBytes) {
       {11, "17 Dec 2026", "07", false},
       {11, "06 Dec 2026", "07", false},
       {2, "07", "07", true},
-      {2, "07 Dec 2026", "07", true},    // bytes behind the length byte's count are ignored
-      {4, "07  ", "07", false},          // the last word keeps the spaces that end the text
-      {8, "  07 Dec", "07", true},       // leading spaces are no word
+      {2, "07 Dec 2026", "07", true},  // bytes behind the length byte's count are ignored
+      {4, "07  ", "07", false},        // the last word keeps the spaces that end the text
+      {8, "  07 Dec", "07", true},     // leading spaces are no word
       {9, "07-Dec-26", "07", false},
-      {7, "07\tDec", "07", false},       // a tab belongs to the word
+      {7, "07\tDec", "07", false},  // a tab belongs to the word
       {0, "07", "07", false},
       {3, "   ", "07", false},
       {1, "0", "07", false},
@@ -181,10 +179,10 @@ TEST(MailerHistoryRecordTest, ConnectionsThatEndPastMidnightAreLeftOut) {
     MailerVerdict Verdict;
   } kCases[] = {
       {"07 Dec", "10:00", 15, MailerVerdict::kTaken},
-      {"07 Dec", "23:50", 9, MailerVerdict::kTaken},  // ends 23:59
+      {"07 Dec", "23:50", 9, MailerVerdict::kTaken},               // ends 23:59
       {"07 Dec", "23:50", 10, MailerVerdict::kEndsAfterMidnight},  // ends 00:00
       {"07 Dec", "23:50", 20, MailerVerdict::kEndsAfterMidnight},  // ends 00:10
-      {"07 Dec", "07:05", 0, MailerVerdict::kTaken},  // ends as it starts
+      {"07 Dec", "07:05", 0, MailerVerdict::kTaken},               // ends as it starts
       {"07 Dec", "10:00", 24 * 60, MailerVerdict::kTaken},  // a whole day comes back to 10:00
       {"07 Dec", "13:00", 65535, MailerVerdict::kEndsAfterMidnight},  // + 45 days 12:15
       {"07 Dec", "11:00", 65535, MailerVerdict::kTaken},              // ends 23:15
@@ -207,10 +205,10 @@ TEST(MailerHistoryRecordTest, CallerEndsInTheNodeTagAtByte55) {
     std::string Tag;
   } kNodes[] = {
       {"", ""},
-      {".5", ""},                  // begins with the "."
+      {".5", ""},                    // begins with the "."
       {"2:280/100.5", "2:280/100"},  // 11 bytes, "." the 10th: a tag of 9
       {"2:280/100", "2:280/100"},
-      {"1.2.3", "1"},              // up to the first "."
+      {"1.2.3", "1"},  // up to the first "."
       {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd"},
   };
   static const struct {
@@ -221,8 +219,8 @@ TEST(MailerHistoryRecordTest, CallerEndsInTheNodeTagAtByte55) {
     for (const auto& names : kNames) {
       SCOPED_TRACE(std::string("node \"") + n.Node + "\" names " + names.Part1 + ", " +
                    names.Part2);
-      MailerHistoryRecord r = MailerRecord("07", "10:00", 5, 0, n.Node, names.Part1.c_str(),
-                                           names.Part2.c_str());
+      MailerHistoryRecord r =
+          MailerRecord("07", "10:00", 5, 0, n.Node, names.Part1.c_str(), names.Part2.c_str());
       CallEntry e;
       FillEntryFromMailer(r, 1, &e);
       size_t width = 52 - n.Tag.size();

@@ -12,10 +12,10 @@
 namespace talvero {
 
 struct ProcessResult {
-  int ExitCode = -1;   // -1 when it did not exit normally (a signal)
-  int Signal = 0;      // the signal that ended it, 0 if none
-  std::string Out;     // standard output
-  std::string Err;     // standard error (the program's console)
+  int ExitCode = -1;  // -1 when it did not exit normally (a signal)
+  int Signal = 0;     // the signal that ended it, 0 if none
+  std::string Out;    // standard output
+  std::string Err;    // standard error (the program's console)
   // The lines of standard error, CR LF removed, bytes as written.
   std::vector<std::string> lines() const;
 };

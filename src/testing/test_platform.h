@@ -83,7 +83,10 @@ class TestPlatform : public PlatformWrapper {
     today_.Day = day;
     TodayDate = today_;
   }
-  void set_today(const LocalDate& date) { today_ = date; TodayDate = today_; }
+  void set_today(const LocalDate& date) {
+    today_ = date;
+    TodayDate = today_;
+  }
   // Entries found by Inspect were last written long ago (1 January 1980),
   // unless this run wrote them or a test gives the date of the entries whose
   // name contains name_part.

@@ -92,10 +92,9 @@ TEST(ShortStringTest, SubstringClampsIndexAndCount) {
     int Count;
     const char* Want;
   } cases[] = {
-      {"abc", 1, 2, "ab"},  {"abc", 2, 1, "b"},  {"abc", 0, 2, "ab"},
-      {"abc", -5, 1, "a"},  {"abc", 4, 1, ""},   {"abc", 3, 1, "c"},
-      {"abc", 2, 99, "bc"}, {"abc", 1, 0, ""},   {"abc", 1, -1, ""},
-      {"", 1, 1, ""},       {"abc", 1, 3, "abc"},
+      {"abc", 1, 2, "ab"}, {"abc", 2, 1, "b"}, {"abc", 0, 2, "ab"},  {"abc", -5, 1, "a"},
+      {"abc", 4, 1, ""},   {"abc", 3, 1, "c"}, {"abc", 2, 99, "bc"}, {"abc", 1, 0, ""},
+      {"abc", 1, -1, ""},  {"", 1, 1, ""},     {"abc", 1, 3, "abc"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.Want, Substring(Text(c.S), c.Index, c.Count).view())
@@ -110,10 +109,17 @@ TEST(ShortStringTest, DeleteBytesRemovesWithinTheText) {
     int Count;
     const char* Want;
   } cases[] = {
-      {"abcdef", 2, 2, "adef"}, {"abcdef", 1, 1, "bcdef"}, {"abcdef", 6, 1, "abcde"},
-      {"abcdef", 4, 99, "abc"}, {"abcdef", 1, 6, ""},      {"abcdef", 7, 1, "abcdef"},
-      {"abcdef", 0, 2, "abcdef"}, {"abcdef", -1, 2, "abcdef"}, {"abcdef", 2, 0, "abcdef"},
-      {"abcdef", 2, -3, "abcdef"}, {"", 1, 1, ""},
+      {"abcdef", 2, 2, "adef"},
+      {"abcdef", 1, 1, "bcdef"},
+      {"abcdef", 6, 1, "abcde"},
+      {"abcdef", 4, 99, "abc"},
+      {"abcdef", 1, 6, ""},
+      {"abcdef", 7, 1, "abcdef"},
+      {"abcdef", 0, 2, "abcdef"},
+      {"abcdef", -1, 2, "abcdef"},
+      {"abcdef", 2, 0, "abcdef"},
+      {"abcdef", 2, -3, "abcdef"},
+      {"", 1, 1, ""},
   };
   for (const auto& c : cases) {
     ShortString s = Text(c.S);
@@ -128,8 +134,8 @@ TEST(ShortStringTest, SearchFindsFirstOccurrence) {
     const char* S;
     int Want;
   } cases[] = {
-      {".", "node.1.2", 5}, {".", "node", 0},      {"", "node", 0},  {"node.", "node", 0},
-      {"node", "node", 1},  {"de", "node.de", 3},  {"x", "", 0},     {"", "", 0},
+      {".", "node.1.2", 5}, {".", "node", 0},     {"", "node", 0}, {"node.", "node", 0},
+      {"node", "node", 1},  {"de", "node.de", 3}, {"x", "", 0},    {"", "", 0},
       {"2", "node.1.2", 8}, {"ab", "aab", 2},
   };
   for (const auto& c : cases) {

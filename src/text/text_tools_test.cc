@@ -94,9 +94,9 @@ TEST(TextToolsTest, UpperTextChangesOnlyAToZ) {
     const char* Want;
   } cases[] = {
       {"lastcall c:\\data", "LASTCALL C:\\DATA"},
-      {"m\x81nchen", "M\x81NCHEN"},              // the code page's u-umlaut stays
-      {"\x84\x8E\x94", "\x84\x8E\x94"},          // and so do its other letters
-      {"az AZ 09 @[`{~", "AZ AZ 09 @[`{~"},      // neighbours of the letter ranges
+      {"m\x81nchen", "M\x81NCHEN"},          // the code page's u-umlaut stays
+      {"\x84\x8E\x94", "\x84\x8E\x94"},      // and so do its other letters
+      {"az AZ 09 @[`{~", "AZ AZ 09 @[`{~"},  // neighbours of the letter ranges
       {"", ""},
   };
   for (const auto& c : cases) {
@@ -141,8 +141,8 @@ TEST(TextToolsTest, WordCountSeparatesOnSpaceOnly) {
     std::string Text;
     uint8_t Want;
   } cases[] = {
-      {kWords, 2}, {"a", 1},       {"   ", 0},    {"", 0},
-      {"a\tb", 1}, {"ab  ", 1},    {"a b c", 3},  {"\x01 \xFF", 2},
+      {kWords, 2}, {"a", 1},    {"   ", 0},   {"", 0},
+      {"a\tb", 1}, {"ab  ", 1}, {"a b c", 3}, {"\x01 \xFF", 2},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.Want, WordCount(Text(c.Text))) << "\"" << c.Text << "\"";

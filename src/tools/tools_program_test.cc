@@ -48,8 +48,8 @@ TEST(ToolsProgramTest, CompanionProgramsFollowTheUsualConventions) {
     const char* Name;
     std::vector<std::string> Args;
     int ExitCode;
-    const char* OutHas;   // on standard output; nullptr: nothing there
-    const char* ErrHas;   // on standard error; nullptr: nothing there
+    const char* OutHas;  // on standard output; nullptr: nothing there
+    const char* ErrHas;  // on standard error; nullptr: nothing there
   } cases[] = {
       // clang-format off
       {"view --help", {kView, "--help"}, 0, "Usage: talvero-view", nullptr},
@@ -279,7 +279,8 @@ TEST(ToolsProgramTest, ViewerRefusesAFileThatIsNotAScreen) {
     ProcessResult r = RunProcess({TALVERO_VIEW_BINARY, "--plain", dir.Join(file)});
     EXPECT_EQ(r.ExitCode, 1);
     EXPECT_EQ(r.Out, "");
-    EXPECT_NE(r.Err.find(std::string(file) + " is not a screen file: "), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find(std::string(file) + " is not a screen file: "), std::string::npos)
+        << r.Err;
     EXPECT_NE(r.Err.find("(--force shows it anyway)"), std::string::npos) << r.Err;
   }
   ProcessResult forced =
@@ -404,9 +405,10 @@ TEST(ToolsProgramTest, DebianPackageInstallsAndItsTalveroRuns) {
   const std::string root = dir.Join("root");
   ProcessResult unpack = RunProcess({"dpkg", "-x", deb, root});
   ASSERT_EQ(unpack.ExitCode, 0) << unpack.Err;
-  for (const char* file : {"usr/bin/talvero", "usr/bin/talvero-view", "usr/bin/talvero-dump",
-                           "usr/share/doc/talvero/examples/TALVERO.CTL",
-                           "usr/share/doc/talvero/copyright", "usr/share/doc/talvero/changelog.gz"}) {
+  for (const char* file :
+       {"usr/bin/talvero", "usr/bin/talvero-view", "usr/bin/talvero-dump",
+        "usr/share/doc/talvero/examples/TALVERO.CTL", "usr/share/doc/talvero/copyright",
+        "usr/share/doc/talvero/changelog.gz"}) {
     EXPECT_TRUE(PathExists(root + "/" + file)) << file;
   }
   if (HaveProgram("lintian")) {

@@ -15,9 +15,9 @@
 //
 // wine is run as "wine" (or $TALVERO_WINE), with the environment as given:
 // WINEPREFIX and WINEDEBUG=-all come from make test-windows.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,10 +28,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <thread>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config/control_file.h"
@@ -65,7 +65,8 @@ class Generator {
     std::vector<std::string> lines;
     if (Chance(10)) lines.push_back("; " + Pick({"comment", "TALVERO setup", ""}));
     lines.push_back("BBS " + BbsName());
-    std::string text_dir = Pick({"", "txt", "txt\\", "TXT", "txt  ", "txt\\sub", "missing", "Txt\\Sub\\"});
+    std::string text_dir =
+        Pick({"", "txt", "txt\\", "TXT", "txt  ", "txt\\sub", "missing", "Txt\\Sub\\"});
     bool text_line = Chance(90);
     if (text_line) lines.push_back("TEXTPATH " + text_dir);
 
@@ -74,16 +75,18 @@ class Generator {
       std::string name = "ra/LC" + std::to_string(i) + ".BBS";
       inst.Files[name] = LastCallFile();
       lines.push_back(Pick({"LASTCALL ", "lastcall ", "LastCall "}) +
-                      Pick({"ra\\LC", "RA\\lc", "ra\\Lc"}) + std::to_string(i) + Pick({".BBS", ".bbs"}));
+                      Pick({"ra\\LC", "RA\\lc", "ra\\Lc"}) + std::to_string(i) +
+                      Pick({".BBS", ".bbs"}));
     }
     int history_files = Int(0, 3);
     for (int i = 0; i < history_files; ++i) {
       std::string name = "velmox/H" + std::to_string(i) + ".DAT";
       inst.Files[name] = HistoryFile(today);
-      lines.push_back("VELMOX " + Pick({"1", "2", "3", "12", "two", "-1", "70000"}) +
-                      " velmox\\H" + std::to_string(i) + Pick({".DAT", ".dat"}));
+      lines.push_back("VELMOX " + Pick({"1", "2", "3", "12", "two", "-1", "70000"}) + " velmox\\H" +
+                      std::to_string(i) + Pick({".DAT", ".dat"}));
     }
-    if (Chance(20)) lines.push_back("LASTCALL " + Pick({"nosuch.bbs", "ra\\nosuch\\x.bbs", "", "ra"}));
+    if (Chance(20))
+      lines.push_back("LASTCALL " + Pick({"nosuch.bbs", "ra\\nosuch\\x.bbs", "", "ra"}));
     if (Chance(15)) lines.push_back("VELMOX 1 " + Pick({"velmox\\gone.dat", "", "ra"}));
     if (Chance(15)) lines.push_back(Pick({"FOO bar", "", "   ", "x ; y", "TEXTPATH"}));
     if (Chance(20) && text_line) lines.push_back("TEXTPATH " + text_dir);
@@ -105,7 +108,8 @@ class Generator {
 
     // Screens of an earlier run, where the screens go (or elsewhere).
     std::string dir = "txt";
-    if (text_dir.find("sub") != std::string::npos || text_dir.find("Sub") != std::string::npos) dir = "txt/sub";
+    if (text_dir.find("sub") != std::string::npos || text_dir.find("Sub") != std::string::npos)
+      dir = "txt/sub";
     if (!text_line || text_dir.empty()) dir = "";
     std::string at = dir.empty() ? "" : dir + "/";
     if (Chance(60)) {
@@ -121,7 +125,8 @@ class Generator {
       inst.Directories.push_back(at + "YSTERDAY.ASC");
     }
     if (Chance(30)) inst.Files[at + "WELCOME1.ASC"] = Bytes(Int(0, 800));
-    if (Chance(10)) inst.Files[at + Pick({"TODAYS.BAK", "WELCOME1.NEW", "YSTERDAY.NEW"})] = Bytes(Int(0, 100));
+    if (Chance(10))
+      inst.Files[at + Pick({"TODAYS.BAK", "WELCOME1.NEW", "YSTERDAY.NEW"})] = Bytes(Int(0, 100));
     if (Chance(3)) inst.Directories.push_back(at + "TODAYS.ASC");
     return inst;
   }
@@ -139,7 +144,8 @@ class Generator {
     return s;
   }
   std::string BbsName() {
-    return Pick({"The Velvet Modem BBS", "Caf\x82 Terminal", "  two  spaces  ", "", "\xB0\xB1\xB2 BBS \xDB",
+    return Pick({"The Velvet Modem BBS", "Caf\x82 Terminal", "  two  spaces  ", "",
+                 "\xB0\xB1\xB2 BBS \xDB",
                  "A very long BBS name that runs on past forty bytes and more"});
   }
   std::string Time() {
@@ -158,11 +164,11 @@ class Generator {
     std::vector<LastCallRecord> records;
     int n = Int(0, 25);
     for (int i = 0; i < n; ++i) {
-      records.push_back(LastCall(static_cast<uint8_t>(Int(0, 12)), Caller().c_str(), City().c_str(),
-                                 static_cast<uint16_t>(Pick({"2400", "9600", "14400", "33600", "0"}) == "0"
-                                                           ? 0
-                                                           : Int(300, 65535)),
-                                 Time().c_str(), Time().c_str()));
+      records.push_back(
+          LastCall(static_cast<uint8_t>(Int(0, 12)), Caller().c_str(), City().c_str(),
+                   static_cast<uint16_t>(
+                       Pick({"2400", "9600", "14400", "33600", "0"}) == "0" ? 0 : Int(300, 65535)),
+                   Time().c_str(), Time().c_str()));
     }
     std::string bytes = RecordFile(records);
     if (Chance(3)) bytes += Bytes(Int(1, 117));  // a record cut short
@@ -265,7 +271,8 @@ std::string ReplaceAll(std::string s, const std::string& from, const std::string
 // directories as "<dir>".
 std::map<std::string, std::string> Tree(const fs::path& root, const std::string& program) {
   std::map<std::string, std::string> tree;
-  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+       ++it) {
     std::string rel = fs::relative(it->path(), root).string();
     if (rel == program) continue;
     tree[rel] = it->is_directory() ? std::string("<dir>") : Get(it->path());
@@ -278,7 +285,8 @@ bool LockFileLeft(const std::map<std::string, std::string>& tree) {
   for (const auto& entry : tree) {
     const std::string& name = entry.first;
     const std::string lock = "TALVERO.LCK";
-    if (name.size() >= lock.size() && name.compare(name.size() - lock.size(), lock.size(), lock) == 0) {
+    if (name.size() >= lock.size() &&
+        name.compare(name.size() - lock.size(), lock.size(), lock) == 0) {
       return true;
     }
   }
@@ -311,7 +319,8 @@ int main(int argc, char** argv) {
   const fs::path linux_binary = fs::absolute(argv[1]);
   const fs::path windows_exe = fs::absolute(argv[2]);
   const int count = std::atoi(argv[3]);
-  const uint32_t first_seed = argc > 4 ? static_cast<uint32_t>(std::strtoul(argv[4], nullptr, 10)) : 1;
+  const uint32_t first_seed =
+      argc > 4 ? static_cast<uint32_t>(std::strtoul(argv[4], nullptr, 10)) : 1;
   const char* wine_env = std::getenv("TALVERO_WINE");
   const std::string wine = wine_env != nullptr ? wine_env : "wine";
 
@@ -384,9 +393,11 @@ int main(int argc, char** argv) {
 
     std::vector<std::string> what;
     if (l.ExitCode != w.ExitCode) {
-      what.push_back("exit code " + std::to_string(l.ExitCode) + " / " + std::to_string(w.ExitCode));
+      what.push_back("exit code " + std::to_string(l.ExitCode) + " / " +
+                     std::to_string(w.ExitCode));
     }
-    if (l.Out != w.Out) what.push_back("standard output:\n" + Shown(l.Out) + "\n---\n" + Shown(w.Out));
+    if (l.Out != w.Out)
+      what.push_back("standard output:\n" + Shown(l.Out) + "\n---\n" + Shown(w.Out));
     if (l_err != w_err) what.push_back("console:\n" + Shown(l_err) + "\n---\n" + Shown(w_err));
     auto lt = Tree(lin, "talvero");
     auto wt = Tree(win, "talvero.exe");
@@ -427,8 +438,8 @@ int main(int argc, char** argv) {
   std::printf(
       "differential: %d installations (seeds %u..%u): %d wrote screens, %d ended with a failure "
       "line; %d differing; %.1f s\n",
-      count, first_seed, first_seed + static_cast<uint32_t>(count) - 1, wrote_screens, failure_lines,
-      differing, seconds);
+      count, first_seed, first_seed + static_cast<uint32_t>(count) - 1, wrote_screens,
+      failure_lines, differing, seconds);
   if (wine_retries > 0) std::printf("wine failed and was run again %d times\n", wine_retries);
   std::printf("exit codes:");
   for (const auto& [code, n] : exit_codes) std::printf(" %d (%d times)", code, n);

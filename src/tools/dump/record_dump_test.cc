@@ -41,8 +41,8 @@ std::string Dump(RecordKind kind, const std::string& file, DumpSummary* summary 
 
 TEST(RecordDumpTest, LastCallRecordLine) {
   bool taken = false;
-  std::string bytes =
-      RecordBytes(LastCall(2, "J\x94rg \"JJ\" M\x81ller", "D\x81sseldorf", 33600, "09:03", "09:17"));
+  std::string bytes = RecordBytes(
+      LastCall(2, "J\x94rg \"JJ\" M\x81ller", "D\x81sseldorf", 33600, "09:03", "09:17"));
   EXPECT_EQ(DescribeLastCallRecord(7, reinterpret_cast<const uint8_t*>(bytes.data()), 0, &taken),
             "record 7: line 2, logon 09:03, logoff 09:17, speed 33600, name \"Jörg \\\"JJ\\\" "
             "Müller\", city \"Düsseldorf\": taken");
@@ -69,11 +69,12 @@ TEST(RecordDumpTest, ReasonsForEachKindOfLastCallRecord) {
     bool Taken;
     std::string Verdict;
   } cases[] = {
-      {"plain call", RecordBytes(LastCall(1, "Anna", "Lund", 2400, "08:00", "08:10")), true, "taken"},
-      {"logoff equal to logon", RecordBytes(LastCall(1, "Anna", "Lund", 2400, "08:00", "08:00")), true,
+      {"plain call", RecordBytes(LastCall(1, "Anna", "Lund", 2400, "08:00", "08:10")), true,
        "taken"},
-      {"call past midnight", RecordBytes(LastCall(1, "Anna", "Lund", 2400, "23:58", "00:03")), false,
-       "skipped, logoff before logon"},
+      {"logoff equal to logon", RecordBytes(LastCall(1, "Anna", "Lund", 2400, "08:00", "08:00")),
+       true, "taken"},
+      {"call past midnight", RecordBytes(LastCall(1, "Anna", "Lund", 2400, "23:58", "00:03")),
+       false, "skipped, logoff before logon"},
       {"damaged length byte", damaged_bytes, true,
        "taken, with a damaged length byte cut to its field's room"},
   };
