@@ -357,10 +357,15 @@ int main(int argc, char** argv) {
 
     Outcome l = Run({(lin / "talvero").string()}, lin, root / "out-lin");
     Outcome w = Run({wine, "talvero.exe"}, win, root / "out-win");
-    if (w.Err.find("wine client error") != std::string::npos ||
+    // The program writes its banner before anything else, so a run that
+    // ended with nothing on its console and no exit code of 0 never
+    // started: like a message of wine's own, that is wine failing.
+    const bool never_started = w.Err.empty() && w.Out.empty() && w.ExitCode != 0;
+    if (never_started || w.Err.find("wine client error") != std::string::npos ||
         w.Err.find("wineserver") != std::string::npos) {
-      // wine itself failed (its server went away), not the program: the
-      // installation is laid out afresh and run once more.
+      // wine itself failed (its server went away, or the program was never
+      // started), not the program: the installation is laid out afresh and
+      // run once more.
       ++wine_retries;
       fs::remove_all(win);
       Lay(inst, win);
