@@ -34,20 +34,9 @@ CopyOutcome CopyBlocks(FileHandle from, FileHandle to) {
   }
 }
 
-// Reads until the buffer is full or the file ends.
-DosError ReadFull(FileHandle f, uint8_t* buffer, size_t n, size_t* got) {
-  *got = 0;
-  while (*got < n) {
-    size_t part = 0;
-    if (DosError e = Sys().Read(f, buffer + *got, n - *got, &part)) return e;
-    if (part == 0) break;
-    *got += part;
-  }
-  return kNoError;
-}
-
 // Both files block by block, until a difference or the end of both; a
-// screen of a full day's calls takes three blocks.
+// screen of a full day's calls takes three blocks. A read gives fewer bytes
+// than asked only at the end of its file.
 constexpr size_t kCompareBlockSize = 32 * 1024;
 bool SameBlocks(FileHandle a, FileHandle b) {
   uint8_t block_a[kCompareBlockSize];
@@ -55,8 +44,8 @@ bool SameBlocks(FileHandle a, FileHandle b) {
   for (;;) {
     size_t got_a = 0;
     size_t got_b = 0;
-    if (ReadFull(a, block_a, sizeof block_a, &got_a)) return false;
-    if (ReadFull(b, block_b, sizeof block_b, &got_b)) return false;
+    if (Sys().Read(a, block_a, sizeof block_a, &got_a)) return false;
+    if (Sys().Read(b, block_b, sizeof block_b, &got_b)) return false;
     if (got_a != got_b || std::memcmp(block_a, block_b, got_a) != 0) return false;
     if (got_a < sizeof block_a) return true;
   }

@@ -114,8 +114,10 @@ void RefuseReadOnly(const ScreenFile& file, const char* name) {
 void PutScreenInPlace(const ScreenFile& file, size_t size, Location at) {
   const bool same_size =
       file.Entry.Kind == EntryKind::kFile && static_cast<size_t>(file.Entry.Size) == size;
+  // The temporary file is this run's own, just made: nothing to clear before
+  // it is deleted.
   if (same_size && SameContents(file.Temp, file.Target) && !Sys().MarkWritten(file.Target) &&
-      EraseFile(file.Temp)) {
+      !Sys().Erase(file.Temp)) {
     return;
   }
   ReplaceOrDie(file.Temp, file.Target, at);
