@@ -149,11 +149,15 @@ DosError LinuxPlatform::Replace(const ShortString& from, const ShortString& to) 
     // keeps the permissions those names share.
     if (S_ISREG(st.st_mode) && from_st.st_nlink == 1) {
       // The new file takes the old one's place with its permissions; the
-      // group only where the owner may give it.
-      if (chown(source.Path, static_cast<uid_t>(-1), st.st_gid) != 0) {
+      // group only where the owner may give it. What is already so is left.
+      if (from_st.st_gid != st.st_gid &&
+          chown(source.Path, static_cast<uid_t>(-1), st.st_gid) != 0) {
         // Another group is not ours to give: the file keeps its own.
       }
-      if (chmod(source.Path, st.st_mode & 07777) != 0) return NameError(errno, source);
+      if ((from_st.st_mode & 07777) != (st.st_mode & 07777) &&
+          chmod(source.Path, st.st_mode & 07777) != 0) {
+        return NameError(errno, source);
+      }
     }
   }
   if (rename(source.Path, target.Path) != 0) return NameError(errno, target);
