@@ -108,6 +108,7 @@ size_t ToFileCodePage(const wchar_t* w, size_t wn, char* out, size_t cap) {
 
 }  // namespace windows
 
+using windows::kShareAll;
 using windows::LastError;
 using windows::LastNameError;
 using windows::Name;
@@ -115,7 +116,6 @@ using windows::PrepareName;
 
 namespace {
 
-constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr int32_t kLargestSize = 2147483647;
 
 enum class OpenKind { kAnyButDirectory, kRegularOnly };

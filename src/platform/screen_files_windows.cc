@@ -11,6 +11,7 @@
 
 namespace talvero {
 
+using windows::kShareAll;
 using windows::LastError;
 using windows::LastNameError;
 using windows::Name;
@@ -18,7 +19,6 @@ using windows::PrepareName;
 
 namespace {
 
-constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr size_t kPathRoom = 1024;
 
 // The reparse data of a symbolic link or a junction, as FSCTL_GET_REPARSE_POINT

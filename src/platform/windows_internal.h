@@ -19,6 +19,9 @@
 
 namespace talvero::windows {
 
+// Every open shares reading, writing and deleting with other programs.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
 // Open files are numbered from 0 in a table of fixed size, as DOS numbers
 // its handles: a run that needs more gets error 4.
 constexpr int kMaxOpenFiles = 64;
