@@ -132,6 +132,7 @@ TEST(FullDiskTest, FullDiskDuringTheRolloverNeverCostsYesterday) {
   std::string old_todays;
   while (old_todays.size() < 6000) old_todays += "yesterday's last screen, a long line of it\r\n";
   p.Put("txt/TODAYS.ASC", old_todays);
+  p.MarkOld("txt/TODAYS.ASC");
   const std::string old_ysterday = "the day before\r\n";
   p.Put("txt/YSTERDAY.ASC", old_ysterday);
   p.MarkOld("txt/YSTERDAY.ASC");

@@ -64,6 +64,7 @@ void LayNewDay(const ProgramDir& p) {
   fs::remove_all(p.Path("txt"));
   p.MakeDir("txt");
   p.Put("txt/TODAYS.ASC", kOldTodays);
+  p.MarkOld("txt/TODAYS.ASC");
   p.Put("txt/YSTERDAY.ASC", kOldYsterday);
   p.MarkOld("txt/YSTERDAY.ASC");
   p.Put("txt/WELCOME1.ASC", kOldWelcome);
@@ -185,9 +186,11 @@ TEST(OverlapTest, ReaderAlwaysFindsAWholeTodaysScreen) {
     }
   });
   for (int run = 0; run < 60; ++run) {
-    // Each run is a new day: the old screen is put back larger first, in
-    // one step as well, so that only the runs can be caught in between.
+    // Each run is a new day: the old screen of an earlier date is put back
+    // first, in one step as well, so that only the runs can be caught in
+    // between.
     p.Put("txt/OLD.TMP", kOldTodays);
+    p.MarkOld("txt/OLD.TMP");
     fs::rename(p.Path("txt/OLD.TMP"), path);
     p.MarkOld("txt/YSTERDAY.ASC");
     EXPECT_EQ(p.Run().ExitCode, 0);

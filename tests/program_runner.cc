@@ -72,6 +72,15 @@ void ProgramDir::MarkOld(const std::string& name) const {
   }
 }
 
+void ProgramDir::MarkSecondAgo(const std::string& name) const {
+  struct timespec times[2];
+  times[0].tv_sec = times[1].tv_sec = time(nullptr) - 1;
+  times[0].tv_nsec = times[1].tv_nsec = 0;
+  if (utimensat(AT_FDCWD, (dir_ + name).c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
+    throw std::runtime_error("cannot date " + name);
+  }
+}
+
 void ProgramDir::WriteControl(const std::vector<std::string>& lines) const {
   std::string text;
   for (const auto& l : lines) text += l + "\r\n";

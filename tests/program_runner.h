@@ -35,6 +35,9 @@ class ProgramDir {
   // Dates the entry's last write long ago (1 January 2000), so that a run
   // takes it for a file of an earlier day.
   void MarkOld(const std::string& name) const;
+  // Dates it one second ago: a file of today, older than what a run marks
+  // written.
+  void MarkSecondAgo(const std::string& name) const;
   // TALVERO.CTL with these lines, each ended by CR LF.
   void WriteControl(const std::vector<std::string>& lines) const;
 

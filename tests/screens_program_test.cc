@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -152,6 +153,13 @@ TEST_F(ScreensRun, FirstRunLeavesNoTemporaryFile) {
 TEST_F(ScreensRun, ScreenAlreadyInPlaceIsLeftAsItIsAndMarkedWritten) {
   std::string one_byte_off = kTodays;
   one_byte_off[one_byte_off.size() / 2] ^= 1;
+  struct tm noon = {};
+  noon.tm_year = 2026 - 1900;
+  noon.tm_mon = 11;
+  noon.tm_mday = kDay;
+  noon.tm_hour = 12;
+  noon.tm_isdst = -1;
+  const time_t run_noon = mktime(&noon);
   static const struct {
     const char* label;
     bool todays_differs;
@@ -174,7 +182,7 @@ TEST_F(ScreensRun, ScreenAlreadyInPlaceIsLeftAsItIsAndMarkedWritten) {
     const char* const kNames[] = {"txt/TODAYS.ASC", "txt/WELCOME1.ASC"};
     for (int i = 0; i < 2; ++i) {
       ASSERT_EQ(0, chmod(dir.Path(kNames[i]).c_str(), i == 0 ? c.todays_mode : 0644));
-      dir.MarkOld(kNames[i]);
+      dir.MarkSecondAgo(kNames[i]);
       ASSERT_EQ(0, stat(dir.Path(kNames[i]).c_str(), &before[i]));
     }
 
@@ -190,7 +198,10 @@ TEST_F(ScreensRun, ScreenAlreadyInPlaceIsLeftAsItIsAndMarkedWritten) {
       const bool replaced = i == 0 && c.todays_differs;
       EXPECT_EQ(after.st_ino != before[i].st_ino, replaced) << c.label << " " << kNames[i];
       EXPECT_EQ(after.st_mode & 07777, before[i].st_mode & 07777) << c.label << " " << kNames[i];
-      EXPECT_GT(after.st_mtime, before[i].st_mtime) << c.label << " " << kNames[i];
+      // Dated by the run's clock (noon of the faked day); the screens were
+      // dated a moment before the run by the real one.
+      EXPECT_NE(after.st_mtime, before[i].st_mtime) << c.label << " " << kNames[i];
+      EXPECT_GE(after.st_mtime, run_noon) << c.label << " " << kNames[i];
     }
   }
 }
@@ -198,6 +209,7 @@ TEST_F(ScreensRun, ScreenAlreadyInPlaceIsLeftAsItIsAndMarkedWritten) {
 TEST_F(ScreensRun, NewDayKeepsThePreviousScreenAsYesterday) {
   const std::string yesterday = "the full screen of yesterday" + std::string(3000, '.');
   dir_.Put(Txt("todays.asc"), yesterday);
+  dir_.MarkOld(Txt("todays.asc"));
   dir_.Put(Txt("YSTERDAY.ASC"), "the day before yesterday");
   dir_.MarkOld(Txt("YSTERDAY.ASC"));
   dir_.Put(Txt("WELCOME1.ASC"), std::string(4000, 'w'));
@@ -218,6 +230,28 @@ TEST_F(ScreensRun, NewDayKeepsThePreviousScreenAsYesterday) {
   EXPECT_EQ(dir_.Get(Txt("todays.asc")), kTodays);
   EXPECT_EQ(dir_.Get(Txt("YSTERDAY.ASC")), yesterday);
   EXPECT_EQ(dir_.Get(Txt("WELCOME1.ASC")), kWelcome);
+}
+
+// The first run after midnight may find as many calls as the night's last
+// run did (the BBS's call file counts calls of every date): the old screen's
+// date, not its size, tells the new day.
+TEST_F(ScreensRun, NewDateKeepsYesterdayEvenWhenTheScreenIsAsLong) {
+  dir_.Put(Txt("TODAYS.ASC"), kTodays);
+  dir_.MarkOld(Txt("TODAYS.ASC"));
+
+  const ProcessResult r = dir_.Run(kDay);
+
+  EXPECT_EQ(r.ExitCode, 0) << r.Out;
+  const std::vector<std::string> want = {
+      "Sorting (2 calls)",
+      "writing txt/TODAYS.ASC",
+      "Writing txt/YSTERDAY.ASC",
+      "writing txt/WELCOME1.ASC",
+  };
+  EXPECT_EQ(ScreenLines(r), want);
+  EXPECT_EQ(Listing(dir_.Path("txt")), "TODAYS.ASC WELCOME1.ASC YSTERDAY.ASC");
+  EXPECT_EQ(dir_.Get(Txt("TODAYS.ASC")), kTodays);
+  EXPECT_EQ(dir_.Get(Txt("YSTERDAY.ASC")), kTodays);
 }
 
 // A TODAYS.BAK that a killed run left behind is removed before the new
@@ -253,6 +287,7 @@ TEST_F(ScreensRun, TodaysAscThatCannotBeDeletedLeavesTheNewScreenInTodaysBak) {
 
 TEST_F(ScreensRun, YesterdayThatIsADirectoryDoesNotStopTheRollover) {
   dir_.Put(Txt("TODAYS.ASC"), "the full screen of yesterday" + std::string(3000, '.'));
+  dir_.MarkOld(Txt("TODAYS.ASC"));
   dir_.MakeDir(Txt("YSTERDAY.ASC"));
 
   const ProcessResult r = dir_.Run(kDay);

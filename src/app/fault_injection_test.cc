@@ -4,8 +4,9 @@
 // must be whole, the old one or the new one, yesterday's screen must never
 // be lost, and the next run must clean up and end as one run would.
 //
-// The scenario is a new day: the previous TODAYS.ASC is larger than the new
-// screen, so the rollover saves it as YSTERDAY.ASC.
+// The scenario is a new day: the previous TODAYS.ASC was last written on an
+// earlier date (and is larger than the new screen), so the rollover saves it
+// as YSTERDAY.ASC.
 
 #include <gtest/gtest.h>
 
@@ -254,8 +255,7 @@ class FaultInjectionTest : public ::testing::Test {
   // Every screen file is whole, old or new, and yesterday's screen is kept
   // wherever TODAYS.ASC no longer holds it. `todays` is the new screen the
   // run made (fewer calls where a call file could not be opened).
-  void ExpectWhole(const Outcome& o, const std::string& todays, bool size_unknown,
-                   const std::string& tag) const {
+  void ExpectWhole(const Outcome& o, const std::string& todays, const std::string& tag) const {
     const Screens& s = o.Files;
     EXPECT_TRUE(s.Todays == kOldTodays || s.Todays == todays) << tag << ": TODAYS.ASC is not whole";
     EXPECT_TRUE(s.Ysterday == kOldYsterday || s.Ysterday == kOldTodays)
@@ -269,22 +269,20 @@ class FaultInjectionTest : public ::testing::Test {
           << tag << ": WELCOME1.ASC is not whole";
     }
     // The old TODAYS.ASC was the last screen of yesterday: once it is gone,
-    // YSTERDAY.ASC holds it. Only a size that cannot be told (it counts 0)
-    // takes the new screen for the same day.
-    if (s.Todays != kOldTodays && !size_unknown) {
+    // YSTERDAY.ASC holds it, even where its size cannot be told (it counts
+    // 0), as its date tells the new day.
+    if (s.Todays != kOldTodays) {
       EXPECT_EQ(Label(s.Ysterday), "the old TODAYS.ASC") << tag << ": yesterday's screen was lost";
     }
   }
 
   // After any run, the next one cleans up and ends as one run would.
-  void ExpectNextRunAsOne(Installation& inst, bool size_unknown, const std::string& tag) const {
+  void ExpectNextRunAsOne(Installation& inst, const std::string& tag) const {
     const Outcome next = inst.Run();
     EXPECT_EQ(next.ExitCode, 0) << tag << ": the next run " << next.Out;
     EXPECT_EQ(Label(next.Files.Todays), "the new TODAYS.ASC") << tag << ": the next run";
     EXPECT_EQ(Label(next.Files.Welcome), "the new WELCOME1.ASC") << tag << ": the next run";
-    EXPECT_EQ(Label(next.Files.Ysterday),
-              size_unknown ? "the old YSTERDAY.ASC" : "the old TODAYS.ASC")
-        << tag << ": the next run";
+    EXPECT_EQ(Label(next.Files.Ysterday), "the old TODAYS.ASC") << tag << ": the next run";
     EXPECT_EQ(next.Files.Names, reference_.Files.Names) << tag << ": the next run";
   }
 
@@ -330,7 +328,6 @@ TEST_F(FaultInjectionTest, EveryOperationFailingInTurnKeepsEveryScreenWhole) {
             << tag << ": the run did not repeat itself";
 
         const bool source = kind == "OpenExisting" && (Names(op, kLastCall) || Names(op, kHistory));
-        const bool size_unknown = kind == "FindEntry" && Names(op, kTodays);
         const std::string& todays =
             !source ? reference_.Files.Todays
                     : (Names(op, kLastCall) ? without_last_calls_ : without_history_).Files.Todays;
@@ -401,8 +398,8 @@ TEST_F(FaultInjectionTest, EveryOperationFailingInTurnKeepsEveryScreenWhole) {
             EXPECT_EQ(o.Context, ContextOf(op, error)) << tag;
           }
         }
-        ExpectWhole(o, todays, size_unknown, tag);
-        ExpectNextRunAsOne(inst, size_unknown, tag);
+        ExpectWhole(o, todays, tag);
+        ExpectNextRunAsOne(inst, tag);
         if (PartsRecorded() != parts_before) ++failures;
       }
     }
@@ -423,8 +420,8 @@ TEST_F(FaultInjectionTest, RunKilledAtEveryStepKeepsEveryScreenWhole) {
     const Outcome o = inst.Run([&](TestPlatform& sys) { sys.KillAtOperation(n); });
     EXPECT_EQ(o.ExitCode, -1) << tag;
     EXPECT_EQ(o.Ops.size(), static_cast<size_t>(n - 1)) << tag;
-    ExpectWhole(o, reference_.Files.Todays, false, tag);
-    ExpectNextRunAsOne(inst, false, tag);
+    ExpectWhole(o, reference_.Files.Todays, tag);
+    ExpectNextRunAsOne(inst, tag);
     if (PartsRecorded() != parts_before) ++failures;
   }
   EXPECT_LT(failures, 10) << "stopped after ten failing cases";

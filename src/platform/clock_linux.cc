@@ -12,7 +12,7 @@ namespace talvero {
 namespace posix {
 
 LocalDate LocalDateOf(time_t t) {
-  LocalDate date{1970, 1, 1};
+  LocalDate date;
   struct tm local;
   if (localtime_r(&t, &local) == nullptr) return date;
   date.Year = local.tm_year + 1900;
@@ -23,7 +23,11 @@ LocalDate LocalDateOf(time_t t) {
 
 }  // namespace posix
 
-LocalDate LinuxPlatform::Today() { return posix::LocalDateOf(time(nullptr)); }
+LocalDate LinuxPlatform::Today() {
+  const LocalDate today = posix::LocalDateOf(time(nullptr));
+  // A clock beyond the calendar's reach is taken for its first day.
+  return today.Known() ? today : LocalDate{1970, 1, 1};
+}
 
 int64_t LinuxPlatform::Milliseconds() {
   struct timespec ts;

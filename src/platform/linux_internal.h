@@ -16,7 +16,7 @@ namespace talvero::posix {
 [[nodiscard]] int WriteAll(int fd, const char* bytes, size_t n, size_t* put);
 [[nodiscard]] int WriteAll(int fd, const char* bytes, size_t n);
 
-// The local calendar date of t; 1 January 1970 when it cannot be told.
+// The local calendar date of t; LocalDate{} when it cannot be told.
 [[nodiscard]] LocalDate LocalDateOf(time_t t);
 
 }  // namespace talvero::posix

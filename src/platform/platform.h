@@ -21,11 +21,13 @@ namespace talvero {
 using FileHandle = int;
 constexpr FileHandle kNoFile = -1;
 
-// A local calendar date.
+// A local calendar date. The date of a file's last write is LocalDate{}
+// (Year 0) when that time cannot be read.
 struct LocalDate {
   int Year = 0;
   int Month = 0;  // 1..12
   int Day = 0;    // 1..31
+  [[nodiscard]] bool Known() const { return Year != 0; }
   friend bool operator==(const LocalDate&, const LocalDate&) = default;
 };
 
@@ -39,7 +41,8 @@ struct EntryInfo {
                                        // the one running (root's excepted)
   bool Dangling = false;               // a link whose target is missing
   bool Writable = false;               // a file the running user may write
-  LocalDate Modified;                  // local date of the last write
+  LocalDate Modified;                  // local date of the last write,
+                                       // LocalDate{} when it cannot be read
 };
 
 // The run's own lock on a directory. (Laid out by hand: clang-format 14 takes

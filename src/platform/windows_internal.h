@@ -52,7 +52,7 @@ DosError LastError();
 // Signalled by the user interrupt, so that a wait ends early.
 HANDLE WakeEvent();
 
-// The local calendar date of a file time.
+// The local calendar date of a file time; LocalDate{} when it cannot be told.
 [[nodiscard]] LocalDate LocalDateOf(const FILETIME& t);
 
 // Wide characters in the code page the file calls use (OEM, see

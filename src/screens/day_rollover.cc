@@ -25,6 +25,18 @@ bool WrittenToday(const EntryInfo& yesterday) {
   return yesterday.Kind == EntryKind::kFile && yesterday.Modified == TodayDate;
 }
 
+// A TODAYS.ASC last written on a local date other than today's holds the
+// last screen of an earlier day, however many calls the new screen shows
+// (a later date counts as earlier, as the clock may have been wrong). Where
+// that time cannot be read, a new screen smaller than the old one means the
+// table has started afresh.
+bool IsNewDay(const EntryInfo& todays, int32_t current_size, int32_t fresh_size) {
+  if (todays.Kind == EntryKind::kFile && todays.Modified.Known()) {
+    return todays.Modified != TodayDate;
+  }
+  return fresh_size < current_size;
+}
+
 [[noreturn]] void FailSaving(DosError error, Location at) {
   ShortString line = ErrorLine("saving ");
   line.Append(YesterdayShown());
@@ -75,9 +87,8 @@ void SaveYesterday(const ShortString& source, const ScreenFile& yesterday) {
 
 }  // namespace
 
-// A new screen smaller than the one it replaces means the table has started
-// afresh: a new day. The previous screen, the last of that day, is then kept
-// as YSTERDAY.ASC, unless that was done already today. Only when it is kept
+// On a new day the previous screen, the last of that day, is kept as
+// YSTERDAY.ASC, unless that was done already today. Only when it is kept
 // does the new screen take the place of the old one, in one step, so that
 // TODAYS.ASC is never missing and yesterday is never lost.
 void RollOverDay() {
@@ -85,7 +96,7 @@ void RollOverDay() {
   const int32_t current_size = FileSizeOf(todays.Target);
   const int32_t fresh_size = FileSizeOf(todays.Temp);
 
-  if (fresh_size < current_size) {
+  if (IsNewDay(todays.Entry, current_size, fresh_size)) {
     const ScreenFile yesterday = ScreenFileFor(kYesterdayName, kYesterdayTemp);
     if (WrittenToday(yesterday.Entry)) {
       ShortString line = WarningLine("keeping ");

@@ -49,8 +49,9 @@ std::string Content(const std::string& path) {
 int RunRollOver() { return ExitCodeOf(RollOverDay); }
 
 // The new screen is always "new screen" (10 bytes) under one spelling of
-// TODAYS.BAK; the cases vary what lies beside it.
-TEST(RollOverDayTest, KeepsYesterdaysScreenOnlyWhenTheNewOneIsSmaller) {
+// TODAYS.BAK; the cases vary what lies beside it. The old screen's time of
+// writing cannot be read here, so the sizes decide.
+TEST(RollOverDayTest, WithoutTheOldScreensTimeKeepsYesterdayOnlyWhenTheNewOneIsSmaller) {
   static const struct {
     const char* What;
     std::vector<Entry> Before;
@@ -102,6 +103,7 @@ TEST(RollOverDayTest, KeepsYesterdaysScreenOnlyWhenTheNewOneIsSmaller) {
     TextPath = (dir.path() + "/").c_str();
     FileMode = kOpenReadOnly;
     Lay(dir, c.Before);
+    sys.set_written_on("TODAYS.ASC", LocalDate{});
 
     EXPECT_EQ(RunRollOver(), -1) << c.What;
 
@@ -118,6 +120,67 @@ TEST(RollOverDayTest, KeepsYesterdaysScreenOnlyWhenTheNewOneIsSmaller) {
       EXPECT_EQ(Content(dir.Join(f.Name)), f.Content) << c.What << ": " << f.Name;
     }
     EXPECT_EQ(ListDir(dir.path()), names) << c.What;
+  }
+}
+
+// A new day is a new date: the day rolls over when the old TODAYS.ASC was
+// last written on another date than today's, whatever the sizes (callers
+// count the calls of every date, so the first screen after midnight may be
+// as long as the night's last one; a call file missing on the first day
+// makes it shorter). Only where that time cannot be read do the sizes decide.
+TEST(RollOverDayTest, ANewDayIsTheOldScreensDateNotItsSize) {
+  const LocalDate today{2026, 12, 7};
+  const LocalDate yesterday{2026, 12, 6};
+  const LocalDate later{2027, 1, 3};
+  const LocalDate year_ago{2025, 12, 7};
+  const LocalDate unknown{};
+  enum Old { kNone, kWritten };
+  static const struct {
+    const char* What;
+    Old Todays;
+    LocalDate Written;
+    const char* OldScreen;  // beside the new "new screen" (10 bytes)
+    bool NewDay;
+  } cases[] = {
+      {"no TODAYS.ASC, nothing to keep", kNone, {}, "", false},
+      {"written yesterday, new screen shorter", kWritten, yesterday, "old screen!", true},
+      {"written yesterday, same length", kWritten, yesterday, "old screen", true},
+      {"written yesterday, new screen longer", kWritten, yesterday, "old", true},
+      {"written today, new screen shorter", kWritten, today, "old screen!", false},
+      {"written today, same length", kWritten, today, "old screen", false},
+      {"written today, new screen longer", kWritten, today, "old", false},
+      {"written on a later date, shorter", kWritten, later, "old screen!", true},
+      {"written on a later date, same length", kWritten, later, "old screen", true},
+      {"written on a later date, longer", kWritten, later, "old", true},
+      {"the same day a year ago, shorter", kWritten, year_ago, "old screen!", true},
+      {"the same day a year ago, same length", kWritten, year_ago, "old screen", true},
+      {"the same day a year ago, longer", kWritten, year_ago, "old", true},
+      {"time unreadable, new screen shorter", kWritten, unknown, "old screen!", true},
+      {"time unreadable, same length", kWritten, unknown, "old screen", false},
+      {"time unreadable, new screen longer", kWritten, unknown, "old", false},
+  };
+  for (const auto& c : cases) {
+    TestPlatform sys;
+    sys.set_today(today);
+    TempDir dir;
+    const std::string d = dir.path() + "/";
+    TextPath = d.c_str();
+    Lay(dir, {{"TODAYS.BAK", "new screen"}});
+    if (c.Todays == kWritten) {
+      Lay(dir, {{"TODAYS.ASC", c.OldScreen}});
+      sys.set_written_on("TODAYS.ASC", c.Written);
+    }
+
+    EXPECT_EQ(RunRollOver(), -1) << c.What;
+
+    EXPECT_EQ(Content(dir.Join("TODAYS.ASC")), "new screen") << c.What;
+    std::vector<std::string> want_lines;
+    if (c.NewDay) {
+      want_lines.push_back("Writing " + d + "YSTERDAY.ASC");
+      EXPECT_EQ(Content(dir.Join("YSTERDAY.ASC")), c.OldScreen) << c.What;
+    }
+    EXPECT_EQ(sys.lines(), want_lines) << c.What;
+    EXPECT_EQ(ListDir(dir.path()), c.NewDay ? "TODAYS.ASC YSTERDAY.ASC" : "TODAYS.ASC") << c.What;
   }
 }
 
@@ -230,6 +293,7 @@ TEST(RollOverDayTest, YesterdayWrittenTodayIsKept) {
     TextPath = d.c_str();
     Lay(dir,
         {{"TODAYS.BAK", "new screen"}, {"TODAYS.ASC", c.Smaller ? "old screen!" : "old scree"}});
+    sys.set_written_on("TODAYS.ASC", LocalDate{});  // the sizes decide
     if (c.HasYsterday) {
       PutFile(dir.Join("YSTERDAY.ASC"), "yesterday's screen");
       sys.set_written_on("YSTERDAY.ASC", c.Written);
