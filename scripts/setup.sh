@@ -55,6 +55,7 @@ test_packages=(
   "libpng-dev|test -f /usr/include/png.h"
   "lintian|command -v lintian"
   "groff-base|command -v groff"
+  "systemd|command -v systemd-analyze"
 )
 # The Windows build and its tests under wine:
 windows_packages=(

@@ -370,10 +370,10 @@ TEST(ToolsProgramTest, InstallHonoursPrefixAndDestdir) {
   ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
   const std::string root = dir.Join("stage/opt/tv/");
   for (const char* file : {"bin/talvero", "bin/talvero-view", "bin/talvero-dump",
-                           "share/doc/talvero/examples/TALVERO.CTL"}) {
+                           "bin/talvero-schedule", "share/doc/talvero/examples/TALVERO.CTL"}) {
     EXPECT_TRUE(PathExists(root + file)) << file;
   }
-  for (const char* page : {"talvero", "talvero-view", "talvero-dump"}) {
+  for (const char* page : {"talvero", "talvero-view", "talvero-dump", "talvero-schedule"}) {
     std::string base = root + "share/man/man1/" + page + ".1";
     EXPECT_TRUE(PathExists(base + ".gz") || PathExists(base)) << page;
   }
@@ -406,7 +406,7 @@ TEST(ToolsProgramTest, DebianPackageInstallsAndItsTalveroRuns) {
   ProcessResult unpack = RunProcess({"dpkg", "-x", deb, root});
   ASSERT_EQ(unpack.ExitCode, 0) << unpack.Err;
   for (const char* file :
-       {"usr/bin/talvero", "usr/bin/talvero-view", "usr/bin/talvero-dump",
+       {"usr/bin/talvero", "usr/bin/talvero-view", "usr/bin/talvero-dump", "usr/bin/talvero-schedule",
         "usr/share/doc/talvero/examples/TALVERO.CTL", "usr/share/doc/talvero/copyright",
         "usr/share/doc/talvero/changelog.gz"}) {
     EXPECT_TRUE(PathExists(root + "/" + file)) << file;
@@ -442,7 +442,7 @@ TEST(ToolsProgramTest, DebianPackageInstallsAndItsTalveroRuns) {
 TEST(ToolsProgramTest, ManPagesFormatWithoutWarnings) {
   if (!HaveProgram("groff"))
     GTEST_SKIP() << "groff is not installed: the man pages are not checked";
-  for (const char* page : {"talvero", "talvero-view", "talvero-dump"}) {
+  for (const char* page : {"talvero", "talvero-view", "talvero-dump", "talvero-schedule"}) {
     std::string path = std::string(TALVERO_SOURCE_DIR) + "/man/" + page + ".1";
     ProcessResult r = RunProcess({"groff", "-man", "-Tutf8", "-ww", "-z", path});
     EXPECT_EQ(r.ExitCode, 0) << page;

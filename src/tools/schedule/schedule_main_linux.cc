@@ -1,0 +1,387 @@
+// talvero-schedule: sets up the runs of one node's talvero after every call
+// and once after midnight, from what the node already has. On Linux: three
+// systemd units (show, install, remove), or the crontab lines of a machine
+// without systemd (show --cron).
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tools/common/tool_cli.h"
+#include "tools/schedule/node_setup.h"
+#include "tools/schedule/systemd_units.h"
+
+extern char** environ;
+
+namespace {
+
+using talvero::tools::kExitFailure;
+using talvero::tools::kExitOk;
+using talvero::tools::NodeSetup;
+using talvero::tools::PrintableName;
+using talvero::tools::UsageError;
+
+constexpr const char* kName = "talvero-schedule";
+constexpr const char* kUsage =
+    "talvero-schedule show NODEDIR [--cwd DIR] [--cron]\n"
+    "       talvero-schedule install NODEDIR [--cwd DIR] [--root DIR]\n"
+    "       talvero-schedule remove NODEDIR [--cwd DIR] [--root DIR]";
+constexpr const char* kUnitDir = "/etc/systemd/system";
+
+void PrintHelp() {
+  std::printf(
+      "Usage: %s\n"
+      "Sets up the runs of one node's talvero: after every call and daily at\n"
+      "00:00:30, so that the day rolls over when no call comes. NODEDIR holds\n"
+      "talvero (or a link to it) and its TALVERO.CTL.\n"
+      "\n"
+      "  show       print the three systemd units for the node: a .service that\n"
+      "             runs talvero in the working directory as the owner of\n"
+      "             TALVERO.CTL, a .path that starts it whenever a LASTCALL or\n"
+      "             VELMOX file of TALVERO.CTL is written, a .timer for 00:00:30\n"
+      "  install    write them to %s, reload systemd and\n"
+      "             enable the .path and the .timer when systemd runs\n"
+      "  remove     undo what install did\n"
+      "  --cwd DIR  the working directory of the runs, where relative names in\n"
+      "             TALVERO.CTL start (default NODEDIR)\n"
+      "  --cron     print crontab lines instead, for a machine without systemd\n"
+      "  --root DIR write below DIR instead of /, and leave systemd alone\n"
+      "  --help     show this text and exit\n"
+      "  --version  show the version and exit\n"
+      "\n"
+      "A node whose TALVERO.CTL talvero --check finds fault with is refused, with\n"
+      "that report. The runs' console lines: journalctl -u talvero-NODE.service.\n"
+      "Exit status: 0 when done, 1 when refused or a step failed, 2 for bad\n"
+      "arguments.\n",
+      kUsage, kUnitDir);
+}
+
+int Refuse(const std::string& why) {
+  std::fprintf(stderr, "%s: %s\n", kName, why.c_str());
+  return kExitFailure;
+}
+
+// Runs a program with our standard streams, or with its standard output
+// caught in *out; its exit code, or -1 when it did not exit.
+int RunProgram(const std::vector<std::string>& args, const std::string& cwd, std::string* out) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  int pipe_fds[2] = {-1, -1};
+  if (out != nullptr && pipe2(pipe_fds, O_CLOEXEC) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (out != nullptr) posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
+  // The child starts in cwd; ours is put back after the start.
+  char here[PATH_MAX];
+  const bool moved = !cwd.empty() && getcwd(here, sizeof here) != nullptr;
+  pid_t pid = -1;
+  int spawned = -1;
+  if (cwd.empty() || (moved && chdir(cwd.c_str()) == 0)) {
+    spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  }
+  if (moved && chdir(here) != 0) spawned = spawned == 0 ? 0 : -1;
+  posix_spawn_file_actions_destroy(&actions);
+  if (out != nullptr) {
+    close(pipe_fds[1]);
+    if (spawned == 0) {
+      char buf[4096];
+      ssize_t n;
+      while ((n = read(pipe_fds[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR)) {
+        if (n > 0) out->append(buf, static_cast<size_t>(n));
+      }
+    }
+    close(pipe_fds[0]);
+  }
+  if (spawned != 0) return -1;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The node as talvero would run it, checked by its own talvero --check;
+// false after saying why not.
+bool ReadCheckedNode(const std::string& node_dir, const std::string& cwd, NodeSetup* node) {
+  std::string why;
+  if (!talvero::tools::ReadNode(node_dir, cwd, node, &why)) {
+    Refuse(why);
+    return false;
+  }
+  std::string report;
+  const int code = RunProgram({node->Program, "--check"}, node->WorkDir, &report);
+  if (code == 0) return true;
+  if (code == 1) {
+    std::fprintf(stderr, "%s: talvero --check finds fault with %s:\n%s", kName,
+                 PrintableName(node->ControlFile).c_str(), report.c_str());
+    std::fprintf(stderr, "%s: mend TALVERO.CTL and try again\n", kName);
+  } else {
+    Refuse("cannot run " + PrintableName(node->Program) + " --check");
+  }
+  return false;
+}
+
+struct UnitFile {
+  std::string Name;  // e.g. talvero-bbs-node1.path
+  std::string Text;
+};
+
+std::vector<UnitFile> UnitsOf(const NodeSetup& node) {
+  const std::string base = talvero::tools::UnitBaseName(node.NodeDir);
+  return {{base + ".service", talvero::tools::ServiceUnit(node)},
+          {base + ".path", talvero::tools::PathUnit(node)},
+          {base + ".timer", talvero::tools::TimerUnit(node)}};
+}
+
+// A directory path made absolute against the current one, its ".", ".."
+// and empty components taken out; for a node directory that may be gone.
+std::string Normalized(const std::string& path) {
+  std::string full = path;
+  if (full.empty() || full[0] != '/') {
+    char here[PATH_MAX];
+    if (getcwd(here, sizeof here) == nullptr) return "";
+    full = std::string(here) + "/" + path;
+  }
+  std::vector<std::string> parts;
+  size_t at = 0;
+  while (at <= full.size()) {
+    size_t end = full.find('/', at);
+    if (end == std::string::npos) end = full.size();
+    const std::string part = full.substr(at, end - at);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    at = end + 1;
+  }
+  std::string out;
+  for (const std::string& p : parts) out += "/" + p;
+  return out.empty() ? "/" : out;
+}
+
+// What the file holds: true when it is there, *text its bytes.
+bool ReadWhole(const std::string& path, std::string* text) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text->append(buf, n);
+  std::fclose(f);
+  return true;
+}
+
+bool MadeByUs(const std::string& path, const std::string& made_by) {
+  std::string text;
+  return ReadWhole(path, &text) && text.compare(0, made_by.size(), made_by) == 0;
+}
+
+bool MakeDirectories(const std::string& path) {
+  for (size_t at = 1; at <= path.size(); ++at) {
+    if (at != path.size() && path[at] != '/') continue;
+    const std::string part = path.substr(0, at);
+    if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
+  }
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Writes the file whole: under a temporary name first, then renamed onto
+// its name in one step.
+bool WriteWhole(const std::string& path, const std::string& text, std::string* why) {
+  const std::string temp = path + ".new";
+  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  bool ok = fd >= 0;
+  if (ok) {
+    size_t put = 0;
+    while (ok && put < text.size()) {
+      const ssize_t n = write(fd, text.data() + put, text.size() - put);
+      if (n < 0 && errno == EINTR) continue;
+      ok = n > 0;
+      if (ok) put += static_cast<size_t>(n);
+    }
+    ok = fchmod(fd, 0644) == 0 && ok;
+    ok = close(fd) == 0 && ok;
+  }
+  if (ok) ok = rename(temp.c_str(), path.c_str()) == 0;
+  if (!ok) {
+    *why = "cannot write " + PrintableName(path) + ": " + std::strerror(errno);
+    (void)unlink(temp.c_str());
+  }
+  return ok;
+}
+
+bool SystemdRuns() {
+  struct stat st;
+  return stat("/run/systemd/system", &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int Show(const std::string& node_dir, const std::string& cwd, bool cron) {
+  NodeSetup node;
+  if (!ReadCheckedNode(node_dir, cwd, &node)) return kExitFailure;
+  if (cron) {
+    std::fputs(talvero::tools::CrontabLines(node).c_str(), stdout);
+    return kExitOk;
+  }
+  bool first = true;
+  for (const UnitFile& unit : UnitsOf(node)) {
+    std::printf("%s# %s/%s\n%s", first ? "" : "\n", kUnitDir, unit.Name.c_str(), unit.Text.c_str());
+    first = false;
+  }
+  return kExitOk;
+}
+
+int Install(const std::string& node_dir, const std::string& cwd, const std::string& root,
+            bool below_root) {
+  NodeSetup node;
+  if (!ReadCheckedNode(node_dir, cwd, &node)) return kExitFailure;
+  const std::string dir = root + kUnitDir;
+  const std::vector<UnitFile> units = UnitsOf(node);
+  const std::string made_by = talvero::tools::MadeByLine(node);
+  for (const UnitFile& unit : units) {
+    const std::string path = dir + "/" + unit.Name;
+    std::string text;
+    if (ReadWhole(path, &text) && !MadeByUs(path, made_by)) {
+      return Refuse(PrintableName(path) +
+                    " is there already and was not made by talvero-schedule for this node: "
+                    "it is left as it is");
+    }
+  }
+  if (!MakeDirectories(dir)) {
+    return Refuse("cannot make " + PrintableName(dir) + ": " + std::strerror(errno));
+  }
+  for (const UnitFile& unit : units) {
+    std::string why;
+    if (!WriteWhole(dir + "/" + unit.Name, unit.Text, &why)) return Refuse(why);
+    std::printf("written: %s/%s\n", dir.c_str(), unit.Name.c_str());
+  }
+  const std::string base = talvero::tools::UnitBaseName(node.NodeDir);
+  const std::string enable =
+      "systemctl daemon-reload && systemctl enable --now " + base + ".path " + base + ".timer";
+  if (below_root || !SystemdRuns()) {
+    std::printf("%s: the units are written but not enabled; where systemd runs them: %s\n",
+                below_root ? "below --root" : "systemd is not running here", enable.c_str());
+    return kExitOk;
+  }
+  if (RunProgram({"systemctl", "daemon-reload"}, "", nullptr) != 0 ||
+      RunProgram({"systemctl", "enable", "--now", base + ".path", base + ".timer"}, "", nullptr) !=
+          0) {
+    return Refuse("systemctl failed; the units stay written in " + dir);
+  }
+  std::printf(
+      "enabled: %s.path and %s.timer; a run follows every call. Its console lines: "
+      "journalctl -u %s.service\n",
+      base.c_str(), base.c_str(), base.c_str());
+  return kExitOk;
+}
+
+int Remove(const std::string& node_dir, const std::string& root, bool below_root) {
+  std::string node_path = Normalized(node_dir);
+  char resolved[PATH_MAX];
+  if (realpath(node_dir.c_str(), resolved) != nullptr) node_path = resolved;
+  NodeSetup node;
+  node.NodeDir = node_path;
+  const std::string base = talvero::tools::UnitBaseName(node.NodeDir);
+  const std::string dir = root + kUnitDir;
+  const std::string made_by = talvero::tools::MadeByLine(node);
+  std::vector<std::string> ours;
+  for (const char* suffix : {".service", ".path", ".timer"}) {
+    const std::string path = dir + "/" + base + suffix;
+    std::string text;
+    if (!ReadWhole(path, &text)) continue;
+    if (!MadeByUs(path, made_by)) {
+      return Refuse(PrintableName(path) +
+                    " was not made by talvero-schedule for this node: nothing is removed");
+    }
+    ours.push_back(path);
+  }
+  if (ours.empty()) {
+    std::printf("nothing to remove: no units of %s in %s\n", base.c_str(), dir.c_str());
+    return kExitOk;
+  }
+  const bool systemd = !below_root && SystemdRuns();
+  if (systemd) {
+    // Units never enabled are disabled all the same; a failure here is
+    // told by the daemon-reload's.
+    (void)RunProgram({"systemctl", "disable", "--now", base + ".path", base + ".timer"}, "",
+                     nullptr);
+  }
+  for (const std::string& path : ours) {
+    if (unlink(path.c_str()) != 0) {
+      return Refuse("cannot remove " + PrintableName(path) + ": " + std::strerror(errno));
+    }
+    std::printf("removed: %s\n", path.c_str());
+  }
+  if (systemd && RunProgram({"systemctl", "daemon-reload"}, "", nullptr) != 0) {
+    return Refuse("systemctl daemon-reload failed");
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> words;
+  std::string cwd;
+  std::string root;
+  bool have_cwd = false;
+  bool have_root = false;
+  bool cron = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help") {
+      PrintHelp();
+      return kExitOk;
+    }
+    if (arg == "--version") {
+      talvero::tools::PrintVersion(kName);
+      return kExitOk;
+    }
+    if (arg == "--cwd" || arg == "--root") {
+      if (i + 1 >= argc) return UsageError(kName, arg + " needs a directory", kUsage);
+      (arg == "--cwd" ? cwd : root) = argv[++i];
+      (arg == "--cwd" ? have_cwd : have_root) = true;
+    } else if (arg == "--cron") {
+      cron = true;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return UsageError(kName, "unknown option '" + PrintableName(arg) + "'", kUsage);
+    } else {
+      words.push_back(arg);
+    }
+  }
+  if (words.empty()) return UsageError(kName, "no command given", kUsage);
+  const std::string& command = words[0];
+  if (command != "show" && command != "install" && command != "remove") {
+    return UsageError(kName, "unknown command '" + PrintableName(command) + "'", kUsage);
+  }
+  if (words.size() < 2) return UsageError(kName, "no NODEDIR given", kUsage);
+  if (words.size() > 2) return UsageError(kName, "too many arguments", kUsage);
+  if (cron && command != "show") return UsageError(kName, "--cron goes with show", kUsage);
+  if (have_root && command == "show") {
+    return UsageError(kName, "--root goes with install and remove", kUsage);
+  }
+  if (have_cwd && cwd.empty()) return UsageError(kName, "--cwd needs a directory", kUsage);
+  const std::string& node_dir = words[1];
+  if (!have_cwd) cwd = node_dir;
+  if (have_root) {
+    if (root.empty()) return UsageError(kName, "--root needs a directory", kUsage);
+    char resolved[PATH_MAX];
+    if (realpath(root.c_str(), resolved) == nullptr) {
+      return Refuse("cannot use --root " + PrintableName(root) + ": " + std::strerror(errno));
+    }
+    root = std::strcmp(resolved, "/") == 0 ? "" : resolved;
+  }
+  if (command == "show") return Show(node_dir, cwd, cron);
+  if (command == "install") return Install(node_dir, cwd, root, have_root);
+  return Remove(node_dir, root, have_root);
+}
