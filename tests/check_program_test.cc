@@ -89,12 +89,12 @@ TEST(CheckProgramTest, AGoodControlFileIsReportedLineByLineAndEndsWith0) {
                 "control file: " + d + "TALVERO.CTL",
                 "current directory: " + d.substr(0, d.size() - 1) +
                     " (relative names in TALVERO.CTL start here)",
-                "line 1: comment",
                 "line 2: BBS name \"The Night Owl\"",
                 "line 3: TEXTPATH " + d + "txt/ (the screens are written there)",
                 // The names as the file system finds them.
                 "line 4: LASTCALL " + d + "ra/LASTCALL.BBS: 3 records, 2 count today",
                 "line 5: VELMOX line 2, " + d + "HISTORY.DAT: 2 records, 1 count today",
+                "comments: 1 line",
                 "calls counted: 3 (a run takes at most 800)",
                 "no problems found",
             }));
@@ -150,6 +150,19 @@ TEST(CheckProgramTest, EachKindOfProblemIsReportedWithItsLineAndEndsWith1) {
         "unchanged: \\x07 at byte 6 \\x1B at byte 10"}},
       {"line over 255 bytes", "BBS " + std::string(300, 'x') + "\r\n",
        {"line 6: problem: longer than 255 bytes: a run reads only its first 255"}},
+      {"a tab between words", "LASTCALL\tra/LASTCALL.BBS\r\n",
+       {"line 6: problem: holds a tab: only spaces separate words, so a run reads the tab as part "
+        "of a word",
+        "line 6: problem: unknown keyword LASTCALL\\x09RA/LASTCALL.BBS: a run reports the line "
+        "and skips it"}},
+      {"a tab in a name", "TEXTPATH txt\t\r\n",
+       {"line 6: problem: holds a tab: only spaces separate words, so a run reads the tab as part "
+        "of a word",
+        "line 6: problem: TEXTPATH \"txt\\x09\" is not a directory that exists; a run ends when "
+        "it writes the screens"}},
+      {"UTF-8 in the BBS name", "BBS J\xC3\xB6rg's BBS\r\n",
+       {"line 6: problem: the BBS name is written in UTF-8, but the screens are code page 437: "
+        "callers see \"J\u251C\u2562rg's BBS\"; save TALVERO.CTL in code page 437"}},
       // clang-format on
   };
   for (const auto& c : kCases) {
@@ -177,6 +190,38 @@ TEST(CheckProgramTest, EachKindOfProblemIsReportedWithItsLineAndEndsWith1) {
     EXPECT_EQ(lines.back(), want.size() == 1 ? std::string("1 problem found")
                                              : std::to_string(want.size()) + " problems found");
     EXPECT_EQ(Snapshot(p.dir()), before) << "the check wrote a file";
+  }
+}
+
+// Comments are counted in one line, so that the lines that do something and
+// their problems stand out. A byte-order mark is part of the first line's
+// first word; a BBS name in code page 437 is no problem.
+TEST(CheckProgramTest, CommentsAreCountedAndAByteOrderMarkIsTold) {
+  static const struct {
+    const char* What;
+    std::string Text;
+    std::vector<std::string> Lines;  // after the two lines of where things are
+  } cases[] = {
+      {"comments around a BBS name of code page 437",
+       "; one\r\n  ; two\r\nBBS J\x94rg's BBS\r\n;three\r\n",
+       {"line 3: BBS name \"J\u00F6rg's BBS\"", "comments: 3 lines",
+        "calls counted: 0 (a run takes at most 800)", "no problems found"}},
+      {"a byte-order mark before a comment", "\xEF\xBB\xBF; note\r\nBBS Owl\r\n",
+       {"line 1: problem: the file starts with a UTF-8 byte-order mark, which a run reads as "
+        "part of the first keyword: save TALVERO.CTL without it",
+        "line 1: problem: unknown keyword \u2229\u2557\u2510;: a run reports the line and skips "
+        "it",
+        "line 2: BBS name \"Owl\"", "calls counted: 0 (a run takes at most 800)",
+        "2 problems found"}},
+  };
+  for (const auto& c : cases) {
+    ProgramDir p;
+    p.Put("TALVERO.CTL", c.Text);
+    ProcessResult r = p.Run(0, {"--check"});
+    EXPECT_EQ(r.ExitCode, c.Lines.back() == "no problems found" ? 0 : 1) << c.What;
+    std::vector<std::string> lines = OutLines(r.Out);
+    ASSERT_GE(lines.size(), 2u) << c.What;
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.end()), c.Lines) << c.What;
   }
 }
 

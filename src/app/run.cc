@@ -9,6 +9,7 @@
 #include "config/control_file.h"
 #include "platform/platform.h"
 #include "screens/screens.h"
+#include "sources/call_sources.h"
 #include "text/text_tools.h"
 
 namespace talvero {
@@ -23,6 +24,7 @@ void StartUp() {
   ConsoleLine("");
 
   ClearCallTable();
+  ClearCallFileCounts();
 
   TodayDate = Sys().Today();
   TodayDay = TwoDigits(TodayDate.Day);
@@ -35,6 +37,7 @@ void RunProgram() {
   // call files only after the run before it has finished with them.
   TakeRunLock(ProgramDirectory());
   ReadControlFile();
+  ReportNoCallFileRead();
   SortCalls();
   WriteTodaysScreen();
   WriteWelcomeScreen();

@@ -98,6 +98,54 @@ TEST(RunProgramTest, MissingControlFileEndsWithZeroAndNoLaterPhase) {
   for (const auto& l : sys.lines()) EXPECT_EQ(l.find("Sorting"), std::string::npos) << l;
 }
 
+// When every call file named failed to open, the run says once, before the
+// screens, that they show no calls; one file read, or none named, is enough
+// to say nothing. The designed lines and the exit code stay.
+TEST(RunProgramTest, NoCallFileReadIsToldOnce) {
+  const std::string kWarning = "\xFE WARNING no call file could be read; the screens show no calls";
+  static const struct {
+    const char* What;
+    const char* Lines;  // after TEXTPATH; $D is the directory
+    bool Warned;
+  } cases[] = {
+      {"every file missing", "LASTCALL $D/GONE.BBS\r\nVELMOX 1 $D/GONE.DAT\r\n", true},
+      {"a line without a path", "LASTCALL\r\n", true},
+      {"one of two read", "LASTCALL $D/GONE.BBS\r\nVELMOX 1 $D/HISTORY.DAT\r\n", false},
+      {"no call file named", "BBS Quiet\r\n", false},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    std::string lines = c.Lines;
+    for (size_t at; (at = lines.find("$D")) != std::string::npos;) lines.replace(at, 2, dir.path());
+    PutFile(dir.Join("HISTORY.DAT"), "");
+    PutFile(dir.Join("TALVERO.CTL"), "TEXTPATH " + dir.path() + "\r\n" + lines);
+    TestPlatform sys;
+    sys.set_program_path(dir.Join("talvero"));
+    int code = -1;
+    try {
+      RunProgram();
+    } catch (const ExitCalled& e) {
+      code = e.Code;
+    }
+    EXPECT_EQ(code, 0) << c.What;
+    int warnings = 0;
+    size_t warned_at = 0;
+    size_t sorting_at = 0;
+    for (size_t i = 0; i < sys.lines().size(); ++i) {
+      if (sys.lines()[i] == kWarning) {
+        ++warnings;
+        warned_at = i;
+      }
+      if (sys.lines()[i].rfind("Sorting (", 0) == 0) sorting_at = i;
+    }
+    EXPECT_EQ(warnings, c.Warned ? 1 : 0) << c.What;
+    if (c.Warned) {
+      EXPECT_EQ(warned_at + 1, sorting_at) << c.What << ": right before the screens";
+      EXPECT_EQ(sys.lines()[warned_at - 1].rfind("\xFE ERROR opening ", 0), 0u) << c.What;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace talvero
 

@@ -103,8 +103,40 @@ class Checker {
   ReportLine out_;
   int problems_ = 0;
   long calls_ = 0;
+  long comments_ = 0;
   BoundedString<2> today_;
 };
+
+// Whether the text holds bytes above 0x7F and all of them form UTF-8
+// sequences of two to four bytes: text saved in UTF-8, not code page 437,
+// whose letters above 0x7F seldom come in such runs.
+bool IsUtf8Text(const ShortString& text) {
+  bool any = false;
+  int i = 1;
+  while (i <= text.length()) {
+    const uint8_t b = text.at(i);
+    int more;
+    if (b < 0x80) {
+      ++i;
+      continue;
+    } else if (b >= 0xC2 && b <= 0xDF) {
+      more = 1;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      more = 2;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      more = 3;
+    } else {
+      return false;
+    }
+    if (i + more > text.length()) return false;
+    for (int k = 1; k <= more; ++k) {
+      if ((text.at(i + k) & 0xC0) != 0x80) return false;
+    }
+    any = true;
+    i += more + 1;
+  }
+  return any;
+}
 
 // Whether TextToNum reads the word as a number: it gives 0 for a word that
 // is none, so a 0 counts only from a word that spells zero.
@@ -146,7 +178,19 @@ int Checker::Run() {
   if (DosError error = Sys().OpenText(name, &f)) {
     Problem(0).Text("cannot open ").Bytes(name).Text(": ").Bytes(ErrorReason(error));
     if (error == kErrFileNotFound || error == kErrPathNotFound) {
-      out_.Text("; copy ").Text(kExampleControlFile).Text(" there and edit it");
+      switch (AdviseOnMissingControlFile(dir, full_length)) {
+        case MissingControlAdvice::kCopyExample:
+          out_.Text("; copy ").Text(kExampleControlFile).Text(" there and edit it");
+          break;
+        case MissingControlAdvice::kLinkFromNode:
+          out_.Text("; no node belongs in ")
+              .Bytes(dir)
+              .Text(": start talvero by a link in the node's directory (README, step 2)");
+          break;
+        case MissingControlAdvice::kDirectoryTooLong:
+          out_.Text("; the program directory is too long for it to be found");
+          break;
+      }
     }
     out_.End();
   } else {
@@ -166,12 +210,23 @@ int Checker::Run() {
         if (text.was_cut()) {
           Problem(number).Text("longer than 255 bytes: a run reads only its first 255").End();
         }
+        if (number == 1 && line.length() >= 3 && line.at(1) == 0xEF && line.at(2) == 0xBB &&
+            line.at(3) == 0xBF) {
+          Problem(number)
+              .Text(
+                  "the file starts with a UTF-8 byte-order mark, which a run reads as part of "
+                  "the first keyword: save TALVERO.CTL without it")
+              .End();
+        }
         CheckLine(number, line);
       }
     }
     CloseOrDie(f, TALVERO_HERE);
   }
 
+  if (comments_ > 0) {
+    out_.Text("comments: ").Number(comments_).Text(comments_ == 1 ? " line" : " lines").End();
+  }
   out_.Text("calls counted: ").Number(calls_).Text(" (a run takes at most 800)").End();
   if (calls_ > kCallTableSize) {
     Problem(0).Text("more calls than the 800 a run takes: the rest are skipped").End();
@@ -186,9 +241,18 @@ int Checker::Run() {
 
 void Checker::CheckLine(int number, const ShortString& line) {
   ControlLine c = ParseControlLine(line);
+  if (c.Kind != ControlKeyword::kComment) {
+    for (int i = 1; i <= line.length(); ++i) {
+      if (line.at(i) != '\t') continue;
+      Problem(number)
+          .Text("holds a tab: only spaces separate words, so a run reads the tab as part of a word")
+          .End();
+      break;
+    }
+  }
   switch (c.Kind) {
     case ControlKeyword::kComment:
-      LineHead(number).Text("comment").End();
+      ++comments_;
       break;
     case ControlKeyword::kLastCall:
       CheckCallFile(number, "LASTCALL", c);
@@ -352,6 +416,13 @@ void Checker::CheckBbsName(int number, const ShortString& name) {
     out_.Text(at);
   }
   if (!first) out_.End();
+  if (IsUtf8Text(name)) {
+    Problem(number)
+        .Text("the BBS name is written in UTF-8, but the screens are code page 437: callers see \"")
+        .Bytes(name)
+        .Text("\"; save TALVERO.CTL in code page 437")
+        .End();
+  }
 }
 
 }  // namespace

@@ -6,13 +6,13 @@
 // control bytes as \xNN:
 //   control file: <its absolute path>
 //   current directory: <dir> (relative names in TALVERO.CTL start here)
-//   line N: comment
 //   line N: BBS name "<name>"
 //   line N: TEXTPATH <absolute dir>/ (the screens are written there)
 //   line N: LASTCALL <absolute path>: R records, C count today
 //   line N: VELMOX line L, <absolute path>: R records, C count today
 //   line N: problem: <what is wrong, and what a run does about it>
 //   problem: <about the program directory or the file as a whole>
+//   comments: K line(s)   (when there are any: counted, not listed)
 //   calls counted: C (a run takes at most 800)
 //   no problems found | P problem(s) found
 // Problems: a line holding an LF without CR before it (the file then reads
@@ -22,8 +22,11 @@
 // number of its records or whose records hold fields no record of that kind
 // can hold, a name cut at 79 bytes, a TEXTPATH that does not exist or
 // cannot be written, a TEXTPATH or program directory over its limit of 67
-// bytes (the closing "/" included), control bytes in the BBS name, a
-// control file that cannot be opened.
+// bytes (the closing "/" included), control bytes in the BBS name, a BBS
+// name written in UTF-8 (the screens are code page 437), a UTF-8
+// byte-order mark at the start of the file, a tab in a line that is no
+// comment (only spaces separate words), a control file that cannot be
+// opened.
 #ifndef TALVERO_CONFIG_CONTROL_CHECK_H_
 #define TALVERO_CONFIG_CONTROL_CHECK_H_
 

@@ -49,12 +49,27 @@ void ActOnLine(const ShortString& line) {
 // After the designed "opening" line: where the control file was looked for
 // and how to put one there, or why an existing one cannot be read.
 void ExplainMissingControlFile(DosError error, const BoundedString<kProgramDirectoryMax>& dir,
-                               const ShortString& name) {
+                               size_t full_length, const ShortString& name) {
   if (error != kErrFileNotFound && error != kErrPathNotFound) {
     ConsoleLine(FailureContextLine(error, "opening", name));
     return;
   }
+  const MissingControlAdvice advice = AdviseOnMissingControlFile(dir, full_length);
+  if (advice == MissingControlAdvice::kDirectoryTooLong) {
+    ConsoleLine(
+        ErrorLine("TALVERO.CTL is not found: the program directory is over 67 bytes long (its "
+                  "closing / included); install the program in a shorter one"));
+    return;
+  }
   ShortString line = ErrorLine("TALVERO.CTL is looked for in ");
+  if (advice == MissingControlAdvice::kLinkFromNode) {
+    line.Append(dir);
+    line.Append(
+        ", where no node belongs: start talvero by a link in the node's directory, beside its "
+        "TALVERO.CTL (README, step 2)");
+    ConsoleLine(line);
+    return;
+  }
   if (dir.empty()) {
     line.Append("the current directory");
   } else {
@@ -84,7 +99,7 @@ void ReadControlFile() {
   FileHandle f = kNoFile;
   if (DosError error = Sys().OpenText(name, &f)) {
     ConsoleLine(ErrorLine("opening " + name + " file"));
-    ExplainMissingControlFile(error, dir, name);
+    ExplainMissingControlFile(error, dir, full_length, name);
     Sys().Exit(0);
   }
 

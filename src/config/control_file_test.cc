@@ -266,9 +266,39 @@ TEST(ProgramDirectoryTest, ADirectoryCutAtTheLimitGetsNoSeparator) {
                 "\xFE WARNING the program directory is longer than 67 bytes (its closing / "
                 "included): install the program in a shorter one",
                 kOpening + dir + "TALVERO.CTL file",
-                "\xFE ERROR TALVERO.CTL is looked for in " + dir + ": copy " + kExampleControlFile +
-                    " there and edit it",
+                "\xFE ERROR TALVERO.CTL is not found: the program directory is over 67 bytes long "
+                "(its closing / included); install the program in a shorter one",
             }));
+}
+
+// The advice after a missing TALVERO.CTL fits where the program was
+// started from: a directory where programs are installed holds no node.
+TEST(ProgramDirectoryTest, MissingControlFileGetsTheAdviceThatFits) {
+  static const struct {
+    const char* ProgramPath;
+    std::string Advice;
+  } cases[] = {
+      {"/usr/bin/talvero",
+       "\xFE ERROR TALVERO.CTL is looked for in /usr/bin/, where no node belongs: start talvero "
+       "by a link in the node's directory, beside its TALVERO.CTL (README, step 2)"},
+      {"/usr/local/bin/talvero",
+       "\xFE ERROR TALVERO.CTL is looked for in /usr/local/bin/, where no node belongs: start "
+       "talvero by a link in the node's directory, beside its TALVERO.CTL (README, step 2)"},
+      {"/nonexistent/bbs/node1/talvero",
+       "\xFE ERROR TALVERO.CTL is looked for in /nonexistent/bbs/node1/: copy " +
+           std::string(kExampleControlFile) + " there and edit it"},
+      {"/nonexistent/usr/bin/talvero",
+       "\xFE ERROR TALVERO.CTL is looked for in /nonexistent/usr/bin/: copy " +
+           std::string(kExampleControlFile) + " there and edit it"},
+  };
+  for (const auto& c : cases) {
+    TestPlatform platform;
+    platform.set_program_path(c.ProgramPath);
+    platform.FailKind("OpenText", "TALVERO.CTL", kErrFileNotFound);
+    EXPECT_THROW(ReadControlFile(), ExitCalled) << c.ProgramPath;
+    ASSERT_FALSE(platform.lines().empty()) << c.ProgramPath;
+    EXPECT_EQ(platform.lines().back(), c.Advice) << c.ProgramPath;
+  }
 }
 
 TEST(ProgramDirectoryTest, OnlyADirectoryOverTheLimitIsWarnedOf) {

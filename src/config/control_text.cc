@@ -57,6 +57,20 @@ ShortString ControlFileName(const BoundedString<kProgramDirectoryMax>& dir) {
   return d + "TALVERO.CTL";
 }
 
+MissingControlAdvice AdviseOnMissingControlFile(const BoundedString<kProgramDirectoryMax>& dir,
+                                                size_t full_length) {
+  if (full_length > static_cast<size_t>(kProgramDirectoryMax)) {
+    return MissingControlAdvice::kDirectoryTooLong;
+  }
+  static const char* const kProgramDirectories[] = {
+      "/bin/", "/sbin/", "/usr/bin/", "/usr/sbin/", "/usr/local/bin/", "/usr/local/sbin/",
+  };
+  for (const char* d : kProgramDirectories) {
+    if (dir == BoundedString<kProgramDirectoryMax>(d)) return MissingControlAdvice::kLinkFromNode;
+  }
+  return MissingControlAdvice::kCopyExample;
+}
+
 bool ControlText::AtEnd() {
   int b = Next();
   if (b < 0) return true;

@@ -31,6 +31,15 @@ constexpr int kProgramDirectoryMax = 67;
 // and there is room, then "TALVERO.CTL".
 [[nodiscard]] ShortString ControlFileName(const BoundedString<kProgramDirectoryMax>& dir);
 
+// What fits a sysop whose TALVERO.CTL is not found: to put one in the
+// program directory; to start the program by a link in the node's
+// directory, as the program directory is one where programs are installed
+// and no node belongs (/usr/bin/ and the like); or to install it in a
+// shorter directory, as this one was cut at 67 bytes.
+enum class MissingControlAdvice : uint8_t { kCopyExample, kLinkFromNode, kDirectoryTooLong };
+[[nodiscard]] MissingControlAdvice AdviseOnMissingControlFile(
+    const BoundedString<kProgramDirectoryMax>& dir, size_t full_length);
+
 // The control file's text, line by line. Reading failures end the run.
 class ControlText {
  public:

@@ -19,6 +19,10 @@ namespace {
 
 constexpr uint16_t kUnitId = 0x0501;
 
+// The call files this run tried to open, and those it opened.
+int32_t call_files_tried = 0;
+int32_t call_files_opened = 0;
+
 // "Reading" and the path, then the open with the read-only mode, which
 // stays in force afterwards whether or not the open succeeds. kNoFile when
 // the file cannot be opened; that is reported here and the caller returns.
@@ -26,12 +30,14 @@ FileHandle OpenCallSource(const ShortString& path) {
   ConsoleLine("Reading " + path);
   FileMode = kOpenReadOnly;
   FileHandle f = kNoFile;
+  if (call_files_tried < INT32_MAX) ++call_files_tried;
   if (Sys().OpenExisting(path, FileMode, &f) != kNoError) {
     ShortString line = ErrorLine("opening ");
     line.Append(path);
     ConsoleLine(line);
     return kNoFile;
   }
+  if (call_files_opened < INT32_MAX) ++call_files_opened;
   return f;
 }
 
@@ -57,6 +63,16 @@ class LeftOutCount {
 };
 
 }  // namespace
+
+void ClearCallFileCounts() {
+  call_files_tried = 0;
+  call_files_opened = 0;
+}
+
+void ReportNoCallFileRead() {
+  if (call_files_tried == 0 || call_files_opened > 0) return;
+  ConsoleLine(WarningLine("no call file could be read; the screens show no calls"));
+}
 
 void ReadLastCalls(const ShortString& path) {
   FileHandle f = OpenCallSource(path);

@@ -17,6 +17,13 @@ void ReadLastCalls(const ShortString& path);
 // raises CallCount only.
 void ReadMailerHistory(int16_t line, const ShortString& path);
 
+// Forgets the call files tried so far (at the start of a run).
+void ClearCallFileCounts();
+
+// After the control file: when call files were named and not one of them
+// could be opened, one warning line that the screens show no calls.
+void ReportNoCallFileRead();
+
 }  // namespace talvero
 
 #endif  // TALVERO_SOURCES_CALL_SOURCES_H_
