@@ -19,6 +19,7 @@
 #include "tools/common/tool_cli.h"
 #include "tools/schedule/node_setup.h"
 #include "tools/schedule/systemd_units.h"
+#include "tools/schedule/unit_files.h"
 
 extern char** environ;
 
@@ -35,7 +36,6 @@ constexpr const char* kUsage =
     "talvero-schedule show NODEDIR [--cwd DIR] [--cron]\n"
     "       talvero-schedule install NODEDIR [--cwd DIR] [--root DIR]\n"
     "       talvero-schedule remove NODEDIR [--cwd DIR] [--root DIR]";
-constexpr const char* kUnitDir = "/etc/systemd/system";
 
 void PrintHelp() {
   std::printf(
@@ -62,7 +62,7 @@ void PrintHelp() {
       "that report. The runs' console lines: journalctl -u talvero-NODE.service.\n"
       "Exit status: 0 when done, 1 when refused or a step failed, 2 for bad\n"
       "arguments.\n",
-      kUsage, kUnitDir);
+      kUsage, talvero::tools::kUnitDirectory);
 }
 
 int Refuse(const std::string& why) {
@@ -131,100 +131,20 @@ bool ReadCheckedNode(const std::string& node_dir, const std::string& cwd, NodeSe
   return false;
 }
 
-struct UnitFile {
-  std::string Name;  // e.g. talvero-bbs-node1.path
-  std::string Text;
+// systemd as this machine has it: running when /run/systemd/system is a
+// directory, asked through systemctl.
+class MachineSystemd : public talvero::tools::Systemd {
+ public:
+  bool Runs() override {
+    struct stat st;
+    return stat("/run/systemd/system", &st) == 0 && S_ISDIR(st.st_mode);
+  }
+  bool Systemctl(const std::vector<std::string>& args) override {
+    std::vector<std::string> command = {"systemctl"};
+    command.insert(command.end(), args.begin(), args.end());
+    return RunProgram(command, "", nullptr) == 0;
+  }
 };
-
-std::vector<UnitFile> UnitsOf(const NodeSetup& node) {
-  const std::string base = talvero::tools::UnitBaseName(node.NodeDir);
-  return {{base + ".service", talvero::tools::ServiceUnit(node)},
-          {base + ".path", talvero::tools::PathUnit(node)},
-          {base + ".timer", talvero::tools::TimerUnit(node)}};
-}
-
-// A directory path made absolute against the current one, its ".", ".."
-// and empty components taken out; for a node directory that may be gone.
-std::string Normalized(const std::string& path) {
-  std::string full = path;
-  if (full.empty() || full[0] != '/') {
-    char here[PATH_MAX];
-    if (getcwd(here, sizeof here) == nullptr) return "";
-    full = std::string(here) + "/" + path;
-  }
-  std::vector<std::string> parts;
-  size_t at = 0;
-  while (at <= full.size()) {
-    size_t end = full.find('/', at);
-    if (end == std::string::npos) end = full.size();
-    const std::string part = full.substr(at, end - at);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    at = end + 1;
-  }
-  std::string out;
-  for (const std::string& p : parts) out += "/" + p;
-  return out.empty() ? "/" : out;
-}
-
-// What the file holds: true when it is there, *text its bytes.
-bool ReadWhole(const std::string& path, std::string* text) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return false;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text->append(buf, n);
-  std::fclose(f);
-  return true;
-}
-
-bool MadeByUs(const std::string& path, const std::string& made_by) {
-  std::string text;
-  return ReadWhole(path, &text) && text.compare(0, made_by.size(), made_by) == 0;
-}
-
-bool MakeDirectories(const std::string& path) {
-  for (size_t at = 1; at <= path.size(); ++at) {
-    if (at != path.size() && path[at] != '/') continue;
-    const std::string part = path.substr(0, at);
-    if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
-  }
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// Writes the file whole: under a temporary name first, then renamed onto
-// its name in one step.
-bool WriteWhole(const std::string& path, const std::string& text, std::string* why) {
-  const std::string temp = path + ".new";
-  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-  bool ok = fd >= 0;
-  if (ok) {
-    size_t put = 0;
-    while (ok && put < text.size()) {
-      const ssize_t n = write(fd, text.data() + put, text.size() - put);
-      if (n < 0 && errno == EINTR) continue;
-      ok = n > 0;
-      if (ok) put += static_cast<size_t>(n);
-    }
-    ok = fchmod(fd, 0644) == 0 && ok;
-    ok = close(fd) == 0 && ok;
-  }
-  if (ok) ok = rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    *why = "cannot write " + PrintableName(path) + ": " + std::strerror(errno);
-    (void)unlink(temp.c_str());
-  }
-  return ok;
-}
-
-bool SystemdRuns() {
-  struct stat st;
-  return stat("/run/systemd/system", &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 int Show(const std::string& node_dir, const std::string& cwd, bool cron) {
   NodeSetup node;
@@ -234,8 +154,9 @@ int Show(const std::string& node_dir, const std::string& cwd, bool cron) {
     return kExitOk;
   }
   bool first = true;
-  for (const UnitFile& unit : UnitsOf(node)) {
-    std::printf("%s# %s/%s\n%s", first ? "" : "\n", kUnitDir, unit.Name.c_str(), unit.Text.c_str());
+  for (const talvero::tools::UnitFile& unit : talvero::tools::UnitsOf(node)) {
+    std::printf("%s# %s/%s\n%s", first ? "" : "\n", talvero::tools::kUnitDirectory,
+                unit.Name.c_str(), unit.Text.c_str());
     first = false;
   }
   return kExitOk;
@@ -245,86 +166,22 @@ int Install(const std::string& node_dir, const std::string& cwd, const std::stri
             bool below_root) {
   NodeSetup node;
   if (!ReadCheckedNode(node_dir, cwd, &node)) return kExitFailure;
-  const std::string dir = root + kUnitDir;
-  const std::vector<UnitFile> units = UnitsOf(node);
-  const std::string made_by = talvero::tools::MadeByLine(node);
-  for (const UnitFile& unit : units) {
-    const std::string path = dir + "/" + unit.Name;
-    std::string text;
-    if (ReadWhole(path, &text) && !MadeByUs(path, made_by)) {
-      return Refuse(PrintableName(path) +
-                    " is there already and was not made by talvero-schedule for this node: "
-                    "it is left as it is");
-    }
-  }
-  if (!MakeDirectories(dir)) {
-    return Refuse("cannot make " + PrintableName(dir) + ": " + std::strerror(errno));
-  }
-  for (const UnitFile& unit : units) {
-    std::string why;
-    if (!WriteWhole(dir + "/" + unit.Name, unit.Text, &why)) return Refuse(why);
-    std::printf("written: %s/%s\n", dir.c_str(), unit.Name.c_str());
-  }
-  const std::string base = talvero::tools::UnitBaseName(node.NodeDir);
-  const std::string enable =
-      "systemctl daemon-reload && systemctl enable --now " + base + ".path " + base + ".timer";
-  if (below_root || !SystemdRuns()) {
-    std::printf("%s: the units are written but not enabled; where systemd runs them: %s\n",
-                below_root ? "below --root" : "systemd is not running here", enable.c_str());
-    return kExitOk;
-  }
-  if (RunProgram({"systemctl", "daemon-reload"}, "", nullptr) != 0 ||
-      RunProgram({"systemctl", "enable", "--now", base + ".path", base + ".timer"}, "", nullptr) !=
-          0) {
-    return Refuse("systemctl failed; the units stay written in " + dir);
-  }
-  std::printf(
-      "enabled: %s.path and %s.timer; a run follows every call. Its console lines: "
-      "journalctl -u %s.service\n",
-      base.c_str(), base.c_str(), base.c_str());
+  MachineSystemd systemd;
+  std::string why;
+  if (!talvero::tools::InstallUnits(node, root, below_root, systemd, &why)) return Refuse(why);
   return kExitOk;
 }
 
+// The units' name comes from the node directory alone, which need not be
+// there any more.
 int Remove(const std::string& node_dir, const std::string& root, bool below_root) {
-  std::string node_path = Normalized(node_dir);
-  char resolved[PATH_MAX];
-  if (realpath(node_dir.c_str(), resolved) != nullptr) node_path = resolved;
   NodeSetup node;
-  node.NodeDir = node_path;
-  const std::string base = talvero::tools::UnitBaseName(node.NodeDir);
-  const std::string dir = root + kUnitDir;
-  const std::string made_by = talvero::tools::MadeByLine(node);
-  std::vector<std::string> ours;
-  for (const char* suffix : {".service", ".path", ".timer"}) {
-    const std::string path = dir + "/" + base + suffix;
-    std::string text;
-    if (!ReadWhole(path, &text)) continue;
-    if (!MadeByUs(path, made_by)) {
-      return Refuse(PrintableName(path) +
-                    " was not made by talvero-schedule for this node: nothing is removed");
-    }
-    ours.push_back(path);
-  }
-  if (ours.empty()) {
-    std::printf("nothing to remove: no units of %s in %s\n", base.c_str(), dir.c_str());
-    return kExitOk;
-  }
-  const bool systemd = !below_root && SystemdRuns();
-  if (systemd) {
-    // Units never enabled are disabled all the same; a failure here is
-    // told by the daemon-reload's.
-    (void)RunProgram({"systemctl", "disable", "--now", base + ".path", base + ".timer"}, "",
-                     nullptr);
-  }
-  for (const std::string& path : ours) {
-    if (unlink(path.c_str()) != 0) {
-      return Refuse("cannot remove " + PrintableName(path) + ": " + std::strerror(errno));
-    }
-    std::printf("removed: %s\n", path.c_str());
-  }
-  if (systemd && RunProgram({"systemctl", "daemon-reload"}, "", nullptr) != 0) {
-    return Refuse("systemctl daemon-reload failed");
-  }
+  node.NodeDir = talvero::tools::NormalizedPath(node_dir);
+  char resolved[PATH_MAX];
+  if (realpath(node_dir.c_str(), resolved) != nullptr) node.NodeDir = resolved;
+  MachineSystemd systemd;
+  std::string why;
+  if (!talvero::tools::RemoveUnits(node, root, below_root, systemd, &why)) return Refuse(why);
   return kExitOk;
 }
 
