@@ -206,7 +206,8 @@ TEST(CheckProgramTest, CommentsAreCountedAndAByteOrderMarkIsTold) {
        "; one\r\n  ; two\r\nBBS J\x94rg's BBS\r\n;three\r\n",
        {"line 3: BBS name \"J\u00F6rg's BBS\"", "comments: 3 lines",
         "calls counted: 0 (a run takes at most 800)", "no problems found"}},
-      {"a byte-order mark before a comment", "\xEF\xBB\xBF; note\r\nBBS Owl\r\n",
+      {"a byte-order mark before a comment",
+       "\xEF\xBB\xBF; note\r\nBBS Owl\r\n",
        {"line 1: problem: the file starts with a UTF-8 byte-order mark, which a run reads as "
         "part of the first keyword: save TALVERO.CTL without it",
         "line 1: problem: unknown keyword \u2229\u2557\u2510;: a run reports the line and skips "

@@ -406,9 +406,9 @@ TEST(ToolsProgramTest, DebianPackageInstallsAndItsTalveroRuns) {
   ProcessResult unpack = RunProcess({"dpkg", "-x", deb, root});
   ASSERT_EQ(unpack.ExitCode, 0) << unpack.Err;
   for (const char* file :
-       {"usr/bin/talvero", "usr/bin/talvero-view", "usr/bin/talvero-dump", "usr/bin/talvero-schedule",
-        "usr/share/doc/talvero/examples/TALVERO.CTL", "usr/share/doc/talvero/copyright",
-        "usr/share/doc/talvero/changelog.gz"}) {
+       {"usr/bin/talvero", "usr/bin/talvero-view", "usr/bin/talvero-dump",
+        "usr/bin/talvero-schedule", "usr/share/doc/talvero/examples/TALVERO.CTL",
+        "usr/share/doc/talvero/copyright", "usr/share/doc/talvero/changelog.gz"}) {
     EXPECT_TRUE(PathExists(root + "/" + file)) << file;
   }
   if (HaveProgram("lintian")) {

@@ -61,8 +61,8 @@ std::vector<std::pair<std::string, std::string>> ShownUnits(const std::string& o
     const size_t name_end = out.find('\n', at);
     size_t next = out.find("\n" + head, name_end);
     const std::string name = out.substr(at + head.size(), name_end - at - head.size());
-    std::string text = out.substr(name_end + 1, (next == std::string::npos ? out.size() : next) -
-                                                    name_end - 1);
+    std::string text =
+        out.substr(name_end + 1, (next == std::string::npos ? out.size() : next) - name_end - 1);
     units.push_back({name, text});
     at = next == std::string::npos ? out.size() : next + 1;
   }
@@ -194,8 +194,8 @@ TEST(ScheduleProgramTest, CronLinesRunTheNodeEveryMinuteAndAfterMidnight) {
   ProcessResult r = RunProcess({kSchedule, "show", node, "--cron"});
 
   ASSERT_EQ(r.ExitCode, 0) << r.Err;
-  const std::string run = "cd '" + node + "' && '" + node + "/talvero' 2>&1 | logger -t '" +
-                          UnitBaseName(node) + "'";
+  const std::string run =
+      "cd '" + node + "' && '" + node + "/talvero' 2>&1 | logger -t '" + UnitBaseName(node) + "'";
   EXPECT_NE(r.Out.find("\n* * * * * " + run + "\n"), std::string::npos) << r.Out;
   EXPECT_NE(r.Out.find("\n0 0 * * * sleep 30 && " + run + "\n"), std::string::npos) << r.Out;
   // The lines run as they are in sh (here with the log left out).
@@ -225,7 +225,10 @@ TEST(ScheduleProgramTest, RefusesANodeItCannotSetUp) {
        true,
        "node",
        "LASTCALL cannot open \"missing.bbs\""},
-      {"a quote in the node directory", {"TEXTPATH txt"}, true, "no\"de",
+      {"a quote in the node directory",
+       {"TEXTPATH txt"},
+       true,
+       "no\"de",
        "holds a quote or a backslash"},
       {"a node directory too long for a run",
        {"TEXTPATH txt"},

@@ -107,12 +107,11 @@ std::string PathUnit(const NodeSetup& node) {
                      "\n"
                      "[Path]\n";
   for (const std::string& file : node.CallFiles) text += "PathChanged=" + Specifiers(file) + "\n";
-  text +=
-      "Unit=" + UnitBaseName(node.NodeDir) +
-      ".service\n"
-      "\n"
-      "[Install]\n"
-      "WantedBy=paths.target\n";
+  text += "Unit=" + UnitBaseName(node.NodeDir) +
+          ".service\n"
+          "\n"
+          "[Install]\n"
+          "WantedBy=paths.target\n";
   return text;
 }
 

@@ -28,7 +28,9 @@ TEST(EscapePathTest, EscapesAsSystemdEscapeDoes) {
       {"/bbs/my-node", "bbs-my\\x2dnode"},
       {"/.hidden/x.y", "\\x2ehidden-x.y"},
       {"/bbs/.dot", "bbs-.dot"},
-      {"/bbs/n\xC3\xB6" "de", "bbs-n\\xc3\\xb6de"},
+      {"/bbs/n\xC3\xB6"
+       "de",
+       "bbs-n\\xc3\\xb6de"},
       {"/a\\b/%c$", "a\\x5cb-\\x25c\\x24"},
   };
   const bool have_tool = HaveProgram("systemd-escape");
@@ -60,7 +62,9 @@ TEST(SystemdUnitsTest, UnitsSayWhatTheyShouldAndSystemdAnalyzeAcceptsThem) {
   const UnitCase cases[] = {
       {"plain names", "node1", "node1", {"ra/LASTCALL.BBS", "velmox/HISTORY.DAT"}},
       {"a working directory of its own", "node2", "work", {"LASTCALL.BBS"}},
-      {"specifiers, variables and spaces in the names", "no%de $x q", "w%rk \"$y\" 'q'",
+      {"specifiers, variables and spaces in the names",
+       "no%de $x q",
+       "w%rk \"$y\" 'q'",
        {"ca%ll s/L$A \"x\" \\'q'.BBS"}},
   };
   for (const auto& c : cases) {
@@ -102,9 +106,9 @@ TEST(SystemdUnitsTest, UnitsSayWhatTheyShouldAndSystemdAnalyzeAcceptsThem) {
               std::string::npos)
         << c.What << service;
     std::string want_watch;
-    for (const std::string& f : node.CallFiles) want_watch += "PathChanged=" + literal(f, false) + "\n";
-    EXPECT_NE(path.find("[Path]\n" + want_watch + "Unit=" + base + ".service\n"),
-              std::string::npos)
+    for (const std::string& f : node.CallFiles)
+      want_watch += "PathChanged=" + literal(f, false) + "\n";
+    EXPECT_NE(path.find("[Path]\n" + want_watch + "Unit=" + base + ".service\n"), std::string::npos)
         << c.What << path;
     EXPECT_NE(path.find("\nWantedBy=paths.target\n"), std::string::npos) << c.What;
     EXPECT_NE(timer.find("\nOnCalendar=*-*-* 00:00:30\n"), std::string::npos) << c.What;

@@ -80,8 +80,8 @@ std::vector<UnitFile> UnitsOf(const NodeSetup& node) {
           {base + ".timer", TimerUnit(node)}};
 }
 
-bool InstallUnits(const NodeSetup& node, const std::string& root, bool below_root,
-                  Systemd& systemd, std::string* why) {
+bool InstallUnits(const NodeSetup& node, const std::string& root, bool below_root, Systemd& systemd,
+                  std::string* why) {
   const std::string dir = root + kUnitDirectory;
   const std::vector<UnitFile> units = UnitsOf(node);
   const std::string made_by = MadeByLine(node);
@@ -122,8 +122,8 @@ bool InstallUnits(const NodeSetup& node, const std::string& root, bool below_roo
   return true;
 }
 
-bool RemoveUnits(const NodeSetup& node, const std::string& root, bool below_root,
-                 Systemd& systemd, std::string* why) {
+bool RemoveUnits(const NodeSetup& node, const std::string& root, bool below_root, Systemd& systemd,
+                 std::string* why) {
   const std::string base = UnitBaseName(node.NodeDir);
   const std::string dir = root + kUnitDirectory;
   const std::string made_by = MadeByLine(node);

@@ -36,11 +36,11 @@ class Systemd {
 // root is "" for the machine's own root, else an absolute directory;
 // below_root leaves systemd alone. Each step is said on standard output;
 // false with the reason in *why when refused or a step failed.
-bool InstallUnits(const NodeSetup& node, const std::string& root, bool below_root,
-                  Systemd& systemd, std::string* why);
+bool InstallUnits(const NodeSetup& node, const std::string& root, bool below_root, Systemd& systemd,
+                  std::string* why);
 // node.NodeDir is all that is used of the node.
-bool RemoveUnits(const NodeSetup& node, const std::string& root, bool below_root,
-                 Systemd& systemd, std::string* why);
+bool RemoveUnits(const NodeSetup& node, const std::string& root, bool below_root, Systemd& systemd,
+                 std::string* why);
 
 // A path made absolute against the current directory, its "." and ".."
 // steps and empty components taken out, without looking at the disk (for
