@@ -127,6 +127,9 @@ bool ReadNode(const std::string& node_dir, const std::string& work_dir, NodeSetu
     return false;
   }
   node->User = OwnerOf(st);
+  node->OwnerId = st.st_uid;
+  struct passwd* pw = getpwuid(st.st_uid);
+  node->OwnerGroupId = pw != nullptr ? pw->pw_gid : st.st_gid;
 
   // The call files' names start in the working directory, as a run's do.
   if (chdir(node->WorkDir.c_str()) != 0) {

@@ -7,6 +7,8 @@
 #ifndef TALVERO_TOOLS_SCHEDULE_NODE_SETUP_H_
 #define TALVERO_TOOLS_SCHEDULE_NODE_SETUP_H_
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -18,6 +20,8 @@ struct NodeSetup {
   std::string Program;      // NodeDir + "/talvero"
   std::string ControlFile;  // absolute, with its spelling on disk
   std::string User;         // the owner of TALVERO.CTL: name, or number
+  uid_t OwnerId = 0;        // that owner
+  gid_t OwnerGroupId = 0;   // the owner's own group (the file's without one)
   // The call files, absolute, each once, in the order of their lines.
   std::vector<std::string> CallFiles;
 };

@@ -3,7 +3,8 @@
 // systemd units (show, install, remove), or the crontab lines of a machine
 // without systemd (show --cron).
 #include <fcntl.h>
-#include <spawn.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,8 +21,6 @@
 #include "tools/schedule/node_setup.h"
 #include "tools/schedule/systemd_units.h"
 #include "tools/schedule/unit_files.h"
-
-extern char** environ;
 
 namespace {
 
@@ -70,30 +69,60 @@ int Refuse(const std::string& why) {
   return kExitFailure;
 }
 
-// Runs a program with our standard streams, or with its standard output
-// caught in *out; its exit code, or -1 when it did not exit.
-int RunProgram(const std::vector<std::string>& args, const std::string& cwd, std::string* out) {
+// Whom a program runs as: ourselves, or (when we are root) another user
+// with that user's groups, as systemd starts a service's User=.
+struct Identity {
+  bool Other = false;
+  uid_t Uid = 0;
+  gid_t Gid = 0;
+  std::vector<gid_t> Groups;
+};
+
+Identity OwnerIdentity(const NodeSetup& node) {
+  Identity id;
+  if (geteuid() != 0 || node.OwnerId == 0) return id;
+  id.Other = true;
+  id.Uid = node.OwnerId;
+  id.Gid = node.OwnerGroupId;
+  id.Groups = {id.Gid};
+  if (struct passwd* pw = getpwuid(node.OwnerId)) {
+    int n = 64;
+    std::vector<gid_t> groups(static_cast<size_t>(n));
+    if (getgrouplist(pw->pw_name, id.Gid, groups.data(), &n) < 0) {
+      groups.resize(static_cast<size_t>(n));
+      (void)getgrouplist(pw->pw_name, id.Gid, groups.data(), &n);
+    }
+    groups.resize(static_cast<size_t>(n));
+    id.Groups = groups;
+  }
+  return id;
+}
+
+// Runs a program in cwd ("" ours) as `as`, with our standard streams, or
+// with its standard output caught in *out; its exit code, or -1 when it did
+// not exit or could not be started.
+int RunProgram(const std::vector<std::string>& args, const std::string& cwd, std::string* out,
+               const Identity& as = Identity()) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   int pipe_fds[2] = {-1, -1};
   if (out != nullptr && pipe2(pipe_fds, O_CLOEXEC) != 0) return -1;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (out != nullptr) posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
-  // The child starts in cwd; ours is put back after the start.
-  char here[PATH_MAX];
-  const bool moved = !cwd.empty() && getcwd(here, sizeof here) != nullptr;
-  pid_t pid = -1;
-  int spawned = -1;
-  if (cwd.empty() || (moved && chdir(cwd.c_str()) == 0)) {
-    spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (out != nullptr && dup2(pipe_fds[1], STDOUT_FILENO) < 0) _exit(127);
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
+    if (as.Other && (setgroups(as.Groups.size(), as.Groups.data()) != 0 || setgid(as.Gid) != 0 ||
+                     setuid(as.Uid) != 0)) {
+      _exit(127);
+    }
+    execvp(argv[0], argv.data());
+    _exit(127);
   }
-  if (moved && chdir(here) != 0) spawned = spawned == 0 ? 0 : -1;
-  posix_spawn_file_actions_destroy(&actions);
   if (out != nullptr) {
     close(pipe_fds[1]);
-    if (spawned == 0) {
+    if (pid > 0) {
       char buf[4096];
       ssize_t n;
       while ((n = read(pipe_fds[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR)) {
@@ -102,7 +131,7 @@ int RunProgram(const std::vector<std::string>& args, const std::string& cwd, std
     }
     close(pipe_fds[0]);
   }
-  if (spawned != 0) return -1;
+  if (pid < 0) return -1;
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return -1;
@@ -118,15 +147,19 @@ bool ReadCheckedNode(const std::string& node_dir, const std::string& cwd, NodeSe
     Refuse(why);
     return false;
   }
+  // The check sees the files as the runs will: as the owner of TALVERO.CTL.
   std::string report;
-  const int code = RunProgram({node->Program, "--check"}, node->WorkDir, &report);
+  const int code =
+      RunProgram({node->Program, "--check"}, node->WorkDir, &report, OwnerIdentity(*node));
   if (code == 0) return true;
   if (code == 1) {
     std::fprintf(stderr, "%s: talvero --check finds fault with %s:\n%s", kName,
                  PrintableName(node->ControlFile).c_str(), report.c_str());
     std::fprintf(stderr, "%s: mend TALVERO.CTL and try again\n", kName);
   } else {
-    Refuse("cannot run " + PrintableName(node->Program) + " --check");
+    Refuse("cannot run " + PrintableName(node->Program) + " --check as " + node->User +
+           ", the owner of TALVERO.CTL, whom the runs run as: that user must be able to "
+           "reach the node and run its talvero");
   }
   return false;
 }

@@ -1,5 +1,6 @@
 // Whole-program tests of talvero-schedule on nodes laid out in temporary
 // directories, each with a copy of talvero and its TALVERO.CTL.
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -203,6 +204,33 @@ TEST(ScheduleProgramTest, CronLinesRunTheNodeEveryMinuteAndAfterMidnight) {
   ProcessResult ran = RunProcess({"sh", "-c", line});
   EXPECT_EQ(ran.ExitCode, 0) << ran.Err;
   EXPECT_TRUE(PathExists(dir.Join("node/txt/TODAYS.ASC")));
+}
+
+// The runs are the owner's of TALVERO.CTL, and so is the check before the
+// units are made: a node its owner cannot reach is refused even when root
+// asks.
+TEST(ScheduleProgramTest, TheOwnerOfTheControlFileRunsTheCheckAndTheRuns) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root may run the check as another user";
+  struct passwd* nobody = getpwnam("nobody");
+  if (nobody == nullptr) GTEST_SKIP() << "there is no user nobody";
+  TempDir dir;
+  LayNode(dir, {"TEXTPATH txt", "LASTCALL LASTCALL.BBS"}, {"node/txt/", "node/LASTCALL.BBS"});
+  const std::string node = dir.Join("node");
+  ASSERT_EQ(chown((node + "/TALVERO.CTL").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  ASSERT_EQ(chmod(dir.path().c_str(), 0700), 0);
+
+  ProcessResult refused = RunProcess({kSchedule, "show", node});
+  EXPECT_EQ(refused.ExitCode, 1) << refused.Out << refused.Err;
+  EXPECT_EQ(refused.Out, "");
+  EXPECT_NE(refused.Err.find(" --check as " + std::string(nobody->pw_name)), std::string::npos)
+      << refused.Err;
+
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  ASSERT_EQ(chown((node + "/txt").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  ProcessResult shown = RunProcess({kSchedule, "show", node});
+  ASSERT_EQ(shown.ExitCode, 0) << shown.Err;
+  EXPECT_EQ(Values(ShownUnits(shown.Out)[0].second, "User"),
+            std::vector<std::string>{nobody->pw_name});
 }
 
 TEST(ScheduleProgramTest, RefusesANodeItCannotSetUp) {
