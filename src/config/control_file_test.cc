@@ -1,4 +1,5 @@
 #include "config/control_file.h"
+#include "config/control_check.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -298,6 +299,32 @@ TEST(ProgramDirectoryTest, MissingControlFileGetsTheAdviceThatFits) {
     EXPECT_THROW(ReadControlFile(), ExitCalled) << c.ProgramPath;
     ASSERT_FALSE(platform.lines().empty()) << c.ProgramPath;
     EXPECT_EQ(platform.lines().back(), c.Advice) << c.ProgramPath;
+  }
+}
+
+// talvero --check gives the same advice for a missing TALVERO.CTL.
+TEST(ProgramDirectoryTest, CheckGivesTheAdviceThatFits) {
+  const std::string deep = "/" + std::string(70, 'd') + "/";
+  static const struct {
+    std::string ProgramPath;
+    std::string Advice;  // what the "cannot open" problem ends with
+  } cases[] = {
+      {"/usr/bin/talvero",
+       "file not found; no node belongs in /usr/bin/: start talvero by a link in the node's "
+       "directory (README, step 2)"},
+      {"/nonexistent/node1/talvero",
+       "file not found; copy " + std::string(kExampleControlFile) + " there and edit it"},
+      {deep + "talvero", "file not found; the program directory is too long for it to be found"},
+  };
+  for (const auto& c : cases) {
+    TestPlatform platform;
+    platform.set_program_path(c.ProgramPath);
+    platform.FailKind("OpenText", "TALVERO.CTL", kErrFileNotFound);
+    EXPECT_EQ(CheckControlFile(), c.ProgramPath == deep + "talvero" ? 2 : 1) << c.ProgramPath;
+    const std::string& out = platform.standard_output();
+    EXPECT_NE(out.find("TALVERO.CTL: " + c.Advice + "\n"), std::string::npos)
+        << c.ProgramPath << "\n"
+        << out;
   }
 }
 
