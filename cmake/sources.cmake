@@ -13,6 +13,7 @@ set(TALVERO_APP_SOURCES
 set(TALVERO_CALLS_SOURCES
   src/calls/call_table.cc
   src/calls/clock_time.cc
+  src/calls/hidden_callers.cc
   src/calls/today.cc)
 set(TALVERO_CONFIG_SOURCES
   src/config/control_check.cc
@@ -90,6 +91,7 @@ set(TALVERO_UNIT_TESTS
   src/app/run_test.cc
   src/calls/call_table_test.cc
   src/calls/clock_time_test.cc
+  src/calls/hidden_callers_test.cc
   src/config/control_file_test.cc
   src/fileutil/file_utils_test.cc
   src/platform/buffered_reader_test.cc
@@ -123,6 +125,7 @@ set(TALVERO_UNIT_TESTS_WINDOWS
 set(TALVERO_PROGRAM_TESTS
   tests/check_program_test.cc
   tests/full_disk_test.cc
+  tests/hide_program_test.cc
   tests/interrupt_test.cc
   tests/overlap_test.cc
   tests/program_path_test.cc

@@ -11,8 +11,12 @@
 //   line N: TEXTPATH <absolute dir>/ (the screens are written there)
 //   line N: LASTCALL <absolute path>: R records, C count today
 //   line N: VELMOX line L, <absolute path>: R records, C count today
+//           (either followed by ", H more left out by HIDE" when HIDE names
+//           some of the file's callers)
+//   line N: HTMLPATH <absolute dir>/ (the web pages are written there)
 //   line N: problem: <what is wrong, and what a run does about it>
 //   problem: <about the program directory or the file as a whole>
+//   line N: HIDE "<name>": H calls of today left out   (after every line)
 //   calls counted: C (a run takes at most 800)
 //   no problems found | P problem(s) found
 // Problems: a line holding an LF without CR before it (the file then reads
@@ -23,7 +27,8 @@
 // can hold, a name cut at 79 bytes, a TEXTPATH that does not exist or
 // cannot be written, a TEXTPATH or program directory over its limit of 67
 // bytes (the closing "/" included), control bytes in the BBS name, a
-// control file that cannot be opened.
+// control file that cannot be opened; a HTMLPATH as a TEXTPATH; a HIDE
+// line without a name, or one past the room for HIDE names.
 #ifndef TALVERO_CONFIG_CONTROL_CHECK_H_
 #define TALVERO_CONFIG_CONTROL_CHECK_H_
 
