@@ -50,9 +50,11 @@ set(TALVERO_PLATFORM_WINDOWS_SOURCES
 set(TALVERO_SCREENS_SOURCES
   src/screens/call_row.cc
   src/screens/day_rollover.cc
+  src/screens/html_page.cc
   src/screens/screen_files.cc
   src/screens/screen_lines.cc
   src/screens/todays_screen.cc
+  src/screens/web_pages.cc
   src/screens/welcome_screen.cc)
 set(TALVERO_SOURCES_SOURCES
   src/sources/call_sources.cc

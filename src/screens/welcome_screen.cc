@@ -6,6 +6,7 @@
 #include "screens/screen_files.h"
 #include "screens/screen_lines.h"
 #include "screens/screens.h"
+#include "screens/web_pages.h"
 #include "text/text_tools.h"
 
 namespace talvero {
@@ -43,6 +44,7 @@ void WriteWelcomeScreen() {
   out.Text(kClosingPrompt, TALVERO_HERE);
   out.Close(TALVERO_HERE);
   PutScreenInPlace(welcome, out.written(), TALVERO_HERE);
+  WriteWelcomePage(welcome.Target);
 }
 
 }  // namespace talvero
