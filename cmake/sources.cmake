@@ -134,4 +134,5 @@ set(TALVERO_PROGRAM_TESTS
   tests/program_runner.cc
   tests/readers_program_test.cc
   tests/screen_files_program_test.cc
-  tests/screens_program_test.cc)
+  tests/screens_program_test.cc
+  tests/web_pages_program_test.cc)
