@@ -105,6 +105,7 @@ set(TALVERO_UNIT_TESTS
   src/platform/windows_name_test.cc
   src/screens/call_row_test.cc
   src/screens/day_rollover_test.cc
+  src/screens/html_page_test.cc
   src/screens/todays_screen_test.cc
   src/screens/welcome_screen_test.cc
   src/sources/call_sources_test.cc
