@@ -411,5 +411,26 @@ TEST_F(WebPagesRun, APageThatDoesNotFitEndsWith101AndLeavesTheOldPage) {
   EXPECT_EQ(Listing(dir_.Path("www")), "TODAYS.HTM WELCOME1.HTM");
 }
 
+TEST(WebPagesCheck, CheckReportsAHtmlPathThatDoesNotExistOrCannotBeWritten) {
+  ProgramDir dir;
+  dir.MakeDir("www");
+  dir.Put("file", "not a directory");
+  dir.WriteControl({"HTMLPATH www", "HTMLPATH none", "HTMLPATH file"});
+
+  const ProcessResult r = dir.Run(0, {"--check"});
+
+  EXPECT_EQ(r.ExitCode, 1);
+  for (const std::string& want : {
+           "line 1: HTMLPATH " + dir.dir() + "www/ (the web pages are written there)\n",
+           std::string("line 2: problem: HTMLPATH \"none\" is not a directory that exists; a run "
+                       "ends when it writes the web pages\n"),
+           std::string("line 3: problem: HTMLPATH \"file\" is not a directory that exists; a run "
+                       "ends when it writes the web pages\n"),
+       }) {
+    EXPECT_NE(r.Out.find(want), std::string::npos) << want << "in:\n" << r.Out;
+  }
+  EXPECT_FALSE(dir.Has("www/TODAYS.HTM")) << "the check writes nothing";
+}
+
 }  // namespace
 }  // namespace talvero
