@@ -107,6 +107,7 @@ set(TALVERO_UNIT_TESTS
   src/screens/day_rollover_test.cc
   src/screens/html_page_test.cc
   src/screens/todays_screen_test.cc
+  src/screens/web_pages_test.cc
   src/screens/welcome_screen_test.cc
   src/sources/call_sources_test.cc
   src/sources/last_call_record_test.cc
