@@ -159,9 +159,11 @@ TEST_F(WebPagesRun, PagesAreValidHtmlThatShowsTheScreensAndTheCallersBytesAsText
   const ProcessResult r = dir_.Run(kDay);
 
   ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  // Each page's line follows its screen's; today's page is made from the
+  // new screen before the rollover puts that screen in place.
   const std::vector<std::string> want = {
-      "Sorting (4 calls)",        "writing txt/TODAYS.ASC", "Writing txt/YSTERDAY.ASC",
-      "writing www/YSTERDAY.HTM", "writing www/TODAYS.HTM", "writing txt/WELCOME1.ASC",
+      "Sorting (4 calls)",        "writing txt/TODAYS.ASC",   "writing www/TODAYS.HTM",
+      "Writing txt/YSTERDAY.ASC", "writing www/YSTERDAY.HTM", "writing txt/WELCOME1.ASC",
       "writing www/WELCOME1.HTM",
   };
   EXPECT_EQ(From(r.lines(), "Sorting (4 calls)"), want);
@@ -274,7 +276,9 @@ TEST_F(WebPagesRun, AnUnchangedPageIsLeftInPlaceAndAChangedOneReplaced) {
 }
 
 // The failures of a page are those of a screen: named on the console,
-// then the failure line, and nothing of the page in place but whole.
+// then the failure line, and nothing of the page in place but whole. As
+// today's page is made before today's screen is put in place, the old
+// screen then stays too, beside the old page.
 TEST_F(WebPagesRun, APageThatCannotBeWrittenEndsTheRunAsAScreenDoes) {
   static const struct {
     const char* Label;
@@ -306,6 +310,7 @@ TEST_F(WebPagesRun, APageThatCannotBeWrittenEndsTheRunAsAScreenDoes) {
     if (c.ReadOnlyPage) {
       EXPECT_EQ(dir.Get("www/TODAYS.HTM"), "the old page");
     }
+    EXPECT_FALSE(dir.Has("txt/TODAYS.ASC")) << c.Label;
   }
 }
 

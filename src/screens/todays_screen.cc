@@ -43,9 +43,10 @@ void WriteTodaysScreen() {
   out.Line("", TALVERO_HERE);
   out.Text(kClosingPrompt, TALVERO_HERE);
   out.Close(TALVERO_HERE);
+  const MadePage page = MakeTodaysPage(todays.Temp);
 
   RollOverDay();
-  WriteTodaysPage(todays.Target);
+  PutPageInPlace(page);
 }
 
 }  // namespace talvero

@@ -47,9 +47,11 @@ size_t ReadScreen(FileHandle f, size_t n) {
   return got;
 }
 
-void WritePage(const char* screen_name, const ShortString& source, const char* page_name,
-               const char* temp_name) {
-  const ScreenFile page = ScreenFileIn(HtmlPath, page_name, temp_name);
+MadePage MakePage(const char* screen_name, const ShortString& source, const char* page_name,
+                  const char* temp_name) {
+  MadePage made;
+  made.File = ScreenFileIn(HtmlPath, page_name, temp_name);
+  const ScreenFile& page = made.File;
   ConsoleLine("writing " + HtmlPath + page_name);
   RefuseReadOnlyIn(HtmlPath, page, page_name);
 
@@ -73,7 +75,9 @@ void WritePage(const char* screen_name, const ShortString& source, const char* p
   PutPageEnd(&sink);
   CloseOrDie(in, TALVERO_HERE);
   out.Close(TALVERO_HERE);
-  PutScreenInPlace(page, out.written(), TALVERO_HERE);
+  made.Size = out.written();
+  made.Made = true;
+  return made;
 }
 
 }  // namespace
@@ -88,18 +92,24 @@ void PrepareWebPages() {
   PrepareFilesIn(HtmlPath, kPages, 3);
 }
 
-void WriteTodaysPage(const ShortString& source) {
-  if (HtmlPages) WritePage(kTodaysName, source, kTodaysPage, kTodaysPageTemp);
+MadePage MakeTodaysPage(const ShortString& screen) {
+  if (!HtmlPages) return MadePage();
+  return MakePage(kTodaysName, screen, kTodaysPage, kTodaysPageTemp);
 }
 
-void WriteWelcomePage(const ShortString& source) {
-  if (HtmlPages) WritePage(kWelcomeName, source, kWelcomePage, kWelcomePageTemp);
+MadePage MakeWelcomePage(const ShortString& screen) {
+  if (!HtmlPages) return MadePage();
+  return MakePage(kWelcomeName, screen, kWelcomePage, kWelcomePageTemp);
+}
+
+void PutPageInPlace(const MadePage& page) {
+  if (page.Made) PutScreenInPlace(page.File, page.Size, TALVERO_HERE);
 }
 
 void WriteYesterdayPage(const ScreenFile& yesterday) {
   // A directory in YSTERDAY.ASC's place was left there, and no screen saved.
   if (!HtmlPages || yesterday.Entry.Kind == EntryKind::kDirectory) return;
-  WritePage(kYesterdayName, yesterday.Target, kYesterdayPage, kYesterdayPageTemp);
+  PutPageInPlace(MakePage(kYesterdayName, yesterday.Target, kYesterdayPage, kYesterdayPageTemp));
 }
 
 }  // namespace talvero

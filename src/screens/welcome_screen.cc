@@ -43,8 +43,9 @@ void WriteWelcomeScreen() {
   out.Line("", TALVERO_HERE);
   out.Text(kClosingPrompt, TALVERO_HERE);
   out.Close(TALVERO_HERE);
+  const MadePage page = MakeWelcomePage(welcome.Temp);
   PutScreenInPlace(welcome, out.written(), TALVERO_HERE);
-  WriteWelcomePage(welcome.Target);
+  PutPageInPlace(page);
 }
 
 }  // namespace talvero
