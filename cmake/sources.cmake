@@ -13,6 +13,7 @@ set(TALVERO_APP_SOURCES
 set(TALVERO_CALLS_SOURCES
   src/calls/call_table.cc
   src/calls/clock_time.cc
+  src/calls/hidden_callers.cc
   src/calls/today.cc)
 set(TALVERO_CONFIG_SOURCES
   src/config/control_check.cc
@@ -49,9 +50,11 @@ set(TALVERO_PLATFORM_WINDOWS_SOURCES
 set(TALVERO_SCREENS_SOURCES
   src/screens/call_row.cc
   src/screens/day_rollover.cc
+  src/screens/html_page.cc
   src/screens/screen_files.cc
   src/screens/screen_lines.cc
   src/screens/todays_screen.cc
+  src/screens/web_pages.cc
   src/screens/welcome_screen.cc)
 set(TALVERO_SOURCES_SOURCES
   src/sources/call_sources.cc
@@ -90,6 +93,7 @@ set(TALVERO_UNIT_TESTS
   src/app/run_test.cc
   src/calls/call_table_test.cc
   src/calls/clock_time_test.cc
+  src/calls/hidden_callers_test.cc
   src/config/control_file_test.cc
   src/fileutil/file_utils_test.cc
   src/platform/buffered_reader_test.cc
@@ -101,7 +105,9 @@ set(TALVERO_UNIT_TESTS
   src/platform/windows_name_test.cc
   src/screens/call_row_test.cc
   src/screens/day_rollover_test.cc
+  src/screens/html_page_test.cc
   src/screens/todays_screen_test.cc
+  src/screens/web_pages_test.cc
   src/screens/welcome_screen_test.cc
   src/sources/call_sources_test.cc
   src/sources/last_call_record_test.cc
@@ -123,10 +129,12 @@ set(TALVERO_UNIT_TESTS_WINDOWS
 set(TALVERO_PROGRAM_TESTS
   tests/check_program_test.cc
   tests/full_disk_test.cc
+  tests/hide_program_test.cc
   tests/interrupt_test.cc
   tests/overlap_test.cc
   tests/program_path_test.cc
   tests/program_runner.cc
   tests/readers_program_test.cc
   tests/screen_files_program_test.cc
-  tests/screens_program_test.cc)
+  tests/screens_program_test.cc
+  tests/web_pages_program_test.cc)

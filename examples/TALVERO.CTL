@@ -56,3 +56,25 @@ LASTCALL ra\LASTCALL.BBS
 ;   midnight count; they count among the "calls today" but not "on bbs".
 ;   Give one VELMOX line per mailer history file.
 VELMOX 1 velmox\HISTORY.DAT
+;
+; HIDE name
+;   Leaves the calls of one caller out of both screens and out of every
+;   count, as if they were not in the files: the sysop's own logins, a test
+;   account. The name runs to the end of the line, like the BBS name, and is
+;   compared without regard to letter case (a-z) and to the spaces around it:
+;   with the caller's name of a LASTCALL record, and with either name of a
+;   VELMOX record. A name that only begins like another does not match it.
+;   Give one HIDE line per name, anywhere in this file: each hides its
+;   caller's calls in every file, above or below it. Up to 64 names count.
+;   "talvero --check" tells how many of today's calls each one leaves out.
+;   Remove the ";" to hide the sysop:
+;HIDE Sysop
+;
+; HTMLPATH directory
+;   The directory into which the screens are also written as web pages:
+;   TODAYS.HTM and WELCOME1.HTM on every run, YSTERDAY.HTM whenever
+;   YSTERDAY.ASC is kept. Each page shows its screen as a caller sees it,
+;   colours and all, as talvero-view --html does. The directory must exist;
+;   it may be TEXTPATH itself. Without a HTMLPATH line no page is written.
+;   Remove the ";" to have the pages in www:
+;HTMLPATH www

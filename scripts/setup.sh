@@ -9,7 +9,8 @@
 #   test     what `make test` needs as well (the default): GoogleTest,
 #            faketime, clang and its libFuzzer runtime, chromium for the
 #            browser test of talvero-view --html, libpng for its pixel check,
-#            lintian and groff for the package and man page tests
+#            lintian and groff for the package and man page tests,
+#            python3-html5lib for the check of the web pages (HTMLPATH)
 #   windows  what `make windows` and `make test-windows` need on top of the
 #            build tools: the mingw-w64 cross compiler, wine, and
 #            GoogleTest's sources to build it for Windows
@@ -56,6 +57,7 @@ test_packages=(
   "lintian|command -v lintian"
   "groff-base|command -v groff"
   "systemd|command -v systemd-analyze"
+  "python3-html5lib|/usr/bin/python3 -c 'import html5lib'"
 )
 # The Windows build and its tests under wine:
 windows_packages=(

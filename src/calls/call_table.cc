@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/console.h"
+#include "calls/hidden_callers.h"
 #include "text/text_tools.h"
 
 namespace talvero {
@@ -33,6 +34,8 @@ uint16_t CallCount = 0;
 uint16_t BbsCallCount = 0;
 ShortString BbsName;
 ShortString TextPath;
+ShortString HtmlPath;
+bool HtmlPages = false;
 BoundedString<2> TodayDay;
 
 CallEntry* AddCall() {
@@ -90,6 +93,9 @@ void ClearCallTable() {
   BbsName.Clear();
   TextPath.Clear();
   TodayDay.Clear();
+  HtmlPath.Clear();
+  HtmlPages = false;
+  ClearHiddenCallers();
 }
 
 }  // namespace talvero

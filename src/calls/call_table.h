@@ -28,6 +28,10 @@ extern uint16_t BbsCallCount;
 extern ShortString BbsName;
 extern ShortString TextPath;
 extern BoundedString<2> TodayDay;
+// The HTMLPATH directory of the screens' web pages, completed as TextPath
+// is; the pages are written only when a HTMLPATH line was read.
+extern ShortString HtmlPath;
+extern bool HtmlPages;
 
 // Entry i, 1 <= i <= CallCount.
 inline CallEntry& CallAt(int i) { return CallTable[i - 1]; }
@@ -40,7 +44,8 @@ CallEntry* AddCall();
 // StartTime; entries with equal start times keep their order.
 void SortCalls();
 
-// Resets every process-wide value to zero or empty (used by StartUp).
+// Resets every process-wide value to zero or empty, the HIDE names
+// included (used by StartUp).
 void ClearCallTable();
 
 }  // namespace talvero

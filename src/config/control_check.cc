@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "calls/call_table.h"
+#include "calls/hidden_callers.h"
 #include "config/control_file.h"
 #include "config/control_text.h"
 #include "platform/buffered_reader.h"
@@ -99,12 +100,24 @@ class Checker {
   void CheckCallFile(int number, const char* keyword, const ControlLine& c);
   void CheckTextPath(int number, const ShortString& dir);
   void CheckBbsName(int number, const ShortString& name);
+  void CheckHide(int number, const ShortString& name);
+  void CheckHtmlPath(int number, const ShortString& dir);
+  void TakeHiddenCallers(FileHandle f);
+  void ListHideLines(const ShortString& name);
+  // Reads the control text once more: from the copy that the first reading
+  // kept, when it holds all of it, or from the file again.
+  template <typename Each>
+  void ReadAgain(const ShortString& name, Each each);
 
   ReportLine out_;
   int problems_ = 0;
   long calls_ = 0;
   long comments_ = 0;
+  // Today's calls that each HIDE name leaves out, by its place in the table.
+  long hidden_[kHiddenCallersMax] = {};
   BoundedString<2> today_;
+  bool whole_ = false;  // CheckCopy holds the whole text
+  size_t copied_ = 0;
 };
 
 // Whether the text holds bytes above 0x7F and all of them form UTF-8
@@ -138,6 +151,25 @@ bool IsUtf8Text(const ShortString& text) {
   return any;
 }
 
+// The copy of the control text that the later readings read.
+uint8_t CheckCopy[kControlCopyMax];
+
+template <typename Each>
+void Checker::ReadAgain(const ShortString& name, Each each) {
+  if (whole_) {
+    ControlText text(CheckCopy, copied_);
+    each(&text);
+    return;
+  }
+  FileHandle f = kNoFile;
+  if (Sys().OpenText(name, &f)) return;
+  {
+    ControlText text(f);
+    each(&text);
+  }
+  CloseOrDie(f, TALVERO_HERE);
+}
+
 // Whether TextToNum reads the word as a number: it gives 0 for a word that
 // is none, so a 0 counts only from a word that spells zero.
 bool IsNumber(const ShortString& word) {
@@ -156,6 +188,7 @@ bool IsNumber(const ShortString& word) {
 
 int Checker::Run() {
   today_ = TwoDigits(Sys().Today().Day);
+  ClearHiddenCallers();
 
   size_t full_length = 0;
   BoundedString<kProgramDirectoryMax> dir = ProgramDirectory(&full_length);
@@ -194,20 +227,22 @@ int Checker::Run() {
     }
     out_.End();
   } else {
-    {
-      ControlText text(f);
+    // The HIDE names first, as a run takes them: each hides its calls in
+    // the files of every LASTCALL and VELMOX line, above it or below.
+    TakeHiddenCallers(f);
+    ReadAgain(name, [this](ControlText* text) {
       int number = 0;
-      while (!text.AtEnd()) {
-        ShortString line = text.ReadLine();
+      while (!text->AtEnd()) {
+        ShortString line = text->ReadLine();
         ++number;
-        if (text.had_lone_lf()) {
+        if (text->had_lone_lf()) {
           Problem(number)
               .Text(
                   "holds an LF without a CR before it; lines end in CR LF, and a run reads "
                   "LF line ends as bytes of one long line")
               .End();
         }
-        if (text.was_cut()) {
+        if (text->was_cut()) {
           Problem(number).Text("longer than 255 bytes: a run reads only its first 255").End();
         }
         if (number == 1 && line.length() >= 3 && line.at(1) == 0xEF && line.at(2) == 0xBB &&
@@ -220,8 +255,8 @@ int Checker::Run() {
         }
         CheckLine(number, line);
       }
-    }
-    CloseOrDie(f, TALVERO_HERE);
+    });
+    ListHideLines(name);
   }
 
   if (comments_ > 0) {
@@ -275,6 +310,12 @@ void Checker::CheckLine(int number, const ShortString& line) {
     case ControlKeyword::kTextPath:
       CheckTextPath(number, c.Argument);
       break;
+    case ControlKeyword::kHide:
+      CheckHide(number, c.Argument);
+      break;
+    case ControlKeyword::kHtmlPath:
+      CheckHtmlPath(number, c.Argument);
+      break;
     case ControlKeyword::kUnknown:
       if (c.Keyword.empty()) {
         Problem(number).Text("empty line: a run reports it as an unknown keyword").End();
@@ -318,20 +359,32 @@ void Checker::CheckCallFile(int number, const char* keyword, const ControlLine& 
   (void)Sys().FindEntry(path, &size);
   const uint32_t records = static_cast<uint32_t>(size) / record_size;
   long counted = 0;
+  long hidden = 0;
   long damaged = 0;
   {
     BufferedReader in(f);
     for (uint32_t i = 0; i < records && !in.AtEnd(TALVERO_HERE); ++i) {
       const uint8_t* bytes = in.NextRecord(record_size, TALVERO_HERE);
+      bool taken;
+      int hidden_by;
       if (bbs) {
         LastCallRecord r = DecodeLastCallRecord(bytes);
         damaged += r.Damaged;
-        counted += JudgeLastCall(r) == LastCallVerdict::kTaken;
+        taken = JudgeLastCall(r) == LastCallVerdict::kTaken;
+        hidden_by = HiddenIndexOfLastCall(r);
       } else {
         MailerHistoryRecord r = DecodeMailerHistoryRecord(bytes);
         damaged += r.Damaged;
-        counted += MailerRecordIsToday(bytes, today_) &&
-                   JudgeMailerRecord(r, today_) == MailerVerdict::kTaken;
+        taken = MailerRecordIsToday(bytes, today_) &&
+                JudgeMailerRecord(r, today_) == MailerVerdict::kTaken;
+        hidden_by = HiddenIndexOfMailer(r);
+      }
+      if (!taken) continue;
+      if (hidden_by >= 0) {
+        ++hidden_[hidden_by];
+        ++hidden;
+      } else {
+        ++counted;
       }
     }
   }
@@ -345,8 +398,9 @@ void Checker::CheckCallFile(int number, const char* keyword, const ControlLine& 
       .Number(records)
       .Text(records == 1 ? " record, " : " records, ")
       .Number(counted)
-      .Text(" count today")
-      .End();
+      .Text(" count today");
+  if (hidden > 0) out_.Text(", ").Number(hidden).Text(" more left out by HIDE");
+  out_.End();
   const char* kind = bbs ? "last-callers" : "mailer history";
   if (static_cast<uint32_t>(size) % record_size != 0) {
     Problem(number)
@@ -421,6 +475,90 @@ void Checker::CheckBbsName(int number, const ShortString& name) {
         .Text("the BBS name is written in UTF-8, but the screens are code page 437: callers see \"")
         .Bytes(name)
         .Text("\"; save TALVERO.CTL in code page 437")
+        .End();
+  }
+}
+
+void Checker::TakeHiddenCallers(FileHandle f) {
+  {
+    ControlText text(f);
+    text.KeepCopy(CheckCopy, sizeof CheckCopy);
+    while (!text.AtEnd()) {
+      ControlLine c = ParseControlLine(text.ReadLine());
+      if (c.Kind == ControlKeyword::kHide) (void)HideCaller(c.Argument);
+    }
+    whole_ = text.copy_whole();
+    copied_ = text.copied();
+  }
+  CloseOrDie(f, TALVERO_HERE);
+}
+
+void Checker::CheckHide(int number, const ShortString& name) {
+  switch (HideCaller(name)) {
+    case HideResult::kEmpty:
+      Problem(number).Text("HIDE without a name: it hides nothing").End();
+      break;
+    case HideResult::kTableFull:
+      Problem(number)
+          .Text("more than ")
+          .Number(kHiddenCallersMax)
+          .Text(" HIDE names: a run hides nothing by this one")
+          .End();
+      break;
+    case HideResult::kAdded:
+    case HideResult::kAlreadyHidden:
+      break;
+  }
+}
+
+// After every call file is read: each HIDE line with a name and the calls
+// of today it leaves out.
+void Checker::ListHideLines(const ShortString& name) {
+  ReadAgain(name, [this](ControlText* text) {
+    int number = 0;
+    while (!text->AtEnd()) {
+      ControlLine c = ParseControlLine(text->ReadLine());
+      ++number;
+      if (c.Kind != ControlKeyword::kHide) continue;
+      const int index = HiddenCallerIndex(c.Argument);
+      if (index < 0) continue;
+      const long left_out = hidden_[index];
+      LineHead(number)
+          .Text("HIDE \"")
+          .Bytes(c.Argument)
+          .Text("\": ")
+          .Number(left_out)
+          .Text(left_out == 1 ? " call of today left out" : " calls of today left out")
+          .End();
+    }
+  });
+}
+
+void Checker::CheckHtmlPath(int number, const ShortString& dir) {
+  ShortString completed = dir;
+  CompleteTextPath(&completed);
+  if (DosError error = Sys().CanCreateIn(dir)) {
+    Problem(number).Text("HTMLPATH \"").Bytes(dir).Text("\" ");
+    if (error == kErrPathNotFound || error == kErrFileNotFound) {
+      out_.Text("is not a directory that exists");
+    } else {
+      out_.Text("cannot be written: ").Bytes(ErrorReason(error));
+    }
+    out_.Text("; a run ends when it writes the web pages").End();
+  } else {
+    LineHead(number)
+        .Text("HTMLPATH ")
+        .FullPath(dir)
+        .Text("/ (the web pages are written there)")
+        .End();
+  }
+  if (completed.length() > kTextPathMax) {
+    Problem(number)
+        .Text("HTMLPATH is ")
+        .Number(completed.length())
+        .Text(
+            " bytes long with its closing /, over the limit of 67: the pages' names would "
+            "be cut at 79 bytes")
         .End();
   }
 }

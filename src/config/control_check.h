@@ -10,9 +10,13 @@
 //   line N: TEXTPATH <absolute dir>/ (the screens are written there)
 //   line N: LASTCALL <absolute path>: R records, C count today
 //   line N: VELMOX line L, <absolute path>: R records, C count today
+//           (either followed by ", H more left out by HIDE" when HIDE names
+//           some of the file's callers)
+//   line N: HTMLPATH <absolute dir>/ (the web pages are written there)
 //   line N: problem: <what is wrong, and what a run does about it>
 //   problem: <about the program directory or the file as a whole>
 //   comments: K line(s)   (when there are any: counted, not listed)
+//   line N: HIDE "<name>": H calls of today left out   (after every line)
 //   calls counted: C (a run takes at most 800)
 //   no problems found | P problem(s) found
 // Problems: a line holding an LF without CR before it (the file then reads
@@ -26,7 +30,8 @@
 // name written in UTF-8 (the screens are code page 437), a UTF-8
 // byte-order mark at the start of the file, a tab in a line that is no
 // comment (only spaces separate words), a control file that cannot be
-// opened.
+// opened; a HTMLPATH as a TEXTPATH; a HIDE line without a name, or one
+// past the room for HIDE names.
 #ifndef TALVERO_CONFIG_CONTROL_CHECK_H_
 #define TALVERO_CONFIG_CONTROL_CHECK_H_
 

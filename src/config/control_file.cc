@@ -2,6 +2,7 @@
 
 #include "app/console.h"
 #include "calls/call_table.h"
+#include "calls/hidden_callers.h"
 #include "config/control_text.h"
 #include "platform/dos_error.h"
 #include "platform/fatal.h"
@@ -39,6 +40,32 @@ void ActOnLine(const ShortString& line) {
       break;
     case ControlKeyword::kTextPath:
       TextPath = c.Argument;
+      break;
+    case ControlKeyword::kHide:
+      // The names were taken before the first call was read (a name met
+      // again is already there); here only what hides nothing is told,
+      // where it stands.
+      switch (HideCaller(c.Argument)) {
+        case HideResult::kEmpty:
+          ConsoleLine(WarningLine("empty HIDE line; it hides nothing"));
+          break;
+        case HideResult::kTableFull: {
+          ShortString warning = WarningLine("more than ");
+          warning.Append(NumToText(kHiddenCallersMax));
+          warning.Append(" HIDE names; HIDE ");
+          warning.Append(c.Argument);
+          warning.Append(" hides nothing");
+          ConsoleLine(warning);
+          break;
+        }
+        case HideResult::kAdded:
+        case HideResult::kAlreadyHidden:
+          break;
+      }
+      break;
+    case ControlKeyword::kHtmlPath:
+      HtmlPath = c.Argument;
+      HtmlPages = true;
       break;
     case ControlKeyword::kUnknown:
       ConsoleLine(ErrorLine("unknown keyword " + c.Keyword));
@@ -81,6 +108,57 @@ void ExplainMissingControlFile(DosError error, const BoundedString<kProgramDirec
   ConsoleLine(line);
 }
 
+// Opens the control file, or tells why it cannot be opened and ends the run
+// with exit code 0.
+FileHandle OpenControlFile(const BoundedString<kProgramDirectoryMax>& dir, size_t full_length,
+                           const ShortString& name) {
+  FileHandle f = kNoFile;
+  if (DosError error = Sys().OpenText(name, &f)) {
+    ConsoleLine(ErrorLine("opening " + name + " file"));
+    ExplainMissingControlFile(error, dir, full_length, name);
+    Sys().Exit(0);
+  }
+  return f;
+}
+
+// The copy of the control text that the second reading reads.
+uint8_t ControlCopy[kControlCopyMax];
+
+// The names of every HIDE line, before any line acts: a HIDE line below a
+// LASTCALL line hides that file's calls as well. Gives the length of the
+// copy of the text, when *whole says that it holds all of it.
+size_t TakeHiddenCallers(FileHandle f, bool* whole) {
+  size_t copied = 0;
+  {
+    ControlText text(f);
+    text.KeepCopy(ControlCopy, sizeof ControlCopy);
+    while (!text.AtEnd()) {
+      ControlLine c = ParseControlLine(text.ReadLine());
+      if (c.Kind == ControlKeyword::kHide) (void)HideCaller(c.Argument);
+    }
+    *whole = text.copy_whole();
+    copied = text.copied();
+  }
+  CloseOrDie(f, TALVERO_HERE);
+  return copied;
+}
+
+void ActOnText(ControlText* text) {
+  bool warned = false;
+  while (!text->AtEnd()) {
+    ShortString line = text->ReadLine();
+    // A file saved with LF line ends reads as one line that swallows the
+    // rest: said once, before that line acts.
+    if (text->had_lone_lf() && !warned) {
+      ConsoleLine(
+          WarningLine("TALVERO.CTL has line ends of LF alone, read as part of a line: "
+                      "lines end in CR LF, see talvero --check"));
+      warned = true;
+    }
+    ActOnLine(line);
+  }
+}
+
 }  // namespace
 
 void ReadControlFile() {
@@ -96,32 +174,22 @@ void ReadControlFile() {
         WarningLine("the program directory is longer than 67 bytes (its closing / included): "
                     "install the program in a shorter one"));
   }
-  FileHandle f = kNoFile;
-  if (DosError error = Sys().OpenText(name, &f)) {
-    ConsoleLine(ErrorLine("opening " + name + " file"));
-    ExplainMissingControlFile(error, dir, full_length, name);
-    Sys().Exit(0);
-  }
-
-  {
-    ControlText text(f);
-    bool warned = false;
-    while (!text.AtEnd()) {
-      ShortString line = text.ReadLine();
-      // A file saved with LF line ends reads as one line that swallows the
-      // rest: said once, before that line acts.
-      if (text.had_lone_lf() && !warned) {
-        ConsoleLine(
-            WarningLine("TALVERO.CTL has line ends of LF alone, read as part of a line: "
-                        "lines end in CR LF, see talvero --check"));
-        warned = true;
-      }
-      ActOnLine(line);
+  bool whole = false;
+  const size_t copied = TakeHiddenCallers(OpenControlFile(dir, full_length, name), &whole);
+  if (whole) {
+    ControlText text(ControlCopy, copied);
+    ActOnText(&text);
+  } else {
+    FileHandle f = OpenControlFile(dir, full_length, name);
+    {
+      ControlText text(f);
+      ActOnText(&text);
     }
+    CloseOrDie(f, TALVERO_HERE);
   }
-  CloseOrDie(f, TALVERO_HERE);
 
   CompleteTextPath(&TextPath);
+  CompleteTextPath(&HtmlPath);
 }
 
 }  // namespace talvero

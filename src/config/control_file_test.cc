@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "calls/call_table.h"
+#include "calls/hidden_callers.h"
 #include "platform/dos_error.h"
 #include "platform/files.h"
 #include "testing/record_fixtures.h"
@@ -162,6 +163,53 @@ TEST_F(ControlFileTest, LastCallLinesReadTheirFiles) {
   EXPECT_EQ(Text(CallAt(1).Caller), "Ann, Kiel");
   EXPECT_EQ(Text(CallAt(2).Caller), "Bo, Rome");
   EXPECT_EQ(Text(CallAt(3).Caller), "Cy, Oslo");
+}
+
+// Every HIDE line is in force for every call, above or below it: the
+// control file is read for them before any line acts.
+TEST_F(ControlFileTest, HideLinesHideCallsOfEveryLineAndTellWhatHidesNothing) {
+  PutFile(dir_.Join("calls.bbs"), RecordFile(std::vector<LastCallRecord>{
+                                      LastCall(2, "Ann", "Kiel", 2400, "14:05", "14:20"),
+                                      LastCall(1, "Bo", "Rome", 9600, "08:00", "08:10")}));
+  std::string control = "HIDE\r\nLASTCALL " + dir_.path() + "/calls.bbs\r\nHIDE  bo \r\n";
+  for (int i = 1; i <= kHiddenCallersMax; ++i) control += "HIDE name " + std::to_string(i) + "\r\n";
+  control += "HIDE ann\r\nHIDE BO\r\n";
+  const std::string empty = "\xFE WARNING empty HIDE line; it hides nothing";
+  // 64 places: "bo" and names 1 to 63; "name 64" and "ann" find none,
+  // "BO" is there already.
+  EXPECT_EQ(Read(control), (std::vector<std::string>{
+                               empty, "Reading " + dir_.path() + "/calls.bbs",
+                               "\xFE WARNING more than 64 HIDE names; HIDE name 64 hides nothing",
+                               "\xFE WARNING more than 64 HIDE names; HIDE ann hides nothing"}));
+  ASSERT_EQ(CallCount, 1);
+  EXPECT_EQ(BbsCallCount, 1);
+  EXPECT_EQ(Text(CallAt(1).Caller), "Ann, Kiel");
+}
+
+TEST_F(ControlFileTest, HtmlPathFollowsTheTextPathRules) {
+  static const struct {
+    const char* Text;
+    bool Pages;
+    const char* HtmlPath;
+  } kCases[] = {
+      {"", false, ""},
+      {"HTMLPATH /srv/www\r\n", true, "/srv/www/"},
+      {"htmlpath www extra\r\n", true, "www/"},
+      {"HTMLPATH www  \r\n", true, "www  /"},
+      {"HTMLPATH\r\n", true, ""},
+      {"HTMLPATH a\r\nHTMLPATH b/\r\n", true, "b/"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Text);
+    TestPlatform platform;
+    platform.set_program_path(dir_.Join("talvero"));
+    PutFile(dir_.Join("TALVERO.CTL"), c.Text);
+    ReadControlFile();
+    EXPECT_EQ(platform.lines().size(), 1u);
+    EXPECT_EQ(HtmlPages, c.Pages);
+    EXPECT_EQ(Text(HtmlPath), c.HtmlPath);
+    EXPECT_EQ(Text(TextPath), "");
+  }
 }
 
 TEST_F(ControlFileTest, VelmoxLinesGiveTheLineNumber) {

@@ -104,6 +104,11 @@ int ControlText::Next() {
     return b;
   }
   if (ended_) return -1;
+  if (copy_ != nullptr) {
+    if (copy_pos_ < copy_end_) return copy_[copy_pos_++];
+    ended_ = true;
+    return -1;
+  }
   if (in_.AtEnd(TALVERO_HERE)) {
     ended_ = true;
     return -1;
@@ -112,6 +117,10 @@ int ControlText::Next() {
   if (b == kCtrlZ) {
     ended_ = true;
     return -1;
+  }
+  if (keep_ != nullptr && kept_ <= keep_cap_) {
+    if (kept_ < keep_cap_) keep_[kept_] = b;
+    ++kept_;
   }
   return b;
 }
@@ -136,6 +145,14 @@ ControlLine ParseControlLine(const ShortString& line) {
     c.Argument = ExtractWords(2, static_cast<uint8_t>(WordCount(line) - 1), line);
   } else if (c.Keyword == ShortString("TEXTPATH")) {
     c.Kind = ControlKeyword::kTextPath;
+    c.Argument = ExtractWords(2, 1, line);
+  } else if (c.Keyword == ShortString("HIDE")) {
+    // The name is cut as BBS cuts it; the spaces around it do not count
+    // when it is compared (hidden_callers.h).
+    c.Kind = ControlKeyword::kHide;
+    c.Argument = ExtractWords(2, static_cast<uint8_t>(WordCount(line) - 1), line);
+  } else if (c.Keyword == ShortString("HTMLPATH")) {
+    c.Kind = ControlKeyword::kHtmlPath;
     c.Argument = ExtractWords(2, 1, line);
   } else {
     c.Kind = ControlKeyword::kUnknown;

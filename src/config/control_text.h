@@ -40,10 +40,29 @@ enum class MissingControlAdvice : uint8_t { kCopyExample, kLinkFromNode, kDirect
 [[nodiscard]] MissingControlAdvice AdviseOnMissingControlFile(
     const BoundedString<kProgramDirectoryMax>& dir, size_t full_length);
 
+// Room for a copy of the control text in memory, so that it can be read a
+// second time (the HIDE names are taken before any line acts) also when the
+// file is a pipe, which gives its bytes once. A longer text is read from
+// its file again.
+constexpr size_t kControlCopyMax = 64 * 1024;
+
 // The control file's text, line by line. Reading failures end the run.
 class ControlText {
  public:
   explicit ControlText(FileHandle f) : in_(f) {}
+  // The text that an earlier reading kept whole (KeepCopy).
+  ControlText(const uint8_t* copy, size_t n) : in_(kNoFile), copy_(copy), copy_end_(n) {}
+
+  // Keeps each byte of the text, up to its end or its Ctrl-Z, in copy (room
+  // for cap bytes) as it is read.
+  void KeepCopy(uint8_t* copy, size_t cap) {
+    keep_ = copy;
+    keep_cap_ = cap;
+  }
+  // After the end of the text: whether the copy holds all of it, and its
+  // length.
+  bool copy_whole() const { return ended_ && kept_ <= keep_cap_; }
+  size_t copied() const { return kept_ < keep_cap_ ? kept_ : keep_cap_; }
 
   bool AtEnd();
   ShortString ReadLine();
@@ -59,13 +78,28 @@ class ControlText {
   int Next();
 
   BufferedReader in_;
+  const uint8_t* copy_ = nullptr;  // reading a kept copy: its bytes
+  size_t copy_end_ = 0;
+  size_t copy_pos_ = 0;
+  uint8_t* keep_ = nullptr;  // keeping a copy: where, its room, its bytes
+  size_t keep_cap_ = 0;      // (kept_ passes keep_cap_ when it did not fit)
+  size_t kept_ = 0;
   int held_ = -1;  // a byte looked at after a CR and given back
   bool ended_ = false;
   bool lone_lf_ = false;
   bool cut_ = false;
 };
 
-enum class ControlKeyword { kComment, kLastCall, kVelmox, kBbs, kTextPath, kUnknown };
+enum class ControlKeyword {
+  kComment,
+  kLastCall,
+  kVelmox,
+  kBbs,
+  kTextPath,
+  kHide,      // word 2 to the end of the line: a caller's name
+  kHtmlPath,  // word 2: the directory of the screens' web pages
+  kUnknown,
+};
 
 // What one line of the control file says.
 struct ControlLine {
@@ -73,7 +107,8 @@ struct ControlLine {
   ShortString Keyword;     // word 1, upper-cased; empty for a comment
   ShortString Number;      // VELMOX: word 2, as written
   int16_t LineNumber = 0;  // VELMOX: TextToNum of word 2
-  ShortString Argument;    // the path (LASTCALL, VELMOX), the name (BBS), the directory (TEXTPATH)
+  ShortString Argument;    // the path (LASTCALL, VELMOX), the name (BBS, HIDE), the directory
+                           // (TEXTPATH, HTMLPATH)
 };
 
 ControlLine ParseControlLine(const ShortString& line);

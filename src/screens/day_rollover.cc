@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "screens/screen_files.h"
 #include "screens/screens.h"
+#include "screens/web_pages.h"
 #include "text/added_lines.h"
 
 namespace talvero {
@@ -106,6 +107,7 @@ void RollOverDay() {
     } else {
       ConsoleLine("Writing " + YesterdayShown());
       SaveYesterday(todays.Target, yesterday);
+      WriteYesterdayPage(yesterday);
     }
   }
   PutScreenInPlace(todays, static_cast<size_t>(fresh_size), TALVERO_HERE);

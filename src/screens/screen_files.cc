@@ -71,11 +71,12 @@ void ClearTemporaryName(const ShortString& temp) {
 // link but leads nowhere usable (a loop, a directory that cannot be
 // reached): the link itself is then replaced, so that the BBS finds the
 // screen.
-ScreenFile Resolve(const char* name, const char* temp_name, DosError* link_error) {
+ScreenFile Resolve(const ShortString& dir, const char* name, const char* temp_name,
+                   DosError* link_error) {
   *link_error = kNoError;
   ScreenFile file;
-  file.Target = TextPath + name;
-  file.Temp = TextPath + temp_name;
+  file.Target = dir + name;
+  file.Temp = dir + temp_name;
   if (!InspectOwn(file.Target, &file.Entry) || !file.Entry.IsLink) return file;
 
   ShortString target;
@@ -83,24 +84,32 @@ ScreenFile Resolve(const char* name, const char* temp_name, DosError* link_error
     *link_error = e;
     return file;
   }
-  const ShortString dir = DirectoryOf(target);
-  RefuseLongName(dir);
+  const ShortString target_dir = DirectoryOf(target);
+  RefuseLongName(target_dir);
   file.Target = target;
-  file.Temp = dir + temp_name;
+  file.Temp = target_dir + temp_name;
   return file;
 }
 
 }  // namespace
 
 ScreenFile ScreenFileFor(const char* name, const char* temp_name) {
+  return ScreenFileIn(TextPath, name, temp_name);
+}
+
+ScreenFile ScreenFileIn(const ShortString& dir, const char* name, const char* temp_name) {
   DosError link_error;
-  return Resolve(name, temp_name, &link_error);
+  return Resolve(dir, name, temp_name, &link_error);
 }
 
 void RefuseReadOnly(const ScreenFile& file, const char* name) {
+  RefuseReadOnlyIn(TextPath, file, name);
+}
+
+void RefuseReadOnlyIn(const ShortString& dir, const ScreenFile& file, const char* name) {
   if (file.Entry.Kind != EntryKind::kFile || file.Entry.Writable) return;
   ShortString line = ErrorLine("replacing ");
-  line.Append(TextPath);
+  line.Append(dir);
   line.Append(name);
   line.Append(": access denied (the file is read-only)");
   FailSaying(line, kErrAccessDenied, TALVERO_HERE);
@@ -124,16 +133,21 @@ void PutScreenInPlace(const ScreenFile& file, size_t size, Location at) {
 }
 
 void PrepareScreenFiles() {
-  RefuseLongName(TextPath);
-  TakeRunLock(TextPath);
   static const char* const kScreens[][2] = {
       {kTodaysName, kTodaysTemp},
       {kYesterdayName, kYesterdayTemp},
       {kWelcomeName, kWelcomeTemp},
   };
-  for (const auto& screen : kScreens) {
+  PrepareFilesIn(TextPath, kScreens, 3);
+}
+
+void PrepareFilesIn(const ShortString& dir, const char* const (*names)[2], int count) {
+  RefuseLongName(dir);
+  TakeRunLock(dir);
+  for (int i = 0; i < count; ++i) {
+    const char* const* screen = names[i];
     DosError link_error;
-    const ScreenFile file = Resolve(screen[0], screen[1], &link_error);
+    const ScreenFile file = Resolve(dir, screen[0], screen[1], &link_error);
     if (link_error) {
       ShortString line = WarningLine("the link ");
       line.Append(file.Target);
@@ -144,7 +158,7 @@ void PrepareScreenFiles() {
     }
     // The temporary name in the text directory, and in a link's target
     // directory when the screen goes there.
-    const ShortString here = TextPath + screen[1];
+    const ShortString here = dir + screen[1];
     ClearTemporaryName(here);
     if (file.Temp != here) ClearTemporaryName(file.Temp);
   }

@@ -46,14 +46,26 @@ struct ScreenFile {
 // the screen names, and removes the temporary files a killed run left.
 void PrepareScreenFiles();
 
+// PrepareScreenFiles for files of another directory (the web pages of
+// HtmlPath): names[i][0] is a file's name, names[i][1] its temporary name.
+// The lock is the text directory's own when dir is that directory (the run
+// holds it already), and one of its own otherwise.
+void PrepareFilesIn(const ShortString& dir, const char* const (*names)[2], int count);
+
 // Ends the run with error 5, as creating the file would, when the screen's
 // file existed when it was looked up and the running user may not write it. (TODAYS.ASC is the
 // exception: it is replaced like any other.)
 void RefuseReadOnly(const ScreenFile& file, const char* name);
+// RefuseReadOnly for a file of the directory dir.
+void RefuseReadOnlyIn(const ShortString& dir, const ScreenFile& file, const char* name);
 
 // Where the screen `name` of TextPath goes, with its temporary name. Ends
 // the run on a link of another user or a target whose names are too long.
 [[nodiscard]] ScreenFile ScreenFileFor(const char* name, const char* temp_name);
+// ScreenFileFor for a file of the directory dir (empty or ending in a
+// separator).
+[[nodiscard]] ScreenFile ScreenFileIn(const ShortString& dir, const char* name,
+                                      const char* temp_name);
 
 // Puts the screen written under file.temp, of `size` bytes, in place as
 // file.target in one step, or ends the run (the failure at `at`). A screen

@@ -6,6 +6,7 @@
 #include "screens/screen_files.h"
 #include "screens/screen_lines.h"
 #include "screens/screens.h"
+#include "screens/web_pages.h"
 #include "text/text_tools.h"
 
 namespace talvero {
@@ -19,6 +20,7 @@ constexpr uint16_t kUnitId = 0x0602;
 // file the BBS will show.
 void WriteTodaysScreen() {
   PrepareScreenFiles();
+  PrepareWebPages();
   const ScreenFile todays = ScreenFileFor(kTodaysName, kTodaysTemp);
   ConsoleLine("writing " + TextPath + kTodaysName);
   BufferedWriter out(CreateNewOrDie(todays.Temp, TALVERO_HERE));
@@ -41,8 +43,10 @@ void WriteTodaysScreen() {
   out.Line("", TALVERO_HERE);
   out.Text(kClosingPrompt, TALVERO_HERE);
   out.Close(TALVERO_HERE);
+  const MadePage page = MakeTodaysPage(todays.Temp);
 
   RollOverDay();
+  PutPageInPlace(page);
 }
 
 }  // namespace talvero

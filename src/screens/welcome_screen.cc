@@ -6,6 +6,7 @@
 #include "screens/screen_files.h"
 #include "screens/screen_lines.h"
 #include "screens/screens.h"
+#include "screens/web_pages.h"
 #include "text/text_tools.h"
 
 namespace talvero {
@@ -42,7 +43,9 @@ void WriteWelcomeScreen() {
   out.Line("", TALVERO_HERE);
   out.Text(kClosingPrompt, TALVERO_HERE);
   out.Close(TALVERO_HERE);
+  const MadePage page = MakeWelcomePage(welcome.Temp);
   PutScreenInPlace(welcome, out.written(), TALVERO_HERE);
+  PutPageInPlace(page);
 }
 
 }  // namespace talvero

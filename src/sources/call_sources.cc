@@ -85,6 +85,8 @@ void ReadLastCalls(const ShortString& path) {
       LastCallRecord record =
           DecodeLastCallRecord(in.NextRecord(kLastCallRecordSize, TALVERO_HERE));
       if (JudgeLastCall(record) != LastCallVerdict::kTaken) continue;
+      // A hidden caller's call takes no place in the table and no count.
+      if (HiddenIndexOfLastCall(record) >= 0) continue;
       CallEntry* entry = AddCall();
       if (entry == nullptr) {
         // The file is still read to its end, so that a damaged end is
@@ -118,6 +120,7 @@ void ReadMailerHistory(int16_t line, const ShortString& path) {
         if (!MailerRecordIsToday(bytes, TodayDay)) continue;
         MailerHistoryRecord record = DecodeMailerHistoryRecord(bytes);
         if (JudgeMailerRecord(record, TodayDay) != MailerVerdict::kTaken) continue;
+        if (HiddenIndexOfMailer(record) >= 0) continue;
         CallEntry* entry = AddCall();
         if (entry == nullptr) {
           left_out.Add();

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "calls/hidden_callers.h"
 #include "sources/record_fields.h"
 
 namespace talvero {
@@ -38,6 +39,10 @@ void EncodeLastCallRecord(const LastCallRecord& record, uint8_t* out) {
   EncodeFixed16(record.Speed, out + kSpeedAt);
   EncodeText(record.LogonTime, out + kLogonTimeAt);
   EncodeText(record.LogoffTime, out + kLogoffTimeAt);
+}
+
+int HiddenIndexOfLastCall(const LastCallRecord& record) {
+  return HiddenCallerIndex(record.CallerName);
 }
 
 LastCallVerdict JudgeLastCall(const LastCallRecord& record) {

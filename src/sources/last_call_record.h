@@ -35,6 +35,10 @@ enum class LastCallVerdict { kTaken, kLogoffBeforeLogon };
 // Whether a run takes the record: only a logoff before the logon is left out.
 LastCallVerdict JudgeLastCall(const LastCallRecord& record);
 
+// The HIDE name (hidden_callers.h) the record's caller name matches, or -1:
+// a record of a hidden caller is left out, as if it were not in the file.
+int HiddenIndexOfLastCall(const LastCallRecord& record);
+
 // Fills a call entry from a record that is taken.
 void FillEntryFromLastCall(const LastCallRecord& record, CallEntry* entry);
 

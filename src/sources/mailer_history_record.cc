@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "calls/clock_time.h"
+#include "calls/hidden_callers.h"
 #include "sources/record_fields.h"
 #include "text/text_tools.h"
 
@@ -74,6 +75,11 @@ bool MailerRecordIsTodayInFull(const uint8_t* bytes, const BoundedString<2>& tod
   while (next < len && text[next] == kSpace) ++next;
   if (next == len) end = len;
   return CompareText(text + begin, end - begin, today.data(), today.length()) == 0;
+}
+
+int HiddenIndexOfMailer(const MailerHistoryRecord& record) {
+  const int first = HiddenCallerIndex(record.NamePart1);
+  return first >= 0 ? first : HiddenCallerIndex(record.NamePart2);
 }
 
 MailerVerdict JudgeMailerRecord(const MailerHistoryRecord& record, const BoundedString<2>& today) {

@@ -58,6 +58,11 @@ enum class MailerVerdict { kTaken, kOtherDay, kEndsAfterMidnight };
 
 MailerVerdict JudgeMailerRecord(const MailerHistoryRecord& record, const BoundedString<2>& today);
 
+// The HIDE name (hidden_callers.h) that either name part of the record
+// matches (the first part's when both do), or -1: a record of a hidden
+// caller is left out, as if it were not in the file.
+int HiddenIndexOfMailer(const MailerHistoryRecord& record);
+
 // Fills a call entry from a record that is taken; line is the VELMOX line's
 // number, of which the low 8 bits are stored.
 void FillEntryFromMailer(const MailerHistoryRecord& record, uint16_t line, CallEntry* entry);

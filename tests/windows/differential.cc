@@ -95,6 +95,15 @@ class Generator {
       inst.Files["ra/BIG.BBS"] = ManyCalls(Int(790, 900));
       lines.push_back("LASTCALL ra\\BIG.BBS");
     }
+    // Calls left out by name, and the screens also as web pages.
+    if (Chance(25)) {
+      lines.push_back("HIDE " + Pick({"jane doe", "  SYSOP ", "J\x94RG M\x81LLER", "Sys",
+                                      "Springfield", "m\x81nchen", ""}));
+    }
+    if (Chance(25)) {
+      inst.Directories.push_back("www");
+      lines.push_back("HTMLPATH " + Pick({"www", "WWW\\", "txt", "missing", ""}));
+    }
     std::shuffle(lines.begin() + 1, lines.end(), rng_);
 
     std::string ctl;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #endif
 
 #include "testing/process.h"
+#include "testing/record_fixtures.h"
 #include "testing/temp_dir.h"
 
 namespace talvero {
@@ -52,6 +54,30 @@ bool ReadPng(const std::string& path, Image* image) {
 }
 #endif
 
+// A headless chromium's screenshot of dir/page, 1000 pixels wide, as
+// dir/shot.png.
+ProcessResult Screenshot(const std::string& chromium, const TempDir& dir, const std::string& page,
+                         int height) {
+  std::vector<std::string> args = {"timeout",
+                                   "120",
+                                   chromium,
+                                   "--headless",
+                                   "--disable-gpu",
+                                   "--disable-quic",
+                                   "--no-first-run",
+                                   "--disable-background-networking",
+                                   "--disable-component-update",
+                                   "--disable-sync",
+                                   "--user-data-dir=" + dir.Join("profile"),
+                                   "--hide-scrollbars",
+                                   "--force-device-scale-factor=1",
+                                   "--window-size=1000," + std::to_string(height),
+                                   "--screenshot=" + dir.Join("shot.png")};
+  if (geteuid() == 0) args.push_back("--no-sandbox");
+  args.push_back("file://" + dir.Join(page));
+  return RunProcess(args);
+}
+
 TEST(HtmlBrowserTest, ChromiumShowsTheScreenInDosColoursAndEightyColumns) {
   std::string chromium = Chromium();
   if (chromium.empty()) {
@@ -70,24 +96,7 @@ TEST(HtmlBrowserTest, ChromiumShowsTheScreenInDosColoursAndEightyColumns) {
   ASSERT_EQ(html.ExitCode, 0) << html.Err;
   PutFile(dir.Join("screen.html"), html.Out);
 
-  std::vector<std::string> args = {"timeout",
-                                   "120",
-                                   chromium,
-                                   "--headless",
-                                   "--disable-gpu",
-                                   "--disable-quic",
-                                   "--no-first-run",
-                                   "--disable-background-networking",
-                                   "--disable-component-update",
-                                   "--disable-sync",
-                                   "--user-data-dir=" + dir.Join("profile"),
-                                   "--hide-scrollbars",
-                                   "--force-device-scale-factor=1",
-                                   "--window-size=1000,400",
-                                   "--screenshot=" + dir.Join("shot.png")};
-  if (geteuid() == 0) args.push_back("--no-sandbox");
-  args.push_back("file://" + dir.Join("screen.html"));
-  ProcessResult shot = RunProcess(args);
+  ProcessResult shot = Screenshot(chromium, dir, "screen.html", 400);
   ASSERT_EQ(shot.ExitCode, 0) << shot.Err;
   ASSERT_TRUE(PathExists(dir.Join("shot.png"))) << shot.Err;
 
@@ -125,6 +134,56 @@ TEST(HtmlBrowserTest, ChromiumShowsTheScreenInDosColoursAndEightyColumns) {
   double columns = static_cast<double>(widest) / wrapped;
   EXPECT_GT(columns, 70.0) << widest << " / " << wrapped;
   EXPECT_LT(columns, 90.0) << widest << " / " << wrapped;
+#endif
+}
+
+// The page a run of the program writes, TODAYS.HTM, in chromium: the rows
+// of its calls show the screens' colours, the times in light blue and the
+// caller in light cyan on the same pixel rows.
+TEST(HtmlBrowserTest, ChromiumShowsTheColoursOfARowOfTheRunsPage) {
+  std::string chromium = Chromium();
+  if (chromium.empty())
+    GTEST_SKIP() << "chromium is not installed (Debian: apt-get install chromium)";
+  TempDir dir;
+  std::filesystem::copy_file(TALVERO_BINARY, dir.Join("talvero"));
+  std::filesystem::create_directory(dir.Join("txt"));
+  std::filesystem::create_directory(dir.Join("www"));
+  // The caller's name of full blocks fills its cells with its colour.
+  const std::string blocks(30, '\xdb');
+  PutFile(dir.Join("lastcall.bbs"), RecordFile(std::vector<LastCallRecord>{
+                                        LastCall(1, blocks.c_str(), "", 28800, "14:05", "14:20")}));
+  PutFile(dir.Join("TALVERO.CTL"),
+          "BBS Browser Board\r\nTEXTPATH txt\r\nHTMLPATH www\r\nLASTCALL lastcall.bbs\r\n");
+  ProcessResult run = RunProcess({dir.Join("talvero")}, dir.path());
+  ASSERT_EQ(run.ExitCode, 0) << run.Err << run.Out;
+  ASSERT_TRUE(PathExists(dir.Join("www/TODAYS.HTM"))) << run.Err;
+
+  ProcessResult shot = Screenshot(chromium, dir, "www/TODAYS.HTM", 500);
+  ASSERT_EQ(shot.ExitCode, 0) << shot.Err;
+  ASSERT_TRUE(PathExists(dir.Join("shot.png"))) << shot.Err;
+#ifndef TALVERO_HAVE_PNG
+  GTEST_SKIP() << "libpng is not installed (Debian: apt-get install libpng-dev): the screenshot "
+                  "was taken but its pixels are not checked";
+#else
+  Image image;
+  ASSERT_TRUE(ReadPng(dir.Join("shot.png"), &image));
+  // The pixel rows of the caller's blocks, and in them the row's other colours.
+  int cyan_rows = 0, light_blue = 0, rule_blue = 0;
+  for (int y = 0; y < image.Height; ++y) {
+    int cyan = 0, blue = 0;
+    for (int x = 0; x < image.Width; ++x) {
+      cyan += image.at(x, y) == 0x55FFFF;
+      blue += image.at(x, y) == 0x5555FF;
+      rule_blue += image.at(x, y) == 0x0000AA;
+    }
+    if (cyan > 100) {
+      ++cyan_rows;
+      light_blue += blue;
+    }
+  }
+  EXPECT_GT(cyan_rows, 5) << "the caller's light cyan blocks";
+  EXPECT_GT(light_blue, 20) << "the row's times and line number in light blue";
+  EXPECT_GT(rule_blue, 50) << "the blue rule line";
 #endif
 }
 

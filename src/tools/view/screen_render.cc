@@ -1,5 +1,6 @@
 #include "tools/view/screen_render.h"
 
+#include "tools/common/tool_cli.h"
 #include "tools/common/visible_text.h"
 
 namespace talvero::view {
@@ -24,43 +25,13 @@ constexpr size_t kFlushAt = 4096;
 // white).
 constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-constexpr const char* kDosPalette[16] = {
-    "#000000", "#0000AA", "#00AA00", "#00AAAA", "#AA0000", "#AA00AA", "#AA5500", "#AAAAAA",
-    "#555555", "#5555FF", "#55FF55", "#55FFFF", "#FF5555", "#FF55FF", "#FFFF55", "#FFFFFF",
-};
-
 int HexDigit(uint8_t b) {
   if (b >= '0' && b <= '9') return b - '0';
   if (b >= 'A' && b <= 'F') return b - 'A' + 10;
   return -1;
 }
 
-void AppendHtmlEscaped(std::string* out, const std::string& text) {
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        *out += "&amp;";
-        break;
-      case '<':
-        *out += "&lt;";
-        break;
-      case '>':
-        *out += "&gt;";
-        break;
-      case '"':
-        *out += "&quot;";
-        break;
-      default:
-        // A name from the command line may hold any byte: no control byte
-        // goes into the page.
-        *out += IsControlByte(static_cast<uint8_t>(c)) ? '?' : c;
-    }
-  }
-}
-
 }  // namespace
-
-const char* DosColour(int colour) { return kDosPalette[colour & 0x0F]; }
 
 std::string AnsiAttribute(uint8_t attribute) {
   int fg = attribute & 0x0F;
@@ -74,9 +45,15 @@ std::string AnsiAttribute(uint8_t attribute) {
   return s;
 }
 
-ScreenRenderer::ScreenRenderer(RenderStyle style, ScreenSink* sink) : style_(style), sink_(sink) {}
+ScreenRenderer::ScreenRenderer(RenderStyle style, ScreenSink* sink)
+    : style_(style), sink_(sink), html_sink_(sink), html_(&html_sink_) {}
 
 void ScreenRenderer::Feed(const uint8_t* bytes, size_t n) {
+  if (style_ == RenderStyle::kHtml) {
+    if (every_control_visible_) html_.ShowEveryControlByte();
+    html_.Feed(bytes, n);
+    return;
+  }
   for (size_t i = 0; i < n; ++i) Byte(bytes[i]);
   if (out_.size() >= kFlushAt) {
     sink_->Write(out_);
@@ -119,9 +96,7 @@ void ScreenRenderer::Byte(uint8_t b) {
         state_ = State::kText;
         held_count_ = 0;
         if (attribute != attribute_) {
-          // An HTML span ends where its colour ends; an SGR sequence simply
-          // overrides the one before.
-          if (style_ == RenderStyle::kHtml) DropAttribute();
+          // An SGR sequence simply overrides the one before.
           attribute_ = attribute;
           attribute_shown_ = false;
         }
@@ -192,56 +167,25 @@ void ScreenRenderer::AbandonCode() {
   for (int i = 0; i < count; ++i) TextByte(held[i]);
 }
 
-void ScreenRenderer::OpenBlock() {
-  if (style_ != RenderStyle::kHtml || block_open_) return;
-  if (blocks_ > 0) out_ += "<div class=\"cleared\">^L: the screen is cleared</div>\n";
-  // A line end right after <pre> is dropped by the HTML parser: this one
-  // goes, so that an empty first line of the screen stays.
-  out_ += "<pre class=\"screen\">\n";
-  block_open_ = true;
-  ++blocks_;
-}
-
 void ScreenRenderer::ApplyAttribute() {
   if (attribute_shown_) return;
-  if (style_ == RenderStyle::kAnsi) {
-    out_ += AnsiAttribute(attribute_);
-  } else if (style_ == RenderStyle::kHtml) {
-    out_ += "<span class=\"f";
-    out_ += std::to_string(attribute_ & 0x0F);
-    out_ += " b";
-    out_ += std::to_string((attribute_ >> 4) & 0x07);
-    if (attribute_ & 0x80) out_ += " k";
-    out_ += "\">";
-  }
+  if (style_ == RenderStyle::kAnsi) out_ += AnsiAttribute(attribute_);
   attribute_shown_ = true;
 }
 
 void ScreenRenderer::DropAttribute() {
   if (!attribute_shown_) return;
-  if (style_ == RenderStyle::kAnsi) {
-    out_ += "\x1b[0m";
-  } else if (style_ == RenderStyle::kHtml) {
-    out_ += "</span>";
-  }
+  if (style_ == RenderStyle::kAnsi) out_ += "\x1b[0m";
   attribute_shown_ = false;
 }
 
 void ScreenRenderer::TextByte(uint8_t b) {
-  OpenBlock();
   ApplyAttribute();
-  std::string glyph;
-  AppendCp437(&glyph, b);
-  if (style_ == RenderStyle::kHtml) {
-    AppendHtmlEscaped(&out_, glyph);
-  } else {
-    out_ += glyph;
-  }
+  AppendCp437(&out_, b);
   at_line_start_ = false;
 }
 
 void ScreenRenderer::Visible(uint8_t control) {
-  OpenBlock();
   std::string name = CaretName(control);
   switch (style_) {
     case RenderStyle::kAnsi:
@@ -249,18 +193,14 @@ void ScreenRenderer::Visible(uint8_t control) {
       out_ += "\x1b[0;7m" + name + "\x1b[0m";
       break;
     case RenderStyle::kPlain:
-      out_ += name;
-      break;
     case RenderStyle::kHtml:
-      DropAttribute();
-      out_ += "<span class=\"ctl\" title=\"control byte\">" + name + "</span>";
+      out_ += name;
       break;
   }
   at_line_start_ = false;
 }
 
 void ScreenRenderer::NewLine() {
-  OpenBlock();
   // Colours end with the line, so that no background bleeds into the rest
   // of the terminal's line.
   DropAttribute();
@@ -276,17 +216,10 @@ void ScreenRenderer::ClearScreen() {
       at_line_start_ = true;
       break;
     case RenderStyle::kPlain:
+    case RenderStyle::kHtml:
       // Plain text keeps what was shown before; the text after starts on a
       // line of its own.
       if (!at_line_start_) out_ += '\n';
-      at_line_start_ = true;
-      break;
-    case RenderStyle::kHtml:
-      if (block_open_) {
-        DropAttribute();
-        out_ += "</pre>\n";
-        block_open_ = false;
-      }
       at_line_start_ = true;
       break;
   }
@@ -300,17 +233,16 @@ void ScreenRenderer::PauseHere() {
       sink_->Pause();
       break;
     case RenderStyle::kPlain:
-      break;
     case RenderStyle::kHtml:
-      OpenBlock();
-      DropAttribute();
-      out_ += "<span class=\"pause\" title=\"^A: the BBS waits here for Enter\">_</span>";
-      at_line_start_ = false;
       break;
   }
 }
 
 void ScreenRenderer::Finish() {
+  if (style_ == RenderStyle::kHtml) {
+    html_.Finish();
+    return;
+  }
   if (state_ == State::kAfterCr) {
     state_ = State::kText;
     Visible(kCarriageReturn);
@@ -318,14 +250,7 @@ void ScreenRenderer::Finish() {
     AbandonCode();
   }
   DropAttribute();
-  if (style_ == RenderStyle::kHtml) {
-    if (block_open_) {
-      out_ += "</pre>\n";
-      block_open_ = false;
-    } else if (blocks_ == 0) {
-      out_ += "<pre class=\"screen\"></pre>\n";
-    }
-  } else if (!at_line_start_) {
+  if (!at_line_start_) {
     out_ += '\n';
     at_line_start_ = true;
   }
@@ -333,47 +258,46 @@ void ScreenRenderer::Finish() {
   out_.clear();
 }
 
+namespace {
+
+class StringPageSink : public PageSink {
+ public:
+  void Put(const char* bytes, size_t n) override { Out.append(bytes, n); }
+  std::string Out;
+};
+
+}  // namespace
+
 std::string HtmlPageStart(const std::string& title) {
-  std::string s =
-      "<!DOCTYPE html>\n"
-      "<html lang=\"en\">\n"
-      "<head>\n"
-      "<meta charset=\"utf-8\">\n"
-      "<title>";
-  AppendHtmlEscaped(&s, title);
-  s += "</title>\n"
-       "<style>\n"
-       "body { background: #000000; color: #AAAAAA; margin: 16px;\n"
-       "       font-family: \"DejaVu Sans Mono\", \"Liberation Mono\", \"Courier New\", monospace; "
-       "}\n"
-       "h1 { font-size: 16px; font-weight: normal; color: #FFFFFF; margin: 16px 0 8px 0; }\n"
-       "pre.screen { font-family: inherit; font-size: 16px; line-height: 1.25; width: 80ch;\n"
-       "             margin: 0 0 8px 0; padding: 0; background: #000000; color: #AAAAAA;\n"
-       "             white-space: break-spaces; word-break: break-all; line-break: anywhere; }\n"
-       "div.cleared { font-size: 12px; color: #555555; margin: 0 0 8px 0; }\n"
-       ".ctl { color: #000000; background: #AAAAAA; }\n"
-       ".pause { animation: blink 1s steps(1) infinite; }\n"
-       ".k { animation: blink 1s steps(1) infinite; }\n"
-       "@keyframes blink { 50% { color: transparent; } }\n";
-  for (int c = 0; c < 16; ++c) {
-    s += ".f" + std::to_string(c) + " { color: " + kDosPalette[c] + "; }\n";
-  }
-  for (int c = 0; c < 8; ++c) {
-    s += ".b" + std::to_string(c) + " { background: " + kDosPalette[c] + "; }\n";
-  }
-  s += "</style>\n"
-       "</head>\n"
-       "<body>\n";
-  return s;
+  StringPageSink sink;
+  PutPageStart(&sink, title.data(), title.size());
+  return sink.Out;
 }
 
 std::string HtmlFileHeading(const std::string& name) {
-  std::string s = "<h1>";
-  AppendHtmlEscaped(&s, name);
-  s += "</h1>\n";
-  return s;
+  StringPageSink sink;
+  PutFileHeading(&sink, reinterpret_cast<const uint8_t*>(name.data()), name.size());
+  return sink.Out;
 }
 
-std::string HtmlPageEnd() { return "</body>\n</html>\n"; }
+std::string HtmlPageEnd() {
+  StringPageSink sink;
+  PutPageEnd(&sink);
+  return sink.Out;
+}
+
+std::string HtmlPageTitle(const std::vector<std::string>& files) {
+  if (files.size() != 1) return "TALVERO screens";
+  uint8_t start[kTitleScanBytes];
+  size_t got = 0;
+  std::string why;
+  if (std::FILE* f = tools::OpenForReading(files[0], &why)) {
+    got = std::fread(start, 1, sizeof start, f);
+    std::fclose(f);
+  }
+  static PageTitle title;
+  FindScreenTitle(start, got, &title);
+  return std::string(title.Text, title.Length);
+}
 
 }  // namespace talvero::view

@@ -16,6 +16,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "screens/html_page.h"
 
 namespace talvero::view {
 
@@ -32,7 +35,8 @@ class ScreenSink {
 enum class RenderStyle {
   kAnsi,   // ANSI SGR colours, ^L clears the screen, ^A pauses
   kPlain,  // the text alone: no escape sequences, no pauses
-  kHtml,   // the body of one file for the HTML page (see HtmlPageStart)
+  kHtml,   // the body of one file for the HTML page (see HtmlPageStart),
+           // by the program's own page renderer (screens/html_page.h)
 };
 
 class ScreenRenderer {
@@ -62,7 +66,16 @@ class ScreenRenderer {
   void AbandonCode();
   void ApplyAttribute();
   void DropAttribute();
-  void OpenBlock();
+
+  // The HTML style hands its output to the sink through this.
+  class HtmlSink : public PageSink {
+   public:
+    explicit HtmlSink(ScreenSink* to) : to_(to) {}
+    void Put(const char* bytes, size_t n) override { to_->Write(std::string(bytes, n)); }
+
+   private:
+    ScreenSink* to_;
+  };
 
   RenderStyle style_;
   ScreenSink* sink_;
@@ -73,10 +86,9 @@ class ScreenRenderer {
   uint8_t attribute_ = 0x07;      // in force for the next text
   bool attribute_shown_ = false;  // the output carries attribute_ now
   bool at_line_start_ = true;
-  // HTML: a <pre> block is open; blocks so far in this file.
-  bool block_open_ = false;
-  int blocks_ = 0;
   std::string out_;
+  HtmlSink html_sink_;
+  ScreenHtml html_;
 };
 
 // Whether the beginning of a file looks like a screen file: false, with the
@@ -89,16 +101,21 @@ bool LooksLikeScreen(const uint8_t* bytes, size_t n, const char** why);
 // (16 colours), bits 4-6 the background (8 colours), bit 7 blink.
 std::string AnsiAttribute(uint8_t attribute);
 
-// The HTML page around the screens: a standalone page with the DOS
-// 16-colour palette, a monospace font and 80-column screens, without
-// external resources. Between HtmlPageStart and HtmlPageEnd come, for each
-// file, HtmlFileHeading and the renderer's kHtml output.
+// The HTML page around the screens, the program's own (screens/html_page.h):
+// a standalone page with the DOS 16-colour palette, a monospace font and
+// 80-column screens, without external resources. Between HtmlPageStart and
+// HtmlPageEnd come, for each file, HtmlFileHeading and the renderer's kHtml
+// output.
 std::string HtmlPageStart(const std::string& title);
 std::string HtmlFileHeading(const std::string& name);
 std::string HtmlPageEnd();
 
-// The DOS palette colour of a 4-bit colour number, as "#RRGGBB".
-const char* DosColour(int colour);
+// The page's title for these files: the title line of a single screen file,
+// as the program's page of that screen has it; "TALVERO screens" for
+// several files.
+std::string HtmlPageTitle(const std::vector<std::string>& files);
+
+using talvero::DosColour;
 
 }  // namespace talvero::view
 

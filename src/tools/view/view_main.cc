@@ -169,8 +169,8 @@ int main(int argc, char** argv) {
   StdoutSink sink(!no_pause);
   bool all_shown = true;
   if (style == RenderStyle::kHtml) {
-    std::string title = files.size() == 1 ? files[0] : std::string("TALVERO screens");
-    sink.Write(talvero::view::HtmlPageStart(title));
+    // The title of the run's own page of the screen (TODAYS.HTM, ...).
+    sink.Write(talvero::view::HtmlPageStart(talvero::view::HtmlPageTitle(files)));
   }
   for (const std::string& path : files) {
     if (style == RenderStyle::kHtml) {

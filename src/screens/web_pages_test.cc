@@ -1,0 +1,148 @@
+// The web pages of a whole run under injected faults: every operation of a
+// new day's run with HTMLPATH is made to fail in turn, or the run is killed
+// right before it. Each page must then be whole, the old one or the new
+// one, and the next run must end as one run does.
+#include "screens/web_pages.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/run.h"
+#include "screens/html_page.h"
+#include "testing/record_fixtures.h"
+#include "testing/temp_dir.h"
+#include "testing/test_platform.h"
+
+namespace talvero {
+namespace {
+
+constexpr int kToday = 7;
+const char* const kPages[] = {"TODAYS.HTM", "WELCOME1.HTM", "YSTERDAY.HTM"};
+const char* const kOldPages[] = {"the old page of today", "the old welcome page",
+                                 "the old page of yesterday"};
+
+class StringSink : public PageSink {
+ public:
+  void Put(const char* bytes, size_t n) override { Out.append(bytes, n); }
+  std::string Out;
+};
+
+// The page of a screen file's bytes, as the page renderer makes it.
+std::string PageOf(const std::string& screen, const char* name) {
+  static PageTitle title;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(screen.data());
+  FindScreenTitle(bytes, screen.size(), &title);
+  StringSink sink;
+  PutPageStart(&sink, title.Text, title.Length);
+  PutFileHeading(&sink, reinterpret_cast<const uint8_t*>(name), std::strlen(name));
+  ScreenHtml html(&sink);
+  html.Feed(bytes, screen.size());
+  html.Finish();
+  PutPageEnd(&sink);
+  return sink.Out;
+}
+
+const char* const kScreens[] = {"TODAYS.ASC", "WELCOME1.ASC", "YSTERDAY.ASC"};
+
+class PageInstallation {
+ public:
+  PageInstallation() {
+    const std::string& d = dir_.path();
+    PutFile(dir_.Join("TALVERO.CTL"), "BBS The Fault Line\r\nTEXTPATH " + d + "/txt\r\nHTMLPATH " +
+                                          d + "/www\r\nLASTCALL " + d + "/LASTCALL.BBS\r\n");
+    PutFile(dir_.Join("LASTCALL.BBS"),
+            RecordFile(std::vector<LastCallRecord>{
+                LastCall(1, "Anna <Berg>", "Oslo & Co", 28800, "14:05", "14:20"),
+                LastCall(2, "Bert Kalm", "Turku", 14400, "09:10", "09:40")}));
+    std::filesystem::create_directory(dir_.Join("txt"));
+    std::filesystem::create_directory(dir_.Join("www"));
+    // A new day: the old screen of today is larger than the new one.
+    PutFile(dir_.Join("txt/TODAYS.ASC"), std::string(20000, 'y'));
+    for (int i = 0; i < 3; ++i) PutFile(dir_.Join("www/") + kPages[i], kOldPages[i]);
+  }
+
+  // Runs the whole program; the exit code, -1 when killed.
+  int Run(const std::function<void(TestPlatform&)>& inject, int* operations = nullptr) {
+    TestPlatform sys;
+    sys.set_program_path(dir_.Join("talvero"));
+    sys.set_day_of_month(kToday);
+    inject(sys);
+    int code = -1;
+    try {
+      RunProgram();
+    } catch (const ExitCalled& e) {
+      code = e.Code;
+    } catch (const KilledAt&) {
+    }
+    if (operations != nullptr) *operations = static_cast<int>(sys.operations().size());
+    return code;
+  }
+
+  std::string Page(int i) const { return GetFile(dir_.Join("www/") + kPages[i]); }
+  // The page of the screen now in place.
+  std::string PageOfScreen(int i) const {
+    return PageOf(GetFile(dir_.Join("txt/") + kScreens[i]), kScreens[i]);
+  }
+  std::vector<std::string> Www() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir_.Join("www"))) {
+      names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+ private:
+  TempDir dir_;
+};
+
+TEST(WebPagesFaultTest, EveryPageIsWholeWhateverOperationFailsOrWhereTheRunIsKilled) {
+  std::string fresh[3];
+  int operations = 0;
+  {
+    PageInstallation clean;
+    ASSERT_EQ(clean.Run([](TestPlatform&) {}, &operations), 0);
+    for (int i = 0; i < 3; ++i) {
+      fresh[i] = clean.Page(i);
+      ASSERT_NE(fresh[i], kOldPages[i]) << kPages[i];
+      EXPECT_EQ(fresh[i], clean.PageOfScreen(i)) << kPages[i];
+    }
+  }
+  ASSERT_GT(operations, 20);
+  const std::vector<std::string> clean_www = {"TODAYS.HTM", "WELCOME1.HTM", "YSTERDAY.HTM"};
+
+  for (int n = 1; n <= operations; ++n) {
+    for (int fault = 0; fault < 3; ++fault) {
+      PageInstallation inst;
+      const int code = inst.Run([&](TestPlatform& sys) {
+        if (fault == 0) sys.KillAtOperation(n);
+        if (fault == 1) sys.FailOperation(n, kErrDiskFull);
+        if (fault == 2) sys.FailOperation(n, kErrGeneralFailure);
+      });
+      const std::string tag = "operation " + std::to_string(n) + " fault " + std::to_string(fault) +
+                              " exit " + std::to_string(code);
+      // A page is the old one or the page of the screen now in place (a
+      // failure the run goes on after, such as a call file that cannot be
+      // opened, gives another screen and so another page).
+      for (int i = 0; i < 3; ++i) {
+        const std::string page = inst.Page(i);
+        EXPECT_TRUE(page == kOldPages[i] || page == inst.PageOfScreen(i))
+            << tag << ": " << kPages[i];
+      }
+      ASSERT_EQ(inst.Run([](TestPlatform&) {}), 0) << tag << ": the next run";
+      EXPECT_EQ(inst.Www(), clean_www) << tag << ": the next run";
+      EXPECT_EQ(inst.Page(0), inst.PageOfScreen(0)) << tag << ": the next run";
+      EXPECT_EQ(inst.Page(1), inst.PageOfScreen(1)) << tag << ": the next run";
+      if (HasFailure()) return;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace talvero
