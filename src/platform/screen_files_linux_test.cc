@@ -139,9 +139,10 @@ TEST_F(ScreenFilesLinuxTest, ReplaceKeepsTheOldEntrysNameAndPermissions) {
   EXPECT_EQ(kErrFileNotFound, sys_.Replace(At("missing"), At("dir2")));
 }
 
-// A second name for the old screen takes no space; a file with two names
-// keeps its permissions when one of them replaces another file.
-TEST_F(ScreenFilesLinuxTest, HardLinkAndMarkWritten) {
+// A second name for the old screen takes no space and is made from the
+// open file; a file with two names keeps its permissions when one of them
+// replaces another file.
+TEST_F(ScreenFilesLinuxTest, HardLinkAndMarkWrittenThroughTheOpenFile) {
   PutFile(Path("TODAYS.ASC"), "yesterday");
   ASSERT_EQ(0, chmod(Path("TODAYS.ASC").c_str(), 0644));
   PutFile(Path("YSTERDAY.ASC"), "older");
@@ -149,9 +150,13 @@ TEST_F(ScreenFilesLinuxTest, HardLinkAndMarkWritten) {
   struct timespec old_times[2] = {{946728000, 0}, {946728000, 0}};
   ASSERT_EQ(0, utimensat(AT_FDCWD, Path("TODAYS.ASC").c_str(), old_times, 0));
 
-  ASSERT_EQ(kNoError, sys_.HardLink(At("todays.asc"), At("YSTERDAY.NEW")));
-  EXPECT_EQ(kErrAccessDenied, sys_.HardLink(At("TODAYS.ASC"), At("YSTERDAY.ASC")));
-  ASSERT_EQ(kNoError, sys_.MarkWritten(At("YSTERDAY.NEW")));
+  FileHandle f = kNoFile;
+  ASSERT_EQ(kNoError, sys_.OpenScreen(At("todays.asc"), &f));
+  ASSERT_EQ(kNoError, sys_.HardLink(f, At("YSTERDAY.NEW")));
+  // Now of two names: neither linked again nor dated.
+  EXPECT_EQ(kErrAccessDenied, sys_.HardLink(f, At("OTHER.NEW")));
+  EXPECT_EQ(kErrAccessDenied, sys_.MarkWritten(f));
+  ASSERT_EQ(kNoError, sys_.Close(f));
   EntryInfo info;
   ASSERT_EQ(kNoError, sys_.Inspect(At("YSTERDAY.NEW"), &info));
   EXPECT_NE(info.Modified.Year, 2000);
@@ -159,6 +164,56 @@ TEST_F(ScreenFilesLinuxTest, HardLinkAndMarkWritten) {
   EXPECT_EQ("yesterday", GetFile(Path("YSTERDAY.ASC")));
   EXPECT_EQ(0644u, ModeOf(Path("TODAYS.ASC")));
   EXPECT_EQ("TODAYS.ASC YSTERDAY.ASC", ListDir(dir_.path()));
+}
+
+// A name swapped for a link to a file elsewhere: no operation follows it,
+// and the file elsewhere keeps its permissions, time, count of names and
+// bytes.
+TEST_F(ScreenFilesLinuxTest, ALinkWhereAScreenFileWasIsNeverFollowed) {
+  TempDir outside;
+  const std::string secret = outside.Join("secret");
+  PutFile(secret, "private");
+  ASSERT_EQ(0, chmod(secret.c_str(), 0600));
+  struct timespec old_times[2] = {{946728000, 0}, {946728000, 0}};
+  ASSERT_EQ(0, utimensat(AT_FDCWD, secret.c_str(), old_times, 0));
+  PutFile(Path("WELCOME1.ASC"), "old");
+  ASSERT_EQ(0, chmod(Path("WELCOME1.ASC").c_str(), 0644));
+  ASSERT_EQ(0, symlink(secret.c_str(), Path("WELCOME1.NEW").c_str()));
+
+  static const struct {
+    const char* Operation;
+    DosError Error;
+  } cases[] = {
+      {"OpenScreen", kErrAccessDenied},
+      {"Flush", kErrAccessDenied},
+      {"Replace", kErrAccessDenied},
+      {"ClearAttributes", kNoError},  // a link has no attributes to clear
+  };
+  for (const auto& c : cases) {
+    const std::string op = c.Operation;
+    DosError e;
+    FileHandle f = kNoFile;
+    if (op == "OpenScreen") e = sys_.OpenScreen(At("WELCOME1.NEW"), &f);
+    if (op == "Flush") e = sys_.Flush(At("WELCOME1.NEW"));
+    if (op == "Replace") e = sys_.Replace(At("WELCOME1.NEW"), At("WELCOME1.ASC"));
+    if (op == "ClearAttributes") e = sys_.ClearAttributes(At("WELCOME1.NEW"));
+    EXPECT_EQ(c.Error, e) << op;
+    EXPECT_EQ(kNoFile, f) << op;
+    struct stat st;
+    ASSERT_EQ(0, stat(secret.c_str(), &st));
+    EXPECT_EQ(0600u, st.st_mode & 07777) << op;
+    EXPECT_EQ(946728000, st.st_mtime) << op;
+    EXPECT_EQ(1u, st.st_nlink) << op;
+    EXPECT_EQ("private", GetFile(secret)) << op;
+    EXPECT_EQ("old", GetFile(Path("WELCOME1.ASC"))) << op;
+  }
+  // Neither a directory nor a FIFO is a screen file to open.
+  ASSERT_EQ(0, mkfifo(Path("fifo").c_str(), 0600));
+  ASSERT_EQ(0, mkdir(Path("dir").c_str(), 0755));
+  for (const char* name : {"fifo", "dir"}) {
+    FileHandle f = kNoFile;
+    EXPECT_EQ(kErrAccessDenied, sys_.OpenScreen(At(name), &f)) << name;
+  }
 }
 
 TEST_F(ScreenFilesLinuxTest, LinkTargetIsTheFullPathALinkLeadsTo) {
