@@ -37,6 +37,7 @@ set(TALVERO_PLATFORM_LINUX_SOURCES
   src/platform/console_linux.cc
   src/platform/dos_name.cc
   src/platform/files_linux.cc
+  src/platform/lock_file_linux.cc
   src/platform/names_linux.cc
   src/platform/program_path_linux.cc
   src/platform/screen_files_linux.cc)
@@ -124,6 +125,7 @@ set(TALVERO_PROGRAM_TESTS
   tests/check_program_test.cc
   tests/full_disk_test.cc
   tests/interrupt_test.cc
+  tests/other_users_test.cc
   tests/overlap_test.cc
   tests/program_path_test.cc
   tests/program_runner.cc

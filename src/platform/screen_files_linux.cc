@@ -96,9 +96,7 @@ int MoveOpenFile(const struct stat& file, const struct stat* replaced, const cha
 
 }  // namespace
 
-LinuxPlatform::~LinuxPlatform() {
-  for (int i = 0; i < lock_count_; ++i) close(locks_[i].Fd);
-}
+LinuxPlatform::~LinuxPlatform() { ReleaseLocks(); }
 
 DosError LinuxPlatform::CreateNew(const ShortString& name, FileHandle* out) {
   *out = kNoFile;
@@ -320,7 +318,10 @@ DosError LinuxPlatform::Flush(const ShortString& name) {
 }
 
 // The lock is flock on the directory itself: nothing is left in it, and the
-// kernel drops the lock when the process ends, however it ends.
+// kernel drops the lock when the process ends, however it ends. Where flock
+// is refused (a directory the user may search and write but not read, a
+// network file system without locks), a lock file made by an exclusive
+// create stands for it (see TakeLockFile).
 LockResult LinuxPlatform::TryLockDirectory(const ShortString& dir) {
   const char* path = ".";
   LinuxName n;
@@ -331,38 +332,39 @@ LockResult LinuxPlatform::TryLockDirectory(const ShortString& dir) {
     }
     path = n.Path;
   }
+  struct stat st;
+  if (stat(path, &st) != 0)
+    return errno == ENOENT ? LockResult::kNoDirectory : LockResult::kUnavailable;
+  if (!S_ISDIR(st.st_mode)) return LockResult::kUnavailable;
+  for (int i = 0; i < lock_count_; ++i) {
+    if (locks_[i].Device == st.st_dev && locks_[i].Inode == st.st_ino) return LockResult::kTaken;
+  }
+  if (lock_count_ == kMaxLocks) return LockResult::kUnavailable;
+  HeldLock held{-1,
+                static_cast<unsigned long long>(st.st_dev),
+                static_cast<unsigned long long>(st.st_ino),
+                {}};
   int fd;
   do {
     fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return errno == ENOENT ? LockResult::kNoDirectory : LockResult::kUnavailable;
-  struct stat st;
-  if (fstat(fd, &st) != 0) {
-    close(fd);
-    return LockResult::kUnavailable;
-  }
-  for (int i = 0; i < lock_count_; ++i) {
-    if (locks_[i].Device == st.st_dev && locks_[i].Inode == st.st_ino) {
-      close(fd);
+  if (fd >= 0) {
+    int r;
+    do {
+      r = flock(fd, LOCK_EX | LOCK_NB);
+    } while (r != 0 && errno == EINTR);
+    if (r == 0) {
+      held.Fd = fd;
+      locks_[lock_count_++] = held;
       return LockResult::kTaken;
     }
-  }
-  if (lock_count_ == kMaxLocks) {
+    const int err = errno;
     close(fd);
-    return LockResult::kUnavailable;
+    if (err == EWOULDBLOCK) return LockResult::kBusy;
   }
-  int r;
-  do {
-    r = flock(fd, LOCK_EX | LOCK_NB);
-  } while (r != 0 && errno == EINTR);
-  if (r != 0) {
-    int err = errno;
-    close(fd);
-    return err == EWOULDBLOCK ? LockResult::kBusy : LockResult::kUnavailable;
-  }
-  locks_[lock_count_++] = HeldLock{fd, static_cast<unsigned long long>(st.st_dev),
-                                   static_cast<unsigned long long>(st.st_ino)};
-  return LockResult::kTaken;
+  const LockResult result = TakeLockFile(path, &held);
+  if (result == LockResult::kTaken) locks_[lock_count_++] = held;
+  return result;
 }
 
 }  // namespace talvero

@@ -1,3 +1,4 @@
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -279,6 +280,80 @@ TEST_F(ScreenFilesLinuxTest, DirectoryLockIsHeldAgainstOtherProcesses) {
   EXPECT_EQ(LockResult::kTaken, sys_.TryLockDirectory(Name(dir_.path() + "/.")));
   EXPECT_EQ(LockResult::kNoDirectory, sys_.TryLockDirectory(At("none")));
   for (int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
+}
+
+// Runs fn in a child process, as another user (nobody) where the test runs
+// as root; its result as the exit code.
+template <typename Fn>
+int InChild(Fn fn) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
+      _exit(99);
+    }
+    _exit(fn());
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// Where flock cannot be had (a directory its user may search and write but
+// not read), a lock file made by an exclusive create serialises the runs: a
+// second run finds it busy, a killed run's is taken over, one of another
+// machine only once it is older than the longest wait, and a run that ends
+// takes its own away.
+TEST_F(ScreenFilesLinuxTest, WhereFlockIsRefusedALockFileStandsForIt) {
+  // The other user reaches the directory through the test's own.
+  ASSERT_EQ(0, chmod(dir_.path().c_str(), 0711));
+  const std::string locked = Path("locked");
+  ASSERT_EQ(0, mkdir(locked.c_str(), 0700));
+  if (geteuid() == 0) {
+    ASSERT_EQ(0, chown(locked.c_str(), 65534, 65534));
+  }
+  ASSERT_EQ(0, chmod(locked.c_str(), 0300));
+  const std::string lock_file = locked + "/TALVERO.LCK";
+  const ShortString dir = Name(locked);
+  struct stat st;
+
+  // Taken, then busy for a second run while the first lives; the first is
+  // killed (its platform never goes), leaving the file.
+  EXPECT_EQ(0, InChild([&] {
+              auto* first = new LinuxPlatform;
+              if (first->TryLockDirectory(dir) != LockResult::kTaken) return 1;
+              struct stat held;
+              if (stat(lock_file.c_str(), &held) != 0) return 2;
+              LinuxPlatform second;
+              if (second.TryLockDirectory(dir) != LockResult::kBusy) return 3;
+              return 0;
+            }));
+  ASSERT_EQ(0, stat(lock_file.c_str(), &st)) << "a killed run leaves its lock file";
+  // Its process is gone: the file is taken over, and goes with its new run.
+  EXPECT_EQ(0, InChild([&] {
+              LinuxPlatform next;
+              return next.TryLockDirectory(dir) == LockResult::kTaken ? 0 : 1;
+            }));
+  EXPECT_NE(0, stat(lock_file.c_str(), &st)) << "a run that ends takes its lock file away";
+
+  // Another machine's run: busy while the file is young, taken once it is
+  // older than the longest wait.
+  static const struct {
+    time_t Age;
+    LockResult Want;
+  } cases[] = {{5, LockResult::kBusy}, {120, LockResult::kTaken}};
+  for (const auto& c : cases) {
+    PutFile(lock_file, "another.machine 4242 123456\n");
+    struct timespec times[2] = {{time(nullptr) - c.Age, 0}, {time(nullptr) - c.Age, 0}};
+    ASSERT_EQ(0, utimensat(AT_FDCWD, lock_file.c_str(), times, 0));
+    EXPECT_EQ(0, InChild([&] {
+                LinuxPlatform run;
+                return run.TryLockDirectory(dir) == c.Want ? 0 : 1;
+              }))
+        << c.Age << " s old";
+    (void)unlink(lock_file.c_str());
+  }
+  ASSERT_EQ(0, chmod(locked.c_str(), 0700));
 }
 
 }  // namespace
