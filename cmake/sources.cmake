@@ -40,6 +40,7 @@ set(TALVERO_PLATFORM_LINUX_SOURCES
   src/platform/lock_file_linux.cc
   src/platform/names_linux.cc
   src/platform/program_path_linux.cc
+  src/platform/rename_order_linux.cc
   src/platform/screen_files_linux.cc)
 set(TALVERO_PLATFORM_WINDOWS_SOURCES
   src/platform/clock_windows.cc

@@ -85,7 +85,7 @@ class FuzzPlatform : public Platform {
   }
   DosError HardLink(FileHandle, const ShortString&) override { return kLinkUnsupported; }
   DosError MarkWritten(FileHandle f) override;
-  DosError Flush(const ShortString& name) override {
+  DosError Flush(const ShortString& name, bool) override {
     return files_.count(Str(name)) != 0 ? kNoError : kErrFileNotFound;
   }
   LockResult TryLockDirectory(const ShortString&) override { return LockResult::kTaken; }

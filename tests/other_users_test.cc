@@ -52,6 +52,21 @@ struct stat StatOf(const std::string& path) {
   return st;
 }
 
+// The bytes of a regular file, never through a link; "" for any other
+// entry.
+std::string RegularFileBytes(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return "";
+  std::string bytes;
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    char buf[4096];
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) bytes.append(buf, static_cast<size_t>(n));
+  }
+  close(fd);
+  return bytes;
+}
+
 void DateLongAgo(const std::string& path) {
   struct timespec times[2] = {{kLongAgo, 0}, {kLongAgo, 0}};
   ASSERT_EQ(0, utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW)) << path;
@@ -237,6 +252,7 @@ TEST_F(OtherUsersRun, NamesSwappedDuringRunsNeverReachAFileOutside) {
   const pid_t attacker = fork();
   ASSERT_GE(attacker, 0);
   if (attacker == 0) SwapNamesOnEvents(Txt(""), secret);
+  ASSERT_EQ(0, kill(attacker, SIGSTOP));
   struct Stop {
     pid_t Pid;
     ~Stop() {
@@ -261,7 +277,12 @@ TEST_F(OtherUsersRun, NamesSwappedDuringRunsNeverReachAFileOutside) {
       fs::rename(p_.Path("private/OLD.TMP"), Txt("TODAYS.ASC"));
       if (p_.Has("txt/YSTERDAY.ASC")) DateLongAgo(Txt("YSTERDAY.ASC"));
     }
+    ASSERT_EQ(0, kill(attacker, SIGCONT));
     const ProcessResult r = p_.Run();
+    // The other user holds still while the directory is looked at.
+    ASSERT_EQ(0, kill(attacker, SIGSTOP));
+    int status = 0;
+    ASSERT_EQ(attacker, waitpid(attacker, &status, WUNTRACED));
     EXPECT_GE(r.ExitCode, 0) << "run " << run << ": " << r.Err;
     if (r.ExitCode >= 0) ++codes[r.ExitCode];
 
@@ -273,9 +294,8 @@ TEST_F(OtherUsersRun, NamesSwappedDuringRunsNeverReachAFileOutside) {
     EXPECT_EQ(now.st_nlink, 1u) << "run " << run;
     EXPECT_EQ(p_.Get("private/secret"), secret_bytes) << "run " << run;
     for (const auto& e : fs::directory_iterator(Txt(""))) {
-      if (!e.is_regular_file() || e.is_symlink()) continue;
       const std::string name = e.path().filename().string();
-      EXPECT_EQ(p_.Get("txt/" + name).find("the private bytes"), std::string::npos)
+      EXPECT_EQ(RegularFileBytes(Txt(name)).find("the private bytes"), std::string::npos)
           << "run " << run << ": " << name;
     }
     if (HasFailure()) break;

@@ -41,7 +41,7 @@ class LinuxPlatform : public Platform {
   DosError OpenScreen(const ShortString& name, FileHandle* out) override;
   DosError HardLink(FileHandle existing, const ShortString& to) override;
   DosError MarkWritten(FileHandle f) override;
-  DosError Flush(const ShortString& name) override;
+  DosError Flush(const ShortString& name, bool replaces) override;
   [[nodiscard]] LockResult TryLockDirectory(const ShortString& dir) override;
 
   // console_linux.cc
@@ -83,6 +83,14 @@ class LinuxPlatform : public Platform {
   static constexpr int kMaxLocks = 4;
   HeldLock locks_[kMaxLocks] = {};
   int lock_count_ = 0;
+
+  // Whether the file system of a device writes a file's data before a
+  // plain rename onto another file (rename_order_linux.cc); the answer for
+  // the device last asked about is kept.
+  bool OrdersRenames(unsigned long long device);
+  unsigned long long order_device_ = 0;
+  bool order_known_ = false;
+  bool orders_ = false;
 
   bool console_is_terminal_ = false;
   bool colour_written_ = false;

@@ -87,8 +87,8 @@ class ContextPlatform : public PlatformWrapper {
   DosError MarkWritten(FileHandle f) override {
     return OnHandle("setting the time of", f, PlatformWrapper::MarkWritten(f));
   }
-  DosError Flush(const ShortString& name) override {
-    return Noted("writing", name, PlatformWrapper::Flush(name));
+  DosError Flush(const ShortString& name, bool replaces) override {
+    return Noted("writing", name, PlatformWrapper::Flush(name, replaces));
   }
   LockResult TryLockDirectory(const ShortString& dir) override {
     ClearFailureContext();

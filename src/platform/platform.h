@@ -126,8 +126,11 @@ class Platform {
   virtual DosError MarkWritten(FileHandle f) = 0;
   // Writes the file's data out to the disk, so that a power failure after
   // it is renamed into place cannot leave the name empty. Never follows a
-  // final link. A failure is a write's failure.
-  virtual DosError Flush(const ShortString& name) = 0;
+  // final link. A failure is a write's failure. When the file is to replace
+  // another (`replaces`) on a file system known to write such a file's data
+  // before the rename itself (ext4 in its default mode), nothing needs to
+  // be done.
+  virtual DosError Flush(const ShortString& name, bool replaces) = 0;
 
   // Locks.
 

@@ -58,7 +58,9 @@ class PlatformWrapper : public Platform {
     return target_->HardLink(existing, to);
   }
   DosError MarkWritten(FileHandle f) override { return target_->MarkWritten(f); }
-  DosError Flush(const ShortString& name) override { return target_->Flush(name); }
+  DosError Flush(const ShortString& name, bool replaces) override {
+    return target_->Flush(name, replaces);
+  }
   [[nodiscard]] LockResult TryLockDirectory(const ShortString& dir) override {
     return target_->TryLockDirectory(dir);
   }

@@ -69,15 +69,16 @@ int Renameat2(const char* from, const char* to, unsigned flags) {
 // Moves the open file `file`, named `from`, onto `to`; `replaced` is the
 // entry of `to` found before (nullptr when there was none). 0, -1 when
 // another entry than the file was under `from` or came under `to` (another
-// user swapped a name), or errno. Where the file system can swap two names
-// in one step, the file and the old entry swap and the old entry then goes,
-// so that a move found wrong is undone by swapping them back; elsewhere a
-// wrong move is only found after it.
+// user swapped a name), or errno. With `exchange`, where the file system
+// can swap two names in one step, the file and the old entry swap and the
+// old entry then goes, so that a move found wrong is undone by swapping
+// them back; otherwise a wrong move is only found after it, and the entry
+// another user put there stays, as they could have put it there by hand.
 int MoveOpenFile(const struct stat& file, const struct stat* replaced, const char* from,
-                 const char* to) {
+                 const char* to, bool exchange) {
   if (!SameEntry(file, from)) return -1;
   constexpr unsigned kExchange = 2;  // RENAME_EXCHANGE
-  if (replaced != nullptr) {
+  if (replaced != nullptr && exchange) {
     if (Renameat2(from, to, kExchange) == 0) {
       if (!SameEntry(file, to)) {
         (void)Renameat2(from, to, kExchange);
@@ -97,6 +98,15 @@ int MoveOpenFile(const struct stat& file, const struct stat* replaced, const cha
 }  // namespace
 
 LinuxPlatform::~LinuxPlatform() { ReleaseLocks(); }
+
+bool LinuxPlatform::OrdersRenames(unsigned long long device) {
+  if (!order_known_ || order_device_ != device) {
+    order_device_ = device;
+    orders_ = posix::OrdersReplacingRenames(device);
+    order_known_ = true;
+  }
+  return orders_;
+}
 
 DosError LinuxPlatform::CreateNew(const ShortString& name, FileHandle* out) {
   *out = kNoFile;
@@ -239,8 +249,12 @@ DosError LinuxPlatform::Replace(const ShortString& from, const ShortString& to) 
   }
   struct stat replaced;
   const bool replacing = target.Lookup == NameLookup::kFound && LstatOf(target, &replaced) == 0;
+  // ext4 writes a file's data before a plain rename onto another file, not
+  // before a swap of the two: there, the swap would lose what Flush left to
+  // that order.
+  const bool exchange = !(replacing && OrdersRenames(from_st.st_dev));
   const int moved =
-      MoveOpenFile(from_st, replacing ? &replaced : nullptr, source.Path, target.Path);
+      MoveOpenFile(from_st, replacing ? &replaced : nullptr, source.Path, target.Path, exchange);
   close(fd);
   if (moved == -1) return kErrAccessDenied;
   return moved == 0 ? kNoError : NameError(moved, target);
@@ -297,7 +311,7 @@ DosError LinuxPlatform::MarkWritten(FileHandle f) {
   return kNoError;
 }
 
-DosError LinuxPlatform::Flush(const ShortString& name) {
+DosError LinuxPlatform::Flush(const ShortString& name, bool replaces) {
   LinuxName n;
   if (DosError e = ResolveExisting(name, &n)) return e;
   int fd = OpenNoFollow(n.Path);
@@ -309,9 +323,11 @@ DosError LinuxPlatform::Flush(const ShortString& name) {
   } else if (!S_ISREG(st.st_mode)) {
     close(fd);
     return kErrAccessDenied;
-  } else if (fdatasync(fd) != 0 && errno != EINVAL) {
+  } else {
     // EINVAL: a file system that keeps nothing to write out.
-    err = errno;
+    if (!(replaces && OrdersRenames(st.st_dev)) && fdatasync(fd) != 0 && errno != EINVAL) {
+      err = errno;
+    }
   }
   close(fd);
   return err == 0 ? kNoError : DosErrorFromErrno(err, true);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/dos_error.h"
+#include "platform/linux_internal.h"
 #include "platform/linux_platform.h"
 #include "testing/short_text.h"
 #include "testing/temp_dir.h"
@@ -195,7 +196,7 @@ TEST_F(ScreenFilesLinuxTest, ALinkWhereAScreenFileWasIsNeverFollowed) {
     DosError e;
     FileHandle f = kNoFile;
     if (op == "OpenScreen") e = sys_.OpenScreen(At("WELCOME1.NEW"), &f);
-    if (op == "Flush") e = sys_.Flush(At("WELCOME1.NEW"));
+    if (op == "Flush") e = sys_.Flush(At("WELCOME1.NEW"), false);
     if (op == "Replace") e = sys_.Replace(At("WELCOME1.NEW"), At("WELCOME1.ASC"));
     if (op == "ClearAttributes") e = sys_.ClearAttributes(At("WELCOME1.NEW"));
     EXPECT_EQ(c.Error, e) << op;
@@ -354,6 +355,35 @@ TEST_F(ScreenFilesLinuxTest, WhereFlockIsRefusedALockFileStandsForIt) {
     (void)unlink(lock_file.c_str());
   }
   ASSERT_EQ(0, chmod(locked.c_str(), 0700));
+}
+
+// Only ext4 in its default mode is known to write a replacing file's data
+// before the rename; any other file system, or ext4 mounted otherwise, has
+// every screen flushed.
+TEST(RenameOrderTest, OnlyExt4InItsDefaultModeOrdersTheData) {
+  static const struct {
+    const char* Line;
+    bool IsDevice, Orders;
+  } cases[] = {
+      // clang-format off
+      {"28 1 254:0 / / rw,relatime - ext4 /dev/vda rw,discard,errors=remount-ro", true, true},
+      {"28 1 254:0 / / rw,relatime shared:1 master:2 - ext4 /dev/vda rw", true, true},
+      {"28 1 254:0 / /srv rw - ext4 /dev/vda rw,data=journal", true, true},
+      {"28 1 254:0 / /srv rw - ext4 /dev/vda rw,noauto_da_alloc", true, false},
+      {"28 1 254:0 / /srv rw - ext4 /dev/vda rw,data=writeback,discard", true, false},
+      {"28 1 254:0 / /srv rw - xfs /dev/vda rw,attr2,inode64", true, false},
+      {"28 1 254:0 / /srv rw - ext3 /dev/vda rw", true, false},
+      {"28 1 254:1 / /srv rw - ext4 /dev/vdb rw", false, false},
+      {"28 1 8:0 / /srv rw - ext4 /dev/sda rw", false, false},
+      {"", false, false},
+      {"28 1 254:0", true, false},
+      // clang-format on
+  };
+  for (const auto& c : cases) {
+    bool is_device = true;
+    EXPECT_EQ(posix::MountLineOrdersRenames(c.Line, 254, 0, &is_device), c.Orders) << c.Line;
+    EXPECT_EQ(is_device, c.IsDevice) << c.Line;
+  }
 }
 
 }  // namespace

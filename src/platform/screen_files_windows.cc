@@ -420,7 +420,10 @@ DosError WindowsPlatform::MarkWritten(FileHandle f) {
   return SetFileTime(h, nullptr, nullptr, &now) ? kNoError : LastError();
 }
 
-DosError WindowsPlatform::Flush(const ShortString& name) {
+// No file system of Windows is known to order a renamed file's data before
+// the rename: every file is written out.
+DosError WindowsPlatform::Flush(const ShortString& name, bool replaces) {
+  (void)replaces;
   Name n;
   if (DosError e = PrepareName(name, &n)) return e;
   HANDLE h = CreateFileA(n.Path, GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,

@@ -42,7 +42,7 @@ class WindowsPlatform : public Platform {
   DosError OpenScreen(const ShortString& name, FileHandle* out) override;
   DosError HardLink(FileHandle existing, const ShortString& to) override;
   DosError MarkWritten(FileHandle f) override;
-  DosError Flush(const ShortString& name) override;
+  DosError Flush(const ShortString& name, bool replaces) override;
   [[nodiscard]] LockResult TryLockDirectory(const ShortString& dir) override;
 
   void StartConsole() override;

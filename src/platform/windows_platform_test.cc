@@ -152,7 +152,7 @@ TEST_F(WindowsPlatformTest, ScreenFilesArePutInPlaceWhole) {
   // Of two names now: not dated again.
   EXPECT_EQ(kErrAccessDenied, sys_.MarkWritten(old));
   EXPECT_EQ(kNoError, sys_.Close(old));
-  EXPECT_EQ(kNoError, sys_.Flush(At("TODAYS.BAK")));
+  EXPECT_EQ(kNoError, sys_.Flush(At("TODAYS.BAK"), true));
   EXPECT_EQ(kNoError, sys_.Replace(At("YSTERDAY.NEW"), At("YSTERDAY.ASC")));
   EXPECT_EQ(kNoError, sys_.Replace(At("TODAYS.BAK"), At("TODAYS.ASC")));
   EXPECT_EQ("Sub YSTERDAY.ASC todays.asc", ListDir(dir_.path()));

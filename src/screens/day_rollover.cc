@@ -63,7 +63,7 @@ void SaveYesterday(const ScreenFile& todays, const ScreenFile& yesterday) {
   bool made = !keeps_own && !Sys().HardLink(source, yesterday.Temp);
   if (!made) {
     DosError e = CopyOpenToNewFile(source, yesterday.Temp);
-    if (!e) e = Sys().Flush(yesterday.Temp);
+    if (!e) e = Sys().Flush(yesterday.Temp, info.Kind == EntryKind::kFile);
     if (e) {
       // What part of a copy there is only takes space; the run ends with
       // the copy's error whether or not it goes.

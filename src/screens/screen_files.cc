@@ -164,7 +164,7 @@ void PutScreenInPlace(const ScreenFile& file, size_t size, Location at) {
   const bool same_size =
       file.Entry.Kind == EntryKind::kFile && static_cast<size_t>(file.Entry.Size) == size;
   if (same_size && LeftInPlace(file)) return;
-  if (DosError e = Sys().Flush(file.Temp)) {
+  if (DosError e = Sys().Flush(file.Temp, file.Entry.Kind == EntryKind::kFile)) {
     (void)EraseFile(file.Temp);
     FailWith(e, "writing", file.Temp, at);
   }

@@ -185,9 +185,9 @@ DosError TestPlatform::MarkWritten(FileHandle f) {
   return e;
 }
 
-DosError TestPlatform::Flush(const ShortString& name) {
+DosError TestPlatform::Flush(const ShortString& name, bool replaces) {
   if (Injected("Flush", NameOf(name))) return fail_error_;
-  return PlatformWrapper::Flush(name);
+  return PlatformWrapper::Flush(name, replaces);
 }
 
 LockResult TestPlatform::TryLockDirectory(const ShortString& dir) {

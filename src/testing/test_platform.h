@@ -133,7 +133,7 @@ class TestPlatform : public PlatformWrapper {
   DosError OpenScreen(const ShortString& name, FileHandle* out) override;
   DosError HardLink(FileHandle existing, const ShortString& to) override;
   DosError MarkWritten(FileHandle f) override;
-  DosError Flush(const ShortString& name) override;
+  DosError Flush(const ShortString& name, bool replaces) override;
   LockResult TryLockDirectory(const ShortString& dir) override;
 
   void StartConsole() override {}
