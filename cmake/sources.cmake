@@ -38,8 +38,10 @@ set(TALVERO_PLATFORM_LINUX_SOURCES
   src/platform/console_linux.cc
   src/platform/dos_name.cc
   src/platform/files_linux.cc
+  src/platform/lock_file_linux.cc
   src/platform/names_linux.cc
   src/platform/program_path_linux.cc
+  src/platform/rename_order_linux.cc
   src/platform/screen_files_linux.cc)
 set(TALVERO_PLATFORM_WINDOWS_SOURCES
   src/platform/clock_windows.cc
@@ -131,6 +133,7 @@ set(TALVERO_PROGRAM_TESTS
   tests/full_disk_test.cc
   tests/hide_program_test.cc
   tests/interrupt_test.cc
+  tests/other_users_test.cc
   tests/overlap_test.cc
   tests/program_path_test.cc
   tests/program_runner.cc

@@ -118,8 +118,10 @@ DosError FuzzPlatform::Replace(const ShortString& from, const ShortString& to) {
   return kNoError;
 }
 
-DosError FuzzPlatform::MarkWritten(const ShortString& name) {
-  return files_.count(Str(name)) != 0 ? kNoError : kErrFileNotFound;
+DosError FuzzPlatform::MarkWritten(FileHandle f, uint32_t names) {
+  (void)names;
+  FUZZ_CHECK(open_.count(f) == 1, "time set on a handle that is not open");
+  return kNoError;
 }
 
 DosError FuzzPlatform::ConsoleLine(const uint8_t* bytes, size_t n) {

@@ -80,8 +80,14 @@ class FuzzPlatform : public Platform {
   DosError Inspect(const ShortString& name, EntryInfo* info) override;
   DosError LinkTarget(const ShortString&, ShortString*) override { return kLinkUnsupported; }
   DosError Replace(const ShortString& from, const ShortString& to) override;
-  DosError HardLink(const ShortString&, const ShortString&) override { return kLinkUnsupported; }
-  DosError MarkWritten(const ShortString& name) override;
+  DosError OpenScreen(const ShortString& name, FileHandle* out) override {
+    return OpenFile(Str(name), false, out);
+  }
+  DosError HardLink(FileHandle, const ShortString&) override { return kLinkUnsupported; }
+  DosError MarkWritten(FileHandle f, uint32_t names) override;
+  DosError Flush(const ShortString& name, bool) override {
+    return files_.count(Str(name)) != 0 ? kNoError : kErrFileNotFound;
+  }
   LockResult TryLockDirectory(const ShortString&) override { return LockResult::kTaken; }
 
   void StartConsole() override {}

@@ -113,10 +113,9 @@ TEST(FullDiskTest, NewScreenThatDoesNotFitEndsWith101AndLeavesTheOldScreens) {
   EXPECT_EQ(p.Get("txt/TODAYS.ASC"), old_todays);
   EXPECT_EQ(p.Get("txt/YSTERDAY.ASC"), old_ysterday);
   EXPECT_FALSE(p.Has("txt/WELCOME1.ASC"));
-  // What reached the disk is the beginning of the new screen.
-  std::string part = p.Get("txt/TODAYS.BAK");
-  EXPECT_LT(part.size(), whole.size());
-  EXPECT_EQ(part, whole.substr(0, part.size()));
+  // What part of the new screen reached the disk is gone again: it only
+  // took space.
+  EXPECT_FALSE(p.Has("txt/TODAYS.BAK"));
 }
 
 // On a new day the save of yesterday's screen meets a full disk. It needs

@@ -4,14 +4,17 @@
 // and a BBS reading TODAYS.ASC while runs replace it. Each ends exactly as
 // one run would have.
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -199,6 +202,93 @@ TEST(OverlapTest, ReaderAlwaysFindsAWholeTodaysScreen) {
   reader.join();
   EXPECT_GT(reads.load(), 0);
   EXPECT_EQ(bad.load(), 0) << "of " << reads.load() << " reads";
+}
+
+// Where no flock can be had on the text directory (its user may search and
+// write it but not read it, as on a network file system without locks),
+// the runs serialise through a lock file: eight installations sharing the
+// directory, started at once on each new day while a BBS reads TODAYS.ASC,
+// all end well and leave the screens of one run, and the reader never
+// finds a screen cut short. Where the test runs as root the runs are
+// another user's, as root may read any directory.
+TEST(OverlapTest, WithoutFlockALockFileKeepsOverlappingRunsWhole) {
+  const bool root = geteuid() == 0;
+  if (root && !HaveProgram("setpriv")) GTEST_SKIP() << "setpriv is not installed";
+  constexpr int kInstallations = 8;
+  std::vector<std::unique_ptr<ProgramDir>> dirs;
+  for (int i = 0; i < kInstallations; ++i) dirs.push_back(std::make_unique<ProgramDir>());
+  const ProgramDir& shared = *dirs[0];
+  for (const auto& d : dirs) {
+    Install(*d, &shared);
+    fs::permissions(d->Path(""), fs::perms::owner_all | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read |
+                                     fs::perms::others_exec);
+    fs::permissions(d->Path("talvero"), fs::perms::owner_all | fs::perms::group_exec |
+                                            fs::perms::others_exec | fs::perms::group_read |
+                                            fs::perms::others_read);
+  }
+  LayNewDay(shared);
+  const std::string txt = shared.Path("txt");
+  if (root) {
+    for (const char* name : {"", "/TODAYS.ASC", "/YSTERDAY.ASC", "/WELCOME1.ASC"}) {
+      ASSERT_EQ(0, chown((txt + name).c_str(), 65534, 65534)) << name;
+    }
+  }
+  ASSERT_EQ(0, chmod(txt.c_str(), 0300));
+  std::vector<std::string> as_run;
+  if (root) as_run = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  auto run_argv = [&](const ProgramDir& d) {
+    std::vector<std::string> argv = as_run;
+    argv.push_back(d.Path("talvero"));
+    return argv;
+  };
+  // One run alone gives the screens every round must end with.
+  ASSERT_EQ(RunCommand(run_argv(shared), shared.Path("")).ExitCode, 0);
+  const std::string fresh = shared.Get("txt/TODAYS.ASC");
+  const std::string welcome = shared.Get("txt/WELCOME1.ASC");
+  ASSERT_NE(fresh, kOldTodays);
+
+  std::atomic<bool> done{false};
+  std::atomic<int> reads{0};
+  std::atomic<int> bad{0};
+  std::thread reader([&] {
+    while (!done) {
+      const std::string got = shared.Get("txt/TODAYS.ASC");
+      if (got != fresh && got != kOldTodays) ++bad;
+      ++reads;
+    }
+  });
+  int failed_runs = 0;
+  for (int round = 0; round < 10; ++round) {
+    // A new day: the old screen put back larger and older, in one step.
+    shared.Put("OLD.TMP", kOldTodays);
+    shared.MarkOld("OLD.TMP");
+    if (root) {
+      ASSERT_EQ(0, chown(shared.Path("OLD.TMP").c_str(), 65534, 65534));
+    }
+    fs::rename(shared.Path("OLD.TMP"), txt + "/TODAYS.ASC");
+    shared.MarkOld("txt/YSTERDAY.ASC");
+    std::vector<int> pids;
+    for (const auto& d : dirs) {
+      pids.push_back(StartDetached(run_argv(*d), d->Path(""), {"ASAN_OPTIONS=detect_leaks=0"}));
+    }
+    for (int pid : pids) failed_runs += WaitForExit(pid) != 0;
+    EXPECT_EQ(shared.Get("txt/TODAYS.ASC"), fresh) << "round " << round;
+    EXPECT_EQ(shared.Get("txt/WELCOME1.ASC"), welcome) << "round " << round;
+    EXPECT_EQ(shared.Get("txt/YSTERDAY.ASC"), kOldTodays) << "round " << round;
+    if (HasFailure()) break;
+  }
+  done = true;
+  reader.join();
+  EXPECT_EQ(failed_runs, 0);
+  EXPECT_GT(reads.load(), 0);
+  EXPECT_EQ(bad.load(), 0) << "of " << reads.load() << " reads";
+  // Nothing is left behind: no lock file, no temporary file.
+  ASSERT_EQ(0, chmod(txt.c_str(), 0755));
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(txt)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"TODAYS.ASC", "WELCOME1.ASC", "YSTERDAY.ASC"}));
 }
 
 }  // namespace

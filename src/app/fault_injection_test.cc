@@ -365,8 +365,13 @@ TEST_F(FaultInjectionTest, EveryOperationFailingInTurnKeepsEveryScreenWhole) {
           EXPECT_EQ(o.Out, "") << tag;
           EXPECT_EQ(Label(o.Files.Todays), "the new TODAYS.ASC") << tag;
           EXPECT_EQ(Label(o.Files.Welcome), "the new WELCOME1.ASC") << tag;
+          // Also a screen in place that cannot be compared or dated (it is
+          // replaced instead), and a file that was only read not closing.
+          const bool only_read =
+              kind == "Close" && (Names(op, "TODAYS.ASC") || Names(op, "WELCOME1.ASC"));
           EXPECT_TRUE(kind == "TryLockDirectory" || kind == "HardLink" || kind == "MarkWritten" ||
-                      kind == "ClearAttributes" || kind == "FindEntry" || kind == "Inspect")
+                      kind == "ClearAttributes" || kind == "FindEntry" || kind == "Inspect" ||
+                      kind == "OpenScreen" || only_read)
               << tag << ": the run went on after a failure it should have ended with";
           if (kind == "TryLockDirectory") {
             EXPECT_EQ(o.Lines.size(), reference_.Lines.size() + 1) << tag;
@@ -385,11 +390,21 @@ TEST_F(FaultInjectionTest, EveryOperationFailingInTurnKeepsEveryScreenWhole) {
           EXPECT_NE(FailureLineUnit(o.Out, error), -1) << tag << ": failure line " << o.Out;
           bool ran_after = false;
           for (size_t i = static_cast<size_t>(n); i < o.Ops.size(); ++i) {
-            // Only what a failed save leaves is taken away, and a console line
-            // may say what failed.
+            // Only what a failed save or a screen cut short leaves is taken
+            // away, and a console line may say what failed.
             const std::string& later = o.Ops[i];
+            const bool temporary = later.find("YSTERDAY.NEW") != std::string::npos ||
+                                   later.find("TODAYS.BAK") != std::string::npos ||
+                                   later.find("WELCOME1.NEW") != std::string::npos;
+            const bool removal = later.rfind("Close ", 0) == 0 || later.rfind("Erase ", 0) == 0 ||
+                                 later.rfind("FindEntry ", 0) == 0 ||
+                                 later.rfind("ClearAttributes ", 0) == 0;
+            // The old TODAYS.ASC, open for reading while yesterday is
+            // saved from it, is closed.
+            const bool source_closed = later == "Close $D/txt/TODAYS.ASC";
             ran_after = ran_after || !(later.rfind("ConsoleLine ", 0) == 0 ||
-                                       later.find("YSTERDAY.NEW") != std::string::npos);
+                                       later.find("YSTERDAY.NEW") != std::string::npos ||
+                                       (temporary && removal) || source_closed);
           }
           EXPECT_FALSE(ran_after) << tag << ": operations ran after the failure";
           // What failed, the file and why, before the failure line (for the

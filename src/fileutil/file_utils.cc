@@ -102,18 +102,21 @@ DuplicateResult DuplicateFile(const ShortString& source, const ShortString& dest
 DosError CopyToNewFile(const ShortString& source, const ShortString& dest) {
   FileHandle from = kNoFile;
   if (DosError e = Sys().OpenExisting(source, kOpenReadOnly, &from)) return e;
+  DosError error = CopyOpenToNewFile(from, dest);
+  // Only read: its close counts only where the copy went well.
+  const DosError close_from = Sys().Close(from);
+  return error ? error : close_from;
+}
+
+DosError CopyOpenToNewFile(FileHandle from, const ShortString& dest) {
   FileHandle to = kNoFile;
-  if (DosError e = Sys().CreateNew(dest, &to)) {
-    // Nothing was written: the error that counts is the create's.
-    (void)Sys().Close(from);
-    return e;
-  }
+  // Nothing was written when the create fails: the error that counts is
+  // the create's.
+  if (DosError e = Sys().CreateNew(dest, &to)) return e;
   DosError error = CopyBlocks(from, to).Error;
   // A close that fails can lose what was written: it fails the copy too.
-  const DosError close_from = Sys().Close(from);
   const DosError close_to = Sys().Close(to);
-  if (!error) error = close_to ? close_to : close_from;
-  return error;
+  return error ? error : close_to;
 }
 
 bool SameContents(const ShortString& a, const ShortString& b) {
@@ -130,5 +133,7 @@ bool SameContents(const ShortString& a, const ShortString& b) {
   const bool closed_b = !Sys().Close(fb);
   return same && closed_a && closed_b;
 }
+
+bool SameOpenContents(FileHandle a, FileHandle b) { return SameBlocks(a, b); }
 
 }  // namespace talvero

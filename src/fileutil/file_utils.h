@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/dos_error.h"
+#include "platform/platform.h"
 #include "text/short_string.h"
 
 namespace talvero {
@@ -39,11 +40,16 @@ DuplicateResult DuplicateFile(const ShortString& source, const ShortString& dest
 // otherwise the error number, kErrDiskFull for a write that took fewer
 // bytes, and a partial dest may remain. Never ends the run.
 DosError CopyToNewFile(const ShortString& source, const ShortString& dest);
+// The same from a file open for reading, from where it stands.
+DosError CopyOpenToNewFile(FileHandle from, const ShortString& dest);
 
 // True when both files, opened read-only, were read to their ends and hold
 // the same bytes. Any failure gives false, never the end of the run: the
 // caller then does what it does with files that differ.
 [[nodiscard]] bool SameContents(const ShortString& a, const ShortString& b);
+// The same for two files open for reading, from where they stand; they
+// stay open.
+[[nodiscard]] bool SameOpenContents(FileHandle a, FileHandle b);
 
 }  // namespace talvero
 

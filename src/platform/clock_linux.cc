@@ -46,6 +46,8 @@ void LinuxPlatform::Sleep(int milliseconds) {
 
 void LinuxPlatform::Exit(int code) {
   ResetConsoleColour();
+  // A lock file is not the kernel's: it goes before the process does.
+  ReleaseLocks();
   _exit(code);
 }
 

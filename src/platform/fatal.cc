@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/dos_error.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "text/added_lines.h"
 
@@ -70,9 +71,12 @@ ShortString FailureContextLine(DosError error, const char* doing, const ShortStr
 }
 
 void Fail(DosError error, Location where) {
-  if (context.Doing != nullptr) {
-    ShortString line = FailureContextLine(error, context.Doing, context.Name);
-    context.Doing = nullptr;
+  // The context goes first: deleting a file leaves a context of its own.
+  const FailureContext failed = context;
+  context.Doing = nullptr;
+  EraseUnfinishedFiles();
+  if (failed.Doing != nullptr) {
+    ShortString line = FailureContextLine(error, failed.Doing, failed.Name);
     // The run ends anyway: a console that fails here changes nothing, so
     // its result is not looked at.
     writing_context = true;

@@ -16,6 +16,16 @@ struct NamedFile {
 NamedFile named_files[kNamedFiles];
 int next_named = 0;  // the slot taken when every slot is in use
 
+// New files being written: at most one screen at a time, and a copy.
+constexpr int kUnfinishedFiles = 4;
+NamedFile unfinished[kUnfinishedFiles];
+
+void ForgetUnfinished(FileHandle f) {
+  for (NamedFile& n : unfinished) {
+    if (n.File == f) n.File = kNoFile;
+  }
+}
+
 }  // namespace
 
 ShortString OpenFileName(FileHandle f) {
@@ -57,7 +67,25 @@ FileHandle CreateOrDie(const ShortString& name, Location at) {
 FileHandle CreateNewOrDie(const ShortString& name, Location at) {
   FileHandle f = kNoFile;
   Check(Sys().CreateNew(name, &f), at);
+  ForgetUnfinished(f);
+  for (NamedFile& n : unfinished) {
+    if (n.File == kNoFile) {
+      n.File = f;
+      n.Name = name;
+      break;
+    }
+  }
   return f;
+}
+
+void EraseUnfinishedFiles() {
+  for (NamedFile& n : unfinished) {
+    if (n.File == kNoFile) continue;
+    const FileHandle f = n.File;
+    n.File = kNoFile;
+    (void)Sys().Close(f);
+    (void)Sys().Erase(n.Name);
+  }
 }
 
 void WriteOrDie(FileHandle f, const void* bytes, size_t n, Location at) {
@@ -69,7 +97,10 @@ void WriteOrDie(FileHandle f, const void* bytes, size_t n, Location at) {
   Check(e, at);
 }
 
-void CloseOrDie(FileHandle f, Location at) { Check(Sys().Close(f), at); }
+void CloseOrDie(FileHandle f, Location at) {
+  Check(Sys().Close(f), at);
+  ForgetUnfinished(f);
+}
 
 void RenameOrDie(const ShortString& from, const ShortString& to, Location at) {
   Check(Sys().Rename(from, to), at);

@@ -29,7 +29,9 @@ constexpr uint8_t kOpenReadOnly = 0x40;
 extern uint8_t FileMode;
 
 [[nodiscard]] FileHandle CreateOrDie(const ShortString& name, Location at);
-// A new file; an entry of the name is access denied (error 5).
+// A new file; an entry of the name is access denied (error 5). Until it is
+// closed whole (CloseOrDie), a run that ends on a failure deletes it: what
+// part of a screen there is only takes space, and a later run would meet it.
 [[nodiscard]] FileHandle CreateNewOrDie(const ShortString& name, Location at);
 // A write that stores fewer bytes than asked ends the run with 101.
 void WriteOrDie(FileHandle f, const void* bytes, size_t n, Location at);
@@ -44,6 +46,10 @@ constexpr int kNamedFiles = 8;
 [[nodiscard]] ShortString OpenFileName(FileHandle f);
 void RememberFileName(FileHandle f, const ShortString& name);
 void ForgetFileName(FileHandle f);
+
+// Closes and deletes the files CreateNewOrDie made that are not yet closed
+// whole; Fail calls it before the run ends. Outcomes are not looked at.
+void EraseUnfinishedFiles();
 
 }  // namespace talvero
 

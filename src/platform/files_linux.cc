@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "platform/dos_error.h"
 #include "platform/dos_name.h"
@@ -185,17 +186,34 @@ DosError LinuxPlatform::FindEntry(const ShortString& name, int32_t* size) {
 DosError LinuxPlatform::ClearAttributes(const ShortString& name) {
   LinuxName n;
   if (DosError e = ResolveDosName(name, &n)) return e;
+  // The entry itself, held open without following a link, so that a name
+  // swapped for a link meanwhile changes nothing elsewhere.
+  int fd;
+  do {
+    fd = open(n.Path, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return NameError(errno, n);
   struct stat st;
-  if (LstatOf(n, &st) != 0) return NameError(errno, n);
-  // A link has no attributes of its own and is erased as it is: following
-  // it would change the permissions of a file elsewhere that stays.
-  if (S_ISLNK(st.st_mode)) return kNoError;
-  // A directory is never erased, so its permissions are left alone.
-  if (S_ISDIR(st.st_mode)) return kErrAccessDenied;
-  mode_t wanted = (st.st_mode & 07777) | S_IRUSR | S_IWUSR;
-  if (wanted == (st.st_mode & 07777)) return kNoError;
-  if (chmod(n.Path, wanted) != 0) return NameError(errno, n);
-  return kNoError;
+  DosError result = kNoError;
+  if (fstat(fd, &st) != 0) {
+    result = DosErrorFromErrno(errno, true);
+  } else if (S_ISDIR(st.st_mode)) {
+    // A directory is never erased, so its permissions are left alone.
+    result = kErrAccessDenied;
+  } else if (!S_ISLNK(st.st_mode)) {
+    // A link has no attributes of its own and is erased as it is: following
+    // it would change the permissions of a file elsewhere that stays.
+    mode_t wanted = (st.st_mode & 07777) | S_IRUSR | S_IWUSR;
+    // chmod of the open file's /proc entry changes that file, never what a
+    // name leads to (an O_PATH descriptor takes no fchmod).
+    char proc[40];
+    std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+    if (wanted != (st.st_mode & 07777) && chmod(proc, wanted) != 0) {
+      result = DosErrorFromErrno(errno, true);
+    }
+  }
+  close(fd);
+  return result;
 }
 
 DosError LinuxPlatform::Erase(const ShortString& name) {

@@ -1,5 +1,6 @@
 // What the Linux platform's files share: writing every byte of a buffer,
-// and the local calendar date of a moment.
+// the local calendar date of a moment, and whether a file system orders a
+// renamed file's data before the rename.
 // Only the Linux platform's own sources include it.
 #ifndef TALVERO_PLATFORM_LINUX_INTERNAL_H_
 #define TALVERO_PLATFORM_LINUX_INTERNAL_H_
@@ -18,6 +19,15 @@ namespace talvero::posix {
 
 // The local calendar date of t; LocalDate{} when it cannot be told.
 [[nodiscard]] LocalDate LocalDateOf(time_t t);
+
+// rename_order_linux.cc: whether the file system of a device writes a
+// file's data before a rename that puts it in the place of another file;
+// false when it cannot be told.
+[[nodiscard]] bool OrdersReplacingRenames(unsigned long long device);
+// One line of /proc/self/mountinfo: *is_device when it is the mount of the
+// device major:minor, and then whether that file system so orders.
+[[nodiscard]] bool MountLineOrdersRenames(const char* line, unsigned major, unsigned minor,
+                                          bool* is_device);
 
 }  // namespace talvero::posix
 

@@ -3,7 +3,8 @@
 // on a terminal), SIGINT as the user interrupt, the path it was started by
 // as the program's path (program_path_linux.h), localtime for the date,
 // flock for the run's locks. One source file for each concern, as on
-// Windows: files_linux.cc, screen_files_linux.cc (with the locks),
+// Windows: files_linux.cc, screen_files_linux.cc (with the locks; the lock
+// file where flock is refused: lock_file_linux.cc),
 // console_linux.cc, clock_linux.cc, program_path_linux.cc, names_linux.cc.
 #ifndef TALVERO_PLATFORM_LINUX_PLATFORM_H_
 #define TALVERO_PLATFORM_LINUX_PLATFORM_H_
@@ -37,8 +38,10 @@ class LinuxPlatform : public Platform {
   DosError Inspect(const ShortString& name, EntryInfo* info) override;
   DosError LinkTarget(const ShortString& name, ShortString* target) override;
   DosError Replace(const ShortString& from, const ShortString& to) override;
-  DosError HardLink(const ShortString& existing, const ShortString& to) override;
-  DosError MarkWritten(const ShortString& name) override;
+  DosError OpenScreen(const ShortString& name, FileHandle* out) override;
+  DosError HardLink(FileHandle existing, const ShortString& to) override;
+  DosError MarkWritten(FileHandle f, uint32_t names) override;
+  DosError Flush(const ShortString& name, bool replaces) override;
   [[nodiscard]] LockResult TryLockDirectory(const ShortString& dir) override;
 
   // console_linux.cc
@@ -64,16 +67,30 @@ class LinuxPlatform : public Platform {
   // Puts the terminal's own attributes back when a colour was written.
   void ResetConsoleColour();
 
-  // Directory locks held: the open directory and its identity, so that a
-  // second lock on the same directory is known to be held already.
+  // Directory locks held: the open directory (or lock file) and the
+  // directory's identity, so that a second lock on the same directory is
+  // known to be held already.
   struct HeldLock {
     int Fd;
     unsigned long long Device;
     unsigned long long Inode;
+    char LockFile[96];  // the lock file's path; empty for flock
   };
+  // lock_file_linux.cc: the lock file in dir, where flock is refused.
+  LockResult TakeLockFile(const char* dir, HeldLock* held);
+  // Gives up every lock: a lock file goes, flock goes with the descriptor.
+  void ReleaseLocks();
   static constexpr int kMaxLocks = 4;
   HeldLock locks_[kMaxLocks] = {};
   int lock_count_ = 0;
+
+  // Whether the file system of a device writes a file's data before a
+  // plain rename onto another file (rename_order_linux.cc); the answer for
+  // the device last asked about is kept.
+  bool OrdersRenames(unsigned long long device);
+  unsigned long long order_device_ = 0;
+  bool order_known_ = false;
+  bool orders_ = false;
 
   bool console_is_terminal_ = false;
   bool colour_written_ = false;

@@ -78,11 +78,17 @@ class ContextPlatform : public PlatformWrapper {
     }
     return e;
   }
-  DosError HardLink(const ShortString& existing, const ShortString& to) override {
+  DosError OpenScreen(const ShortString& name, FileHandle* out) override {
+    return Opened("opening", name, PlatformWrapper::OpenScreen(name, out), out);
+  }
+  DosError HardLink(FileHandle existing, const ShortString& to) override {
     return Noted("linking", to, PlatformWrapper::HardLink(existing, to));
   }
-  DosError MarkWritten(const ShortString& name) override {
-    return Noted("setting the time of", name, PlatformWrapper::MarkWritten(name));
+  DosError MarkWritten(FileHandle f, uint32_t names) override {
+    return OnHandle("setting the time of", f, PlatformWrapper::MarkWritten(f, names));
+  }
+  DosError Flush(const ShortString& name, bool replaces) override {
+    return Noted("writing", name, PlatformWrapper::Flush(name, replaces));
   }
   LockResult TryLockDirectory(const ShortString& dir) override {
     ClearFailureContext();

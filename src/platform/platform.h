@@ -41,6 +41,11 @@ struct EntryInfo {
                                        // the one running (root's excepted)
   bool Dangling = false;               // a link whose target is missing
   bool Writable = false;               // a file the running user may write
+  bool OpenToAll = false;              // a directory every user may write,
+                                       // without the sticky bit
+  uint64_t Permissions = 0;            // what a replacing file takes from
+                                       // this one (Replace), as one value:
+                                       // equal when it would take nothing
   LocalDate Modified;                  // local date of the last write,
                                        // LocalDate{} when it cannot be read
 };
@@ -100,18 +105,42 @@ class Platform {
   virtual DosError LinkTarget(const ShortString& name, ShortString* target) = 0;
   // Moves `from` onto `to` in one step, replacing an entry of that name (a
   // file only; a directory fails with kErrAccessDenied). The file takes the
-  // replaced file's permission bits, and its group where it may.
+  // replaced file's permission bits, and its group where it may. `from` must
+  // be a regular file, never a link; when another entry took its name, or
+  // the place of `to`, while it was moved, the move is undone where the
+  // file system allows and it fails with kErrAccessDenied.
   virtual DosError Replace(const ShortString& from, const ShortString& to) = 0;
-  // Gives the data of `existing` the new name `to` as well, using no space;
-  // fails where the file system cannot, and when `to` exists.
-  virtual DosError HardLink(const ShortString& existing, const ShortString& to) = 0;
-  // Sets the file's time of last write to now.
-  virtual DosError MarkWritten(const ShortString& name) = 0;
+  // Another user who may write the directory can swap a name for a link
+  // at any moment: permissions, group and times are only ever changed
+  // through an open file, never by name.
+  //
+  // Opens an existing file of a screen for reading, never following a
+  // final link: a link, a directory, a FIFO or a device fails with
+  // kErrAccessDenied.
+  virtual DosError OpenScreen(const ShortString& name, FileHandle* out) = 0;
+  // Gives the open file the new name `to` as well, using no space. Fails,
+  // leaving nothing made, where the file system cannot, when the file has
+  // other names already (they may lie outside the screens' directory), and
+  // when `to` exists. The file's time is not changed.
+  virtual DosError HardLink(FileHandle existing, const ShortString& to) = 0;
+  // Sets the open file's time of last write to now. Fails with
+  // kErrAccessDenied on a file with more than `names` names: the others
+  // may lie outside the screens' directory.
+  virtual DosError MarkWritten(FileHandle f, uint32_t names) = 0;
+  // Writes the file's data out to the disk, so that a power failure after
+  // it is renamed into place cannot leave the name empty. Never follows a
+  // final link. A failure is a write's failure. When the file is to replace
+  // another (`replaces`) on a file system known to write such a file's data
+  // before the rename itself (ext4 in its default mode), nothing needs to
+  // be done.
+  virtual DosError Flush(const ShortString& name, bool replaces) = 0;
 
   // Locks.
 
   // Takes the run's exclusive lock on a directory ("" is the current one),
-  // without waiting. The lock goes with the process, however it ends.
+  // without waiting. The lock goes with the process, however it ends; where
+  // the system's own lock is refused, a lock file made by an exclusive
+  // create in the directory stands for it (a killed run's is taken over).
   virtual LockResult TryLockDirectory(const ShortString& dir) = 0;
 
   // Console.

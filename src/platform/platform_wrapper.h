@@ -51,10 +51,18 @@ class PlatformWrapper : public Platform {
   DosError Replace(const ShortString& from, const ShortString& to) override {
     return target_->Replace(from, to);
   }
-  DosError HardLink(const ShortString& existing, const ShortString& to) override {
+  DosError OpenScreen(const ShortString& name, FileHandle* out) override {
+    return target_->OpenScreen(name, out);
+  }
+  DosError HardLink(FileHandle existing, const ShortString& to) override {
     return target_->HardLink(existing, to);
   }
-  DosError MarkWritten(const ShortString& name) override { return target_->MarkWritten(name); }
+  DosError MarkWritten(FileHandle f, uint32_t names) override {
+    return target_->MarkWritten(f, names);
+  }
+  DosError Flush(const ShortString& name, bool replaces) override {
+    return target_->Flush(name, replaces);
+  }
   [[nodiscard]] LockResult TryLockDirectory(const ShortString& dir) override {
     return target_->TryLockDirectory(dir);
   }

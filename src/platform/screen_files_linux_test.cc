@@ -1,3 +1,4 @@
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "platform/dos_error.h"
+#include "platform/linux_internal.h"
 #include "platform/linux_platform.h"
 #include "testing/short_text.h"
 #include "testing/temp_dir.h"
@@ -139,9 +141,10 @@ TEST_F(ScreenFilesLinuxTest, ReplaceKeepsTheOldEntrysNameAndPermissions) {
   EXPECT_EQ(kErrFileNotFound, sys_.Replace(At("missing"), At("dir2")));
 }
 
-// A second name for the old screen takes no space; a file with two names
-// keeps its permissions when one of them replaces another file.
-TEST_F(ScreenFilesLinuxTest, HardLinkAndMarkWritten) {
+// A second name for the old screen takes no space and is made from the
+// open file; a file with two names keeps its permissions when one of them
+// replaces another file.
+TEST_F(ScreenFilesLinuxTest, HardLinkAndMarkWrittenThroughTheOpenFile) {
   PutFile(Path("TODAYS.ASC"), "yesterday");
   ASSERT_EQ(0, chmod(Path("TODAYS.ASC").c_str(), 0644));
   PutFile(Path("YSTERDAY.ASC"), "older");
@@ -149,16 +152,76 @@ TEST_F(ScreenFilesLinuxTest, HardLinkAndMarkWritten) {
   struct timespec old_times[2] = {{946728000, 0}, {946728000, 0}};
   ASSERT_EQ(0, utimensat(AT_FDCWD, Path("TODAYS.ASC").c_str(), old_times, 0));
 
-  ASSERT_EQ(kNoError, sys_.HardLink(At("todays.asc"), At("YSTERDAY.NEW")));
-  EXPECT_EQ(kErrAccessDenied, sys_.HardLink(At("TODAYS.ASC"), At("YSTERDAY.ASC")));
-  ASSERT_EQ(kNoError, sys_.MarkWritten(At("YSTERDAY.NEW")));
+  FileHandle f = kNoFile;
+  ASSERT_EQ(kNoError, sys_.OpenScreen(At("todays.asc"), &f));
+  ASSERT_EQ(kNoError, sys_.HardLink(f, At("YSTERDAY.NEW")));
+  // Linking leaves the time as it was: until yesterday's name is in place,
+  // the old screen's date still tells the next run that a day has passed.
   EntryInfo info;
   ASSERT_EQ(kNoError, sys_.Inspect(At("YSTERDAY.NEW"), &info));
-  EXPECT_NE(info.Modified.Year, 2000);
+  EXPECT_EQ(info.Modified.Year, 2000);
+  // Now of two names: not linked again, and dated only where both names
+  // are known to be the run's.
+  EXPECT_EQ(kErrAccessDenied, sys_.HardLink(f, At("OTHER.NEW")));
+  EXPECT_EQ(kErrAccessDenied, sys_.MarkWritten(f, 1));
   ASSERT_EQ(kNoError, sys_.Replace(At("YSTERDAY.NEW"), At("YSTERDAY.ASC")));
+  ASSERT_EQ(kNoError, sys_.MarkWritten(f, 2));
+  ASSERT_EQ(kNoError, sys_.Close(f));
+  ASSERT_EQ(kNoError, sys_.Inspect(At("YSTERDAY.ASC"), &info));
+  EXPECT_NE(info.Modified.Year, 2000);
   EXPECT_EQ("yesterday", GetFile(Path("YSTERDAY.ASC")));
   EXPECT_EQ(0644u, ModeOf(Path("TODAYS.ASC")));
   EXPECT_EQ("TODAYS.ASC YSTERDAY.ASC", ListDir(dir_.path()));
+}
+
+// A name swapped for a link to a file elsewhere: no operation follows it,
+// and the file elsewhere keeps its permissions, time, count of names and
+// bytes.
+TEST_F(ScreenFilesLinuxTest, ALinkWhereAScreenFileWasIsNeverFollowed) {
+  TempDir outside;
+  const std::string secret = outside.Join("secret");
+  PutFile(secret, "private");
+  ASSERT_EQ(0, chmod(secret.c_str(), 0600));
+  struct timespec old_times[2] = {{946728000, 0}, {946728000, 0}};
+  ASSERT_EQ(0, utimensat(AT_FDCWD, secret.c_str(), old_times, 0));
+  PutFile(Path("WELCOME1.ASC"), "old");
+  ASSERT_EQ(0, chmod(Path("WELCOME1.ASC").c_str(), 0644));
+  ASSERT_EQ(0, symlink(secret.c_str(), Path("WELCOME1.NEW").c_str()));
+
+  static const struct {
+    const char* Operation;
+    DosError Error;
+  } cases[] = {
+      {"OpenScreen", kErrAccessDenied},
+      {"Flush", kErrAccessDenied},
+      {"Replace", kErrAccessDenied},
+      {"ClearAttributes", kNoError},  // a link has no attributes to clear
+  };
+  for (const auto& c : cases) {
+    const std::string op = c.Operation;
+    DosError e;
+    FileHandle f = kNoFile;
+    if (op == "OpenScreen") e = sys_.OpenScreen(At("WELCOME1.NEW"), &f);
+    if (op == "Flush") e = sys_.Flush(At("WELCOME1.NEW"), false);
+    if (op == "Replace") e = sys_.Replace(At("WELCOME1.NEW"), At("WELCOME1.ASC"));
+    if (op == "ClearAttributes") e = sys_.ClearAttributes(At("WELCOME1.NEW"));
+    EXPECT_EQ(c.Error, e) << op;
+    EXPECT_EQ(kNoFile, f) << op;
+    struct stat st;
+    ASSERT_EQ(0, stat(secret.c_str(), &st));
+    EXPECT_EQ(0600u, st.st_mode & 07777) << op;
+    EXPECT_EQ(946728000, st.st_mtime) << op;
+    EXPECT_EQ(1u, st.st_nlink) << op;
+    EXPECT_EQ("private", GetFile(secret)) << op;
+    EXPECT_EQ("old", GetFile(Path("WELCOME1.ASC"))) << op;
+  }
+  // Neither a directory nor a FIFO is a screen file to open.
+  ASSERT_EQ(0, mkfifo(Path("fifo").c_str(), 0600));
+  ASSERT_EQ(0, mkdir(Path("dir").c_str(), 0755));
+  for (const char* name : {"fifo", "dir"}) {
+    FileHandle f = kNoFile;
+    EXPECT_EQ(kErrAccessDenied, sys_.OpenScreen(At(name), &f)) << name;
+  }
 }
 
 TEST_F(ScreenFilesLinuxTest, LinkTargetIsTheFullPathALinkLeadsTo) {
@@ -224,6 +287,109 @@ TEST_F(ScreenFilesLinuxTest, DirectoryLockIsHeldAgainstOtherProcesses) {
   EXPECT_EQ(LockResult::kTaken, sys_.TryLockDirectory(Name(dir_.path() + "/.")));
   EXPECT_EQ(LockResult::kNoDirectory, sys_.TryLockDirectory(At("none")));
   for (int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
+}
+
+// Runs fn in a child process, as another user (nobody) where the test runs
+// as root; its result as the exit code.
+template <typename Fn>
+int InChild(Fn fn) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
+      _exit(99);
+    }
+    _exit(fn());
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// Where flock cannot be had (a directory its user may search and write but
+// not read), a lock file made by an exclusive create serialises the runs: a
+// second run finds it busy, a killed run's is taken over, one of another
+// machine only once it is older than the longest wait, and a run that ends
+// takes its own away.
+TEST_F(ScreenFilesLinuxTest, WhereFlockIsRefusedALockFileStandsForIt) {
+  // The other user reaches the directory through the test's own.
+  ASSERT_EQ(0, chmod(dir_.path().c_str(), 0711));
+  const std::string locked = Path("locked");
+  ASSERT_EQ(0, mkdir(locked.c_str(), 0700));
+  if (geteuid() == 0) {
+    ASSERT_EQ(0, chown(locked.c_str(), 65534, 65534));
+  }
+  ASSERT_EQ(0, chmod(locked.c_str(), 0300));
+  const std::string lock_file = locked + "/TALVERO.LCK";
+  const ShortString dir = Name(locked);
+  struct stat st;
+
+  // Taken, then busy for a second run while the first lives; the first is
+  // killed (its platform never goes), leaving the file.
+  EXPECT_EQ(0, InChild([&] {
+              auto* first = new LinuxPlatform;
+              if (first->TryLockDirectory(dir) != LockResult::kTaken) return 1;
+              struct stat held;
+              if (stat(lock_file.c_str(), &held) != 0) return 2;
+              LinuxPlatform second;
+              if (second.TryLockDirectory(dir) != LockResult::kBusy) return 3;
+              return 0;
+            }));
+  ASSERT_EQ(0, stat(lock_file.c_str(), &st)) << "a killed run leaves its lock file";
+  // Its process is gone: the file is taken over, and goes with its new run.
+  EXPECT_EQ(0, InChild([&] {
+              LinuxPlatform next;
+              return next.TryLockDirectory(dir) == LockResult::kTaken ? 0 : 1;
+            }));
+  EXPECT_NE(0, stat(lock_file.c_str(), &st)) << "a run that ends takes its lock file away";
+
+  // Another machine's run: busy while the file is young, taken once it is
+  // older than the longest wait.
+  static const struct {
+    time_t Age;
+    LockResult Want;
+  } cases[] = {{5, LockResult::kBusy}, {120, LockResult::kTaken}};
+  for (const auto& c : cases) {
+    PutFile(lock_file, "another.machine 4242 123456\n");
+    struct timespec times[2] = {{time(nullptr) - c.Age, 0}, {time(nullptr) - c.Age, 0}};
+    ASSERT_EQ(0, utimensat(AT_FDCWD, lock_file.c_str(), times, 0));
+    EXPECT_EQ(0, InChild([&] {
+                LinuxPlatform run;
+                return run.TryLockDirectory(dir) == c.Want ? 0 : 1;
+              }))
+        << c.Age << " s old";
+    (void)unlink(lock_file.c_str());
+  }
+  ASSERT_EQ(0, chmod(locked.c_str(), 0700));
+}
+
+// Only ext4 in its default mode is known to write a replacing file's data
+// before the rename; any other file system, or ext4 mounted otherwise, has
+// every screen flushed.
+TEST(RenameOrderTest, OnlyExt4InItsDefaultModeOrdersTheData) {
+  static const struct {
+    const char* Line;
+    bool IsDevice, Orders;
+  } cases[] = {
+      // clang-format off
+      {"28 1 254:0 / / rw,relatime - ext4 /dev/vda rw,discard,errors=remount-ro", true, true},
+      {"28 1 254:0 / / rw,relatime shared:1 master:2 - ext4 /dev/vda rw", true, true},
+      {"28 1 254:0 / /srv rw - ext4 /dev/vda rw,data=journal", true, true},
+      {"28 1 254:0 / /srv rw - ext4 /dev/vda rw,noauto_da_alloc", true, false},
+      {"28 1 254:0 / /srv rw - ext4 /dev/vda rw,data=writeback,discard", true, false},
+      {"28 1 254:0 / /srv rw - xfs /dev/vda rw,attr2,inode64", true, false},
+      {"28 1 254:0 / /srv rw - ext3 /dev/vda rw", true, false},
+      {"28 1 254:1 / /srv rw - ext4 /dev/vdb rw", false, false},
+      {"28 1 8:0 / /srv rw - ext4 /dev/sda rw", false, false},
+      {"", false, false},
+      {"28 1 254:0", true, false},
+      // clang-format on
+  };
+  for (const auto& c : cases) {
+    bool is_device = true;
+    EXPECT_EQ(posix::MountLineOrdersRenames(c.Line, 254, 0, &is_device), c.Orders) << c.Line;
+    EXPECT_EQ(is_device, c.IsDevice) << c.Line;
+  }
 }
 
 }  // namespace

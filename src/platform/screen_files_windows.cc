@@ -21,6 +21,10 @@ namespace {
 
 constexpr size_t kPathRoom = 1024;
 
+// The attributes a file that replaces another takes from it.
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                  FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+
 // The reparse data of a symbolic link or a junction, as FSCTL_GET_REPARSE_POINT
 // gives it: tag (4 bytes), data length (2), reserved (2), then the offsets
 // and lengths in bytes of the substitute and print names (2 each), a flags
@@ -224,6 +228,7 @@ DosError WindowsPlatform::Inspect(const ShortString& name, EntryInfo* info) {
     bytes = (static_cast<ULONGLONG>(target.nFileSizeHigh) << 32) | target.nFileSizeLow;
     written = target.ftLastWriteTime;
   }
+  info->Permissions = attributes & kKeptAttributes;
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     info->Kind = EntryKind::kDirectory;
   } else if ((attributes & FILE_ATTRIBUTE_DEVICE) == 0) {
@@ -319,8 +324,6 @@ DosError WindowsPlatform::Replace(const ShortString& from, const ShortString& to
       }
     }
     if (!link) {
-      constexpr DWORD kKept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
-                              FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
       // A file with other names (the second name of yesterday's screen)
       // keeps the attributes those names share.
       HANDLE h = CreateFileA(source.Path, 0, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -329,7 +332,7 @@ DosError WindowsPlatform::Replace(const ShortString& from, const ShortString& to
                     info.nNumberOfLinks == 1;
       if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
       if (single) {
-        DWORD wanted = old & kKept;
+        DWORD wanted = old & kKeptAttributes;
         if (!SetFileAttributesA(source.Path, wanted != 0 ? wanted : FILE_ATTRIBUTE_NORMAL)) {
           return LastNameError(source);
         }
@@ -344,7 +347,9 @@ DosError WindowsPlatform::Replace(const ShortString& from, const ShortString& to
       }
     }
   }
-  if (!MoveFileExA(source.Path, target_path, MOVEFILE_REPLACE_EXISTING)) {
+  // Write-through: the move is on the disk when it returns, after the
+  // file's data, which Flush wrote out before.
+  if (!MoveFileExA(source.Path, target_path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     DosError e = LastNameError(target);
     if (unprotected) SetFileAttributesA(target_path, old);
     return e;
@@ -352,39 +357,72 @@ DosError WindowsPlatform::Replace(const ShortString& from, const ShortString& to
   return kNoError;
 }
 
-DosError WindowsPlatform::HardLink(const ShortString& existing, const ShortString& to) {
-  Name source;
-  DWORD attributes;
-  if (DosError e = PrepareExisting(existing, &source, &attributes)) return e;
+// Screen files are opened without sharing deletion: while the run holds
+// one open, its name cannot be moved or deleted, so the name the file has
+// now is the file's for as long as it is open.
+DosError WindowsPlatform::OpenScreen(const ShortString& name, FileHandle* out) {
+  *out = kNoFile;
+  Name n;
+  if (DosError e = PrepareName(name, &n)) return e;
+  constexpr DWORD kShareNoDelete = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  HANDLE h = CreateFileA(n.Path, GENERIC_READ | FILE_WRITE_ATTRIBUTES, kShareNoDelete, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    // Without the right to set its time, the file can still be read.
+    h = CreateFileA(n.Path, GENERIC_READ, kShareNoDelete, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  }
+  if (h == INVALID_HANDLE_VALUE) return LastNameError(n);
+  BY_HANDLE_FILE_INFORMATION info;
+  constexpr DWORD kNotAFile =
+      FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
+  if (!GetFileInformationByHandle(h, &info) || (info.dwFileAttributes & kNotAFile) != 0 ||
+      GetFileType(h) != FILE_TYPE_DISK) {
+    CloseHandle(h);
+    return kErrAccessDenied;
+  }
+  return windows::AddFile(h, out);
+}
+
+DosError WindowsPlatform::HardLink(FileHandle existing, const ShortString& to) {
+  HANDLE h = windows::FileOf(existing);
+  if (h == INVALID_HANDLE_VALUE) return kErrAccessDenied;
   Name target;
   if (DosError e = PrepareName(to, &target)) return e;
   if (GetFileAttributesA(target.Path) != INVALID_FILE_ATTRIBUTES) return kErrAccessDenied;
-  // The data a link leads to, never the link itself.
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(h, &info)) return LastError();
+  if (info.nNumberOfLinks != 1) return kErrAccessDenied;
+  // The open file's own path: it cannot be moved while it is open.
   char path[kPathRoom];
-  const char* from = source.Path;
-  if (IsLink(attributes, source.Path)) {
-    HANDLE h = CreateFileA(source.Path, 0, kShareAll, nullptr, OPEN_EXISTING,
-                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return LastNameError(source);
-    size_t n = FinalPath(h, path, sizeof path - 1);
-    CloseHandle(h);
-    if (n == 0) return kErrGeneralFailure;
-    path[n] = '\0';
-    from = path;
-  }
-  if (!CreateHardLinkA(target.Path, from, nullptr)) return LastNameError(target);
+  size_t n = FinalPath(h, path, sizeof path - 1);
+  if (n == 0) return kErrGeneralFailure;
+  path[n] = '\0';
+  if (!CreateHardLinkA(target.Path, path, nullptr)) return LastNameError(target);
   return kNoError;
 }
 
-DosError WindowsPlatform::MarkWritten(const ShortString& name) {
-  Name n;
-  if (DosError e = PrepareName(name, &n)) return e;
-  HANDLE h = CreateFileA(n.Path, FILE_WRITE_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
-                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return LastNameError(n);
+DosError WindowsPlatform::MarkWritten(FileHandle f, uint32_t names) {
+  HANDLE h = windows::FileOf(f);
+  if (h == INVALID_HANDLE_VALUE) return kErrAccessDenied;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(h, &info)) return LastError();
+  if (info.nNumberOfLinks > names) return kErrAccessDenied;
   FILETIME now;
   GetSystemTimeAsFileTime(&now);
-  DosError e = SetFileTime(h, nullptr, nullptr, &now) ? kNoError : LastError();
+  return SetFileTime(h, nullptr, nullptr, &now) ? kNoError : LastError();
+}
+
+// No file system of Windows is known to order a renamed file's data before
+// the rename: every file is written out.
+DosError WindowsPlatform::Flush(const ShortString& name, bool replaces) {
+  (void)replaces;
+  Name n;
+  if (DosError e = PrepareName(name, &n)) return e;
+  HANDLE h = CreateFileA(n.Path, GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return LastNameError(n);
+  DosError e = FlushFileBuffers(h) ? kNoError : LastError();
   CloseHandle(h);
   return e;
 }

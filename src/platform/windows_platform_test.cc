@@ -145,9 +145,15 @@ TEST_F(WindowsPlatformTest, ScreenFilesArePutInPlaceWhole) {
   // its place, its spelling and its attributes.
   PutFile(dir_.Join("todays.asc"), "old screen!");
   ASSERT_TRUE(SetFileAttributesA(dir_.Join("todays.asc").c_str(), FILE_ATTRIBUTE_READONLY));
-  EXPECT_EQ(kNoError, sys_.HardLink(At("TODAYS.ASC"), At("YSTERDAY.NEW")));
-  EXPECT_EQ(kErrAccessDenied, sys_.HardLink(At("TODAYS.ASC"), At("ysterday.new")));
-  EXPECT_EQ(kNoError, sys_.MarkWritten(At("YSTERDAY.NEW")));
+  FileHandle old = kNoFile;
+  ASSERT_EQ(kNoError, sys_.OpenScreen(At("TODAYS.ASC"), &old));
+  EXPECT_EQ(kNoError, sys_.HardLink(old, At("YSTERDAY.NEW")));
+  EXPECT_EQ(kErrAccessDenied, sys_.HardLink(old, At("ysterday.new")));
+  // Of two names now: dated only where both are known to be the run's.
+  EXPECT_EQ(kErrAccessDenied, sys_.MarkWritten(old, 1));
+  EXPECT_EQ(kNoError, sys_.MarkWritten(old, 2));
+  EXPECT_EQ(kNoError, sys_.Close(old));
+  EXPECT_EQ(kNoError, sys_.Flush(At("TODAYS.BAK"), true));
   EXPECT_EQ(kNoError, sys_.Replace(At("YSTERDAY.NEW"), At("YSTERDAY.ASC")));
   EXPECT_EQ(kNoError, sys_.Replace(At("TODAYS.BAK"), At("TODAYS.ASC")));
   EXPECT_EQ("Sub YSTERDAY.ASC todays.asc", ListDir(dir_.path()));

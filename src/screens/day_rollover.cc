@@ -48,13 +48,21 @@ bool IsNewDay(const EntryInfo& todays, int32_t current_size, int32_t fresh_size)
   Fail(error, at);
 }
 
-// Puts the screen of `source` in place as YSTERDAY.ASC, whole, or ends the
-// run. The old screen's data gets a second name where the file system
-// allows, which needs no free space; its time of writing is set to now, as
-// a copy's would be, so that the same day is told by it. Otherwise it is
-// copied under the temporary name. Either way the temporary file is then
-// renamed onto YSTERDAY.ASC in one step.
-void SaveYesterday(const ShortString& source, const ScreenFile& yesterday) {
+// Puts the old screen `todays` in place as YSTERDAY.ASC, whole, or ends
+// the run. The old screen is opened without following a link, so that a
+// name swapped meanwhile gives nothing away, and everything is made from
+// that open file. It gets a second name where that needs no free space and
+// changes nothing it should not: the file system allows it, the file has
+// no other names (a name elsewhere keeps its time and its count of names),
+// and YSTERDAY.ASC has no permissions or group of its own that the second
+// name would lose. Otherwise it is copied under the temporary name and
+// written out to the disk. Either way the temporary file is then renamed
+// onto YSTERDAY.ASC in one step. A second name's time of writing is set to
+// now only after that, as a copy's would be, so that the same day is told
+// by it: the old TODAYS.ASC shares that time, and dated today before
+// YSTERDAY.ASC holds it, it would tell a run after a kill that no new day
+// had begun, and yesterday would be written over.
+void SaveYesterday(const ScreenFile& todays, const ScreenFile& yesterday) {
   const EntryInfo& info = yesterday.Entry;
   if (info.Kind == EntryKind::kDirectory) {
     // Nothing can take a directory's place; the run goes on without it.
@@ -64,26 +72,34 @@ void SaveYesterday(const ShortString& source, const ScreenFile& yesterday) {
     return;
   }
   if (info.Kind == EntryKind::kFile && !info.Writable) FailSaving(kErrAccessDenied, TALVERO_HERE);
-  bool made = false;
-  if (!Sys().HardLink(source, yesterday.Temp)) {
-    made = !Sys().MarkWritten(yesterday.Temp);
-    // The second name goes again; whether it went shows in the copy, which
-    // then meets it under the same name.
-    if (!made) (void)EraseFile(yesterday.Temp);
-  }
-  if (!made) {
-    if (DosError e = CopyToNewFile(source, yesterday.Temp)) {
+  FileHandle source = kNoFile;
+  if (DosError e = Sys().OpenScreen(todays.Target, &source)) FailSaving(e, TALVERO_HERE);
+  const bool keeps_own =
+      info.Kind == EntryKind::kFile && info.Permissions != todays.Entry.Permissions;
+  const bool linked = !keeps_own && !Sys().HardLink(source, yesterday.Temp);
+  if (!linked) {
+    DosError e = CopyOpenToNewFile(source, yesterday.Temp);
+    if (!e) e = Sys().Flush(yesterday.Temp, info.Kind == EntryKind::kFile);
+    if (e) {
       // What part of a copy there is only takes space; the run ends with
       // the copy's error whether or not it goes.
+      (void)Sys().Close(source);
       (void)EraseFile(yesterday.Temp);
       FailSaving(e, TALVERO_HERE);
     }
   }
   if (DosError e = Sys().Replace(yesterday.Temp, yesterday.Target)) {
+    (void)Sys().Close(source);
     // The run ends with the replace's error whether or not this goes.
     (void)EraseFile(yesterday.Temp);
     FailSaving(e, TALVERO_HERE);
   }
+  // The file had one name before it got the second: both are the run's.
+  // Yesterday is saved whether or not it can be dated: the new TODAYS.ASC,
+  // dated by its own writing, is what tells the next run the day.
+  if (linked) (void)Sys().MarkWritten(source, 2);
+  // Only read: a failed close loses nothing.
+  (void)Sys().Close(source);
 }
 
 }  // namespace
@@ -106,7 +122,7 @@ void RollOverDay() {
       ConsoleLine(line);
     } else {
       ConsoleLine("Writing " + YesterdayShown());
-      SaveYesterday(todays.Target, yesterday);
+      SaveYesterday(todays, yesterday);
       WriteYesterdayPage(yesterday);
     }
   }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -216,8 +217,9 @@ TEST(RollOverDayTest, UnreachableLinkAsTodaysAscIsReplaced) {
 }
 
 // Sizes are taken of TODAYS.ASC first. The old screen gets its second name
-// YSTERDAY.ASC (made under YSTERDAY.NEW, dated today, renamed into place)
-// before the new screen takes the place of TODAYS.ASC, in one step.
+// YSTERDAY.ASC (made from the open file under YSTERDAY.NEW, dated today,
+// renamed into place) before the new screen, written out to the disk,
+// takes the place of TODAYS.ASC, in one step.
 TEST(RollOverDayTest, OnANewDaySavesYesterdayBeforeTheNewScreenTakesItsPlace) {
   TestPlatform sys;
   TempDir dir;
@@ -236,9 +238,14 @@ TEST(RollOverDayTest, OnANewDaySavesYesterdayBeforeTheNewScreenTakesItsPlace) {
       "FindEntry " + d + "TODAYS.ASC",
       "FindEntry " + d + "TODAYS.BAK",
       "ConsoleLine Writing " + d + "YSTERDAY.ASC",
+      "OpenScreen " + d + "TODAYS.ASC",
       "HardLink " + d + "TODAYS.ASC -> " + d + "YSTERDAY.NEW",
-      "MarkWritten " + d + "YSTERDAY.NEW",
       "Replace " + d + "YSTERDAY.NEW -> " + d + "YSTERDAY.ASC",
+      // Dated only once YSTERDAY.ASC holds it: the old screen shares the
+      // time, and a kill before then must leave a new day for the next run.
+      "MarkWritten " + d + "TODAYS.ASC",
+      "Close " + d + "TODAYS.ASC",
+      "Flush " + d + "TODAYS.BAK",
       "Replace " + d + "TODAYS.BAK -> " + d + "TODAYS.ASC",
   };
   EXPECT_EQ(changes, want);
@@ -330,8 +337,7 @@ TEST(RollOverDayTest, YesterdayIsSavedWholeOrTheRunEndsWithBothScreensKept) {
     int ExitCode;  // -1: the rollover completed
   } cases[] = {
       {"no second name: a copy", "HardLink", "", kErrAccessDenied, -1},
-      {"the time cannot be set: a copy", "MarkWritten", "", kErrAccessDenied, -1},
-      {"the copy's source cannot be opened", "OpenExisting", "TODAYS.ASC", kErrAccessDenied,
+      {"the old screen cannot be opened", "OpenScreen", "TODAYS.ASC", kErrAccessDenied,
        kErrAccessDenied.number()},
       {"the copy cannot be created", "CreateNew", "YSTERDAY.NEW", kErrAccessDenied,
        kErrAccessDenied.number()},
@@ -340,6 +346,8 @@ TEST(RollOverDayTest, YesterdayIsSavedWholeOrTheRunEndsWithBothScreensKept) {
       {"a read of the old screen fails", "Read", "TODAYS.ASC", kErrGeneralFailure,
        kErrGeneralFailure.number()},
       {"the copy cannot be closed", "Close", "YSTERDAY.NEW", kErrGeneralFailure,
+       kErrGeneralFailure.number()},
+      {"the copy cannot be written out to the disk", "Flush", "YSTERDAY.NEW", kErrGeneralFailure,
        kErrGeneralFailure.number()},
       {"YSTERDAY.ASC cannot be replaced", "Replace", "YSTERDAY.ASC", kErrAccessDenied,
        kErrAccessDenied.number()},
@@ -355,7 +363,7 @@ TEST(RollOverDayTest, YesterdayIsSavedWholeOrTheRunEndsWithBothScreensKept) {
               {"TODAYS.ASC", old_screen},
               {"YSTERDAY.ASC", "the day before"}});
     const std::string kind = c.Kind;
-    if (kind != "HardLink" && kind != "MarkWritten" && kind != "Replace") {
+    if (kind != "HardLink" && kind != "Replace") {
       // The copy is the way here: the file system gives no second name.
       sys.FailKind("HardLink", "", kErrAccessDenied);
     }
@@ -369,7 +377,12 @@ TEST(RollOverDayTest, YesterdayIsSavedWholeOrTheRunEndsWithBothScreensKept) {
       EXPECT_EQ(Content(dir.Join("YSTERDAY.ASC")), old_screen) << c.What;
       EXPECT_EQ(ListDir(dir.path()), "TODAYS.ASC YSTERDAY.ASC") << c.What;
       if (kind == "HardLink") {
-        EXPECT_EQ(sys.open_modes(), std::vector<uint8_t>{kOpenReadOnly}) << c.What;
+        // The copy is written out to the disk before its rename.
+        const auto& ops = sys.operations();
+        const auto flush = std::find(ops.begin(), ops.end(), "Flush " + d + "YSTERDAY.NEW");
+        const auto rename = std::find(ops.begin(), ops.end(),
+                                      "Replace " + d + "YSTERDAY.NEW -> " + d + "YSTERDAY.ASC");
+        EXPECT_TRUE(flush < rename && rename != ops.end()) << c.What;
       }
       continue;
     }

@@ -57,6 +57,26 @@ void RefuseLongName(const ShortString& dir) {
   FailSaying(line, kErrPathNotFound, TALVERO_HERE);
 }
 
+// Another user could swap every name in a directory that every user may
+// write and that has no sticky bit, as logrotate refuses such a parent: the
+// run ends before any screen is written. (A directory shared by a group is
+// one its members may all be trusted with.)
+void RefuseOpenDirectory(const ShortString& dir) {
+  // The directory itself: without the separator that ends it, "." for the
+  // current one.
+  ShortString name = dir;
+  if (name.length() > 1 &&
+      (name.data()[name.length() - 1] == '/' || name.data()[name.length() - 1] == '\\')) {
+    name = ShortString::FromBytes(name.data(), name.length() - 1);
+  }
+  if (name.empty()) name = ShortString(".");
+  EntryInfo info;
+  if (Sys().Inspect(name, &info) || !info.OpenToAll) return;
+  ShortString line = ErrorLine(dir.empty() ? ShortString("the current directory") : dir);
+  line.Append(" can be written by every user; make it 0755 or give it the sticky bit");
+  FailSaying(line, kErrAccessDenied, TALVERO_HERE);
+}
+
 // A temporary name before the screen is made under it: another user's link
 // there ends the run, and what a killed run left there is removed. The run
 // holds the text directory's lock, so it is never another run's file. An
@@ -115,19 +135,47 @@ void RefuseReadOnlyIn(const ShortString& dir, const ScreenFile& file, const char
   FailSaying(line, kErrAccessDenied, TALVERO_HERE);
 }
 
+namespace {
+
+// Leaves the screen as it is when the target, a file of one name opened
+// without following a link, holds the temporary file's bytes: its time is
+// set through the file that was compared, and the temporary file goes.
+// False when anything of that cannot be done.
+bool LeftInPlace(const ScreenFile& file) {
+  FileHandle target = kNoFile;
+  if (Sys().OpenScreen(file.Target, &target)) return false;
+  FileHandle temp = kNoFile;
+  if (Sys().OpenScreen(file.Temp, &temp)) {
+    // Only read: a failed close loses nothing.
+    (void)Sys().Close(target);
+    return false;
+  }
+  const bool marked = SameOpenContents(temp, target) && !Sys().MarkWritten(target, 1);
+  const bool closed_temp = !Sys().Close(temp);
+  const bool closed_target = !Sys().Close(target);
+  // The temporary file is this run's own, just made: nothing to clear before
+  // it is deleted.
+  return marked && closed_temp && closed_target && !Sys().Erase(file.Temp);
+}
+
+}  // namespace
+
 // Leaving an unchanged screen as it is spares the file system a file to
 // write out and a rename: runs often follow each other with nothing new
 // (the nodes' runs after one call, timed events), and on some file systems
 // (ext4) a rename onto an existing file starts writing the new one out at
-// once, which costs more than the rest of a short run.
+// once, which costs more than the rest of a short run. A screen that is
+// put in place is written out to the disk first: a file system that may
+// write the rename before the data (XFS; ext4 without auto_da_alloc) would
+// otherwise leave an empty screen after a power failure. A failed flush is
+// a failed write: the temporary file goes and the old screen stays.
 void PutScreenInPlace(const ScreenFile& file, size_t size, Location at) {
   const bool same_size =
       file.Entry.Kind == EntryKind::kFile && static_cast<size_t>(file.Entry.Size) == size;
-  // The temporary file is this run's own, just made: nothing to clear before
-  // it is deleted.
-  if (same_size && SameContents(file.Temp, file.Target) && !Sys().MarkWritten(file.Target) &&
-      !Sys().Erase(file.Temp)) {
-    return;
+  if (same_size && LeftInPlace(file)) return;
+  if (DosError e = Sys().Flush(file.Temp, file.Entry.Kind == EntryKind::kFile)) {
+    (void)EraseFile(file.Temp);
+    FailWith(e, "writing", file.Temp, at);
   }
   ReplaceOrDie(file.Temp, file.Target, at);
 }
@@ -143,6 +191,7 @@ void PrepareScreenFiles() {
 
 void PrepareFilesIn(const ShortString& dir, const char* const (*names)[2], int count) {
   RefuseLongName(dir);
+  RefuseOpenDirectory(dir);
   TakeRunLock(dir);
   for (int i = 0; i < count; ++i) {
     const char* const* screen = names[i];
@@ -160,7 +209,10 @@ void PrepareFilesIn(const ShortString& dir, const char* const (*names)[2], int c
     // directory when the screen goes there.
     const ShortString here = dir + screen[1];
     ClearTemporaryName(here);
-    if (file.Temp != here) ClearTemporaryName(file.Temp);
+    if (file.Temp != here) {
+      RefuseOpenDirectory(DirectoryOf(file.Temp));
+      ClearTemporaryName(file.Temp);
+    }
   }
 }
 

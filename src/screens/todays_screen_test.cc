@@ -142,7 +142,8 @@ TEST(WriteTodaysScreenTest, FailedWriteOfTheNewScreenLeavesTodaysAscUntouched) {
     EXPECT_EQ(RunTodaysScreen(), error.number());
 
     EXPECT_EQ(GetFile(dir.Join("TODAYS.ASC")), "the screen the BBS shows now") << error;
-    EXPECT_EQ(ListDir(dir.path()), "TODAYS.ASC TODAYS.BAK") << error;
+    // The part of a screen that was written goes.
+    EXPECT_EQ(ListDir(dir.path()), "TODAYS.ASC") << error;
     EXPECT_EQ(sys.lines().size(), 1u) << error;
   }
 }

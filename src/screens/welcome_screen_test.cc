@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "calls/call_table.h"
 #include "platform/dos_error.h"
+#include "platform/fatal.h"
 #include "screens/screens.h"
 #include "testing/screen_fixtures.h"
 #include "testing/temp_dir.h"
@@ -155,6 +157,55 @@ TEST(WriteWelcomeScreenTest, ReadOnlyWelcomeScreenIsAccessDenied) {
   EXPECT_EQ(sys.standard_output().substr(0, 13), "Error 005 at ");
   EXPECT_EQ(ListDir(dir.path()), "WELCOME1.ASC");
   EXPECT_EQ(GetFile(dir.Join("WELCOME1.ASC")), "keep");
+}
+
+// A screen that replaces another is written out to the disk before its
+// rename, and a flush that fails is a failed write. A screen whose writing
+// failed in any way is deleted before the run ends; the old one stays.
+TEST(WriteWelcomeScreenTest, TheNewScreenIsWrittenOutBeforeItsRenameOrDeleted) {
+  static const struct {
+    const char* What;
+    const char* Kind;  // "" fails nothing
+    DosError Error;
+  } cases[] = {
+      {"put in place", "", kNoError},
+      {"the flush fails", "Flush", kErrGeneralFailure},
+      {"the flush finds the disk full", "Flush", kErrDiskFull},
+      {"a write fails", "Write", kErrDiskFull},
+      {"the close fails", "Close", kErrGeneralFailure},
+  };
+  for (const auto& c : cases) {
+    TestPlatform sys;
+    TempDir dir;
+    const std::string d = dir.path() + "/";
+    TextPath = d.c_str();
+    PutFile(dir.Join("WELCOME1.ASC"), "the old welcome screen");
+    PutSmallTable();
+    const std::string kind = c.Kind;
+    if (!kind.empty()) sys.FailKind(c.Kind, "WELCOME1.NEW", c.Error);
+
+    const int code = RunWelcomeScreen();
+
+    EXPECT_EQ(ListDir(dir.path()), "WELCOME1.ASC") << c.What;
+    if (kind.empty()) {
+      EXPECT_EQ(code, -1) << c.What;
+      EXPECT_EQ(GetFile(dir.Join("WELCOME1.ASC")), kSmallTableWelcome) << c.What;
+      const auto& ops = sys.operations();
+      const auto flush = std::find(ops.begin(), ops.end(), "Flush " + d + "WELCOME1.NEW");
+      const auto rename = std::find(ops.begin(), ops.end(),
+                                    "Replace " + d + "WELCOME1.NEW -> " + d + "WELCOME1.ASC");
+      EXPECT_TRUE(flush < rename && rename != ops.end()) << c.What;
+      continue;
+    }
+    EXPECT_EQ(code, c.Error.number()) << c.What;
+    EXPECT_EQ(GetFile(dir.Join("WELCOME1.ASC")), "the old welcome screen") << c.What;
+    if (kind == "Flush") {
+      EXPECT_EQ(sys.context_lines(),
+                std::vector<std::string>{"\xFE ERROR writing " + d + "WELCOME1.NEW: " +
+                                         std::string(ErrorReason(c.Error).view())})
+          << c.What;
+    }
+  }
 }
 
 }  // namespace

@@ -165,16 +165,29 @@ DosError TestPlatform::Replace(const ShortString& from, const ShortString& to) {
   return e;
 }
 
-DosError TestPlatform::HardLink(const ShortString& existing, const ShortString& to) {
-  if (Injected("HardLink", NameOf(existing) + " -> " + NameOf(to))) return fail_error_;
-  return PlatformWrapper::HardLink(existing, to);
+DosError TestPlatform::OpenScreen(const ShortString& name, FileHandle* out) {
+  if (Injected("OpenScreen", NameOf(name))) return fail_error_;
+  return Opened(name, PlatformWrapper::OpenScreen(name, out), out);
 }
 
-DosError TestPlatform::MarkWritten(const ShortString& name) {
-  if (Injected("MarkWritten", NameOf(name))) return fail_error_;
-  DosError e = PlatformWrapper::MarkWritten(name);
-  if (e == kNoError) written_.push_back(NameOf(name));
+DosError TestPlatform::HardLink(FileHandle existing, const ShortString& to) {
+  if (Injected("HardLink", HandleName(existing) + " -> " + NameOf(to))) return fail_error_;
+  DosError e = PlatformWrapper::HardLink(existing, to);
+  if (e == kNoError) written_.push_back(NameOf(to));
   return e;
+}
+
+DosError TestPlatform::MarkWritten(FileHandle f, uint32_t names) {
+  const std::string name = HandleName(f);
+  if (Injected("MarkWritten", name)) return fail_error_;
+  DosError e = PlatformWrapper::MarkWritten(f, names);
+  if (e == kNoError) written_.push_back(name);
+  return e;
+}
+
+DosError TestPlatform::Flush(const ShortString& name, bool replaces) {
+  if (Injected("Flush", NameOf(name))) return fail_error_;
+  return PlatformWrapper::Flush(name, replaces);
 }
 
 LockResult TestPlatform::TryLockDirectory(const ShortString& dir) {

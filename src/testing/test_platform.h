@@ -130,8 +130,10 @@ class TestPlatform : public PlatformWrapper {
   DosError Inspect(const ShortString& name, EntryInfo* info) override;
   DosError LinkTarget(const ShortString& name, ShortString* target) override;
   DosError Replace(const ShortString& from, const ShortString& to) override;
-  DosError HardLink(const ShortString& existing, const ShortString& to) override;
-  DosError MarkWritten(const ShortString& name) override;
+  DosError OpenScreen(const ShortString& name, FileHandle* out) override;
+  DosError HardLink(FileHandle existing, const ShortString& to) override;
+  DosError MarkWritten(FileHandle f, uint32_t names) override;
+  DosError Flush(const ShortString& name, bool replaces) override;
   LockResult TryLockDirectory(const ShortString& dir) override;
 
   void StartConsole() override {}

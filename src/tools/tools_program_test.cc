@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -292,6 +293,33 @@ TEST(ToolsProgramTest, ViewerRefusesAFileThatIsNotAScreen) {
   ProcessResult screen = RunProcess({TALVERO_VIEW_BINARY, "--plain", dir.Join("SCREEN.ASC")});
   EXPECT_EQ(screen.ExitCode, 0) << screen.Err;
   EXPECT_NE(screen.Out.find("Hello"), std::string::npos);
+}
+
+// What is not a regular file is refused at once, never waited on or read
+// without end: a FIFO with no writer, a device that gives bytes for ever.
+TEST(ToolsProgramTest, ToolsRefuseWhatIsNotARegularFile) {
+  TempDir dir;
+  const std::string fifo = dir.Join("FIFO");
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  static const struct {
+    std::vector<std::string> Args;
+    const char* Name;
+  } kCases[] = {
+      {{TALVERO_DUMP_BINARY, "history", "/dev/zero"}, "/dev/zero"},
+      {{TALVERO_DUMP_BINARY, "--force", "lastcall", "FIFO"}, "FIFO"},
+      {{TALVERO_VIEW_BINARY, "--plain", "FIFO"}, "FIFO"},
+      {{TALVERO_VIEW_BINARY, "--plain", "--force", "/dev/zero"}, "/dev/zero"},
+      {{TALVERO_VIEW_BINARY, "--html", "FIFO"}, "FIFO"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Args[1] + " " + c.Args.back());
+    // A tool that waits or reads for ever is killed after 10 s of silence.
+    ProcessResult r = RunProcess(c.Args, dir.path(), {}, 10000);
+    EXPECT_EQ(r.ExitCode, 1) << r.Err;
+    EXPECT_NE(r.Err.find(std::string("cannot read ") + c.Name + ": not a regular file"),
+              std::string::npos)
+        << r.Err;
+  }
 }
 
 // The set-up script's check on this machine: after make test has run, it

@@ -1,6 +1,10 @@
 #include "tools/common/tool_cli.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -33,18 +37,41 @@ std::string PrintableName(const std::string& name) {
   return s;
 }
 
+// A FIFO or a device would hold the tool up or feed it without end: the
+// file is opened without waiting, and only a regular file is read.
 std::FILE* OpenForReading(const std::string& path, std::string* why) {
+#ifdef _WIN32
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) {
     *why = std::strerror(errno);
     return nullptr;
   }
-  struct stat st;
-  if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
-    std::fclose(f);
-    *why = std::strerror(EISDIR);
+  const int fd = fileno(f);
+#else
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    *why = std::strerror(errno);
     return nullptr;
   }
+  std::FILE* f = nullptr;
+#endif
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    *why = S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+    if (f != nullptr) {
+      std::fclose(f);
+    } else {
+      close(fd);
+    }
+    return nullptr;
+  }
+#ifndef _WIN32
+  f = fcntl(fd, F_SETFL, O_RDONLY) == 0 ? fdopen(fd, "rb") : nullptr;
+  if (f == nullptr) {
+    *why = std::strerror(errno);
+    close(fd);
+  }
+#endif
   return f;
 }
 

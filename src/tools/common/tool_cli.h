@@ -24,8 +24,8 @@ int UsageError(const char* name, const std::string& message, const char* usage);
 // A file's name fit for a message: control bytes shown as "?".
 std::string PrintableName(const std::string& name);
 
-// Opens a file for reading; a directory or an unreadable file gives nullptr
-// with the reason in *why.
+// Opens a regular file for reading, never waiting: a directory, a FIFO, a
+// device or an unreadable file gives nullptr with the reason in *why.
 std::FILE* OpenForReading(const std::string& path, std::string* why);
 
 }  // namespace talvero::tools
