@@ -54,6 +54,10 @@ set(TALVERO_SCREENS_SOURCES
   src/screens/todays_screen.cc
   src/screens/welcome_screen.cc)
 set(TALVERO_SOURCES_SOURCES
+  src/sources/binkd_log_line.cc
+  src/sources/binkd_log_reader.cc
+  src/sources/binkd_log_scan.cc
+  src/sources/binkd_sessions.cc
   src/sources/call_sources.cc
   src/sources/last_call_record.cc
   src/sources/mailer_history_record.cc)
@@ -103,6 +107,7 @@ set(TALVERO_UNIT_TESTS
   src/screens/day_rollover_test.cc
   src/screens/todays_screen_test.cc
   src/screens/welcome_screen_test.cc
+  src/sources/binkd_log_test.cc
   src/sources/call_sources_test.cc
   src/sources/last_call_record_test.cc
   src/sources/mailer_history_record_test.cc

@@ -13,6 +13,7 @@
 #include "platform/fatal.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "sources/binkd_log_reader.h"
 #include "sources/last_call_record.h"
 #include "sources/mailer_history_record.h"
 #include "text/text_tools.h"
@@ -97,6 +98,7 @@ class Checker {
   }
   void CheckLine(int number, const ShortString& line);
   void CheckCallFile(int number, const char* keyword, const ControlLine& c);
+  void CheckBinkdLog(int number, const ControlLine& c);
   void CheckTextPath(int number, const ShortString& dir);
   void CheckBbsName(int number, const ShortString& name);
 
@@ -104,6 +106,20 @@ class Checker {
   int problems_ = 0;
   long calls_ = 0;
   BoundedString<2> today_;
+  LocalDate today_date_;
+};
+
+// How many of a binkd log's sessions of today count, and why the others do
+// not.
+class BinkdOutcomes final : public BinkdSessionSink {
+ public:
+  void Session(const BinkdSession&, BinkdOutcome outcome) override {
+    ++counts_[static_cast<int>(outcome)];
+  }
+  long Of(BinkdOutcome outcome) const { return counts_[static_cast<int>(outcome)]; }
+
+ private:
+  long counts_[4] = {};
 };
 
 // Whether TextToNum reads the word as a number: it gives 0 for a word that
@@ -123,7 +139,8 @@ bool IsNumber(const ShortString& word) {
 }
 
 int Checker::Run() {
-  today_ = TwoDigits(Sys().Today().Day);
+  today_date_ = Sys().Today();
+  today_ = TwoDigits(today_date_.Day);
 
   size_t full_length = 0;
   BoundedString<kProgramDirectoryMax> dir = ProgramDirectory(&full_length);
@@ -204,6 +221,18 @@ void Checker::CheckLine(int number, const ShortString& line) {
             .End();
       }
       CheckCallFile(number, "VELMOX", c);
+      break;
+    case ControlKeyword::kBinkd:
+      if (c.Number.empty()) {
+        Problem(number).Text("BINKD without a line number: a run uses line 0").End();
+      } else if (!IsNumber(c.Number)) {
+        Problem(number)
+            .Text("BINKD line number \"")
+            .Bytes(c.Number)
+            .Text("\" is not a number: a run uses line 0")
+            .End();
+      }
+      CheckBinkdLog(number, c);
       break;
     case ControlKeyword::kBbs:
       CheckBbsName(number, c.Argument);
@@ -302,6 +331,57 @@ void Checker::CheckCallFile(int number, const char* keyword, const ControlLine& 
         .Text(" a text longer than its field: not a ")
         .Text(kind)
         .Text(" file?")
+        .End();
+  }
+}
+
+void Checker::CheckBinkdLog(int number, const ControlLine& c) {
+  const ShortString& path = c.Argument;
+  if (path.length() > kDosNameMax) {
+    Problem(number)
+        .Text("the name is ")
+        .Number(path.length())
+        .Text(" bytes long: the file system is given only its first 79")
+        .End();
+  }
+  FileHandle f = kNoFile;
+  if (DosError error = Sys().OpenExisting(path, kOpenReadOnly, &f)) {
+    Problem(number)
+        .Text("BINKD cannot open \"")
+        .Bytes(path)
+        .Text("\": ")
+        .Bytes(ErrorReason(error))
+        .Text("; a run reports it and reads on")
+        .End();
+    return;
+  }
+  BinkdOutcomes outcomes;
+  const BinkdLogSpan span = ReadTodaysSessions(f, static_cast<uint8_t>(today_date_.Day),
+                                               static_cast<uint8_t>(today_date_.Month), &outcomes);
+  CloseOrDie(f, TALVERO_HERE);
+  const long counted = outcomes.Of(BinkdOutcome::kCounts);
+  calls_ += counted;
+
+  LineHead(number)
+      .Text("BINKD line ")
+      .Number(static_cast<int16_t>(c.LineNumber))
+      .Text(", ")
+      .FullPath(path)
+      .Text(": ")
+      .Number(counted)
+      .Text(counted == 1 ? " session counts today" : " sessions count today")
+      .Text("; left out: ")
+      .Number(outcomes.Of(BinkdOutcome::kFailed))
+      .Text(" failed, ")
+      .Number(outcomes.Of(BinkdOutcome::kUnfinished))
+      .Text(" unfinished, ")
+      .Number(outcomes.Of(BinkdOutcome::kNoAddress))
+      .Text(" without an address")
+      .End();
+  if (span.Size > 0 && !span.FormInLastBlock) {
+    Problem(number)
+        .Text("no line of binkd's form (\"+ 24 Dec 17:10:40 [123] ...\") in its last 64 KiB: "
+              "not a binkd log?")
         .End();
   }
 }

@@ -11,6 +11,8 @@
 //   line N: TEXTPATH <absolute dir>/ (the screens are written there)
 //   line N: LASTCALL <absolute path>: R records, C count today
 //   line N: VELMOX line L, <absolute path>: R records, C count today
+//   line N: BINKD line L, <absolute path>: S sessions count today; left
+//           out: F failed, U unfinished, A without an address
 //   line N: problem: <what is wrong, and what a run does about it>
 //   problem: <about the program directory or the file as a whole>
 //   calls counted: C (a run takes at most 800)
@@ -23,7 +25,9 @@
 // can hold, a name cut at 79 bytes, a TEXTPATH that does not exist or
 // cannot be written, a TEXTPATH or program directory over its limit of 67
 // bytes (the closing "/" included), control bytes in the BBS name, a
-// control file that cannot be opened.
+// control file that cannot be opened, a BINKD line without a line number or
+// whose log cannot be opened or holds no line of binkd's form in its last
+// block.
 #ifndef TALVERO_CONFIG_CONTROL_CHECK_H_
 #define TALVERO_CONFIG_CONTROL_CHECK_H_
 

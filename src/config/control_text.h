@@ -56,15 +56,15 @@ class ControlText {
   bool cut_ = false;
 };
 
-enum class ControlKeyword { kComment, kLastCall, kVelmox, kBbs, kTextPath, kUnknown };
+enum class ControlKeyword { kComment, kLastCall, kVelmox, kBbs, kTextPath, kUnknown, kBinkd };
 
 // What one line of the control file says.
 struct ControlLine {
   ControlKeyword Kind = ControlKeyword::kComment;
   ShortString Keyword;     // word 1, upper-cased; empty for a comment
-  ShortString Number;      // VELMOX: word 2, as written
-  int16_t LineNumber = 0;  // VELMOX: TextToNum of word 2
-  ShortString Argument;    // the path (LASTCALL, VELMOX), the name (BBS), the directory (TEXTPATH)
+  ShortString Number;      // VELMOX, BINKD: word 2, as written
+  int16_t LineNumber = 0;  // VELMOX, BINKD: TextToNum of word 2
+  ShortString Argument;    // the path (LASTCALL, VELMOX, BINKD), the name (BBS), the directory (TEXTPATH)
 };
 
 ControlLine ParseControlLine(const ShortString& line);

@@ -17,6 +17,10 @@ void ReadLastCalls(const ShortString& path);
 // raises CallCount only.
 void ReadMailerHistory(int16_t line, const ShortString& path);
 
+// A binkd log: today's sessions that ended OK with an address, read from
+// the log's end; raises CallCount only.
+void ReadBinkdLog(int16_t line, const ShortString& path);
+
 }  // namespace talvero
 
 #endif  // TALVERO_SOURCES_CALL_SOURCES_H_

@@ -133,6 +133,8 @@ class TestPlatform : public PlatformWrapper {
   DosError HardLink(const ShortString& existing, const ShortString& to) override;
   DosError MarkWritten(const ShortString& name) override;
   LockResult TryLockDirectory(const ShortString& dir) override;
+  DosError SizeOfOpen(FileHandle f, int64_t* size) override;
+  DosError ReadAt(FileHandle f, int64_t offset, void* buf, size_t n, size_t* got) override;
 
   void StartConsole() override {}
   DosError ConsoleLine(const uint8_t* bytes, size_t n) override;
