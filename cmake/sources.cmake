@@ -126,6 +126,7 @@ set(TALVERO_UNIT_TESTS_WINDOWS
 # The whole-program tests (talvero_program_tests, Linux only): they start
 # the built program.
 set(TALVERO_PROGRAM_TESTS
+  tests/binkd_peer_test.cc
   tests/binkd_program_test.cc
   tests/check_program_test.cc
   tests/full_disk_test.cc

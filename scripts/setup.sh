@@ -9,7 +9,8 @@
 #   test     what `make test` needs as well (the default): GoogleTest,
 #            faketime, clang and its libFuzzer runtime, chromium for the
 #            browser test of talvero-view --html, libpng for its pixel check,
-#            lintian and groff for the package and man page tests
+#            lintian and groff for the package and man page tests, binkd
+#            for the test that reads a real binkp mailer's log
 #   windows  what `make windows` and `make test-windows` need on top of the
 #            build tools: the mingw-w64 cross compiler, wine, and
 #            GoogleTest's sources to build it for Windows
@@ -55,6 +56,7 @@ test_packages=(
   "libpng-dev|test -f /usr/include/png.h"
   "lintian|command -v lintian"
   "groff-base|command -v groff"
+  "binkd|test -x /usr/sbin/binkd"
 )
 # The Windows build and its tests under wine:
 windows_packages=(
