@@ -56,3 +56,11 @@ LASTCALL ra\LASTCALL.BBS
 ;   midnight count; they count among the "calls today" but not "on bbs".
 ;   Give one VELMOX line per mailer history file.
 VELMOX 1 velmox\HISTORY.DAT
+;
+; BINKD line file
+;   The text log of binkd, the binkp mailer, and the line number its
+;   sessions are shown under; the Baud column shows IP for them. A session
+;   counts when it started and ended today, with an address, and ended OK.
+;   The log is read from its end, so a log kept for years costs no more than
+;   its last day. Give one BINKD line per log; remove the ";" to use it.
+;BINKD 2 /var/log/binkd/binkd.log
