@@ -371,6 +371,55 @@ TEST_F(BinkdLogTest, OpenSessionsBeyondTheBoundEndTheOldestAsUnfinished) {
   EXPECT_EQ(left[3], "s3 unfinished");
 }
 
+// A day as a real node logs it, every kind of line binkd writes around a
+// poll in both directions: the server's and the client's own lines, the
+// remote's options, and a poll that found nobody.
+TEST_F(BinkdLogTest, DayOfARealLookingNode) {
+  const std::string log =
+      "\n"
+      "  24 Dec 08:00:00 [24975] BEGIN, binkd/1.1a-115/Linux -s /etc/binkd/binkd.cfg\n"
+      "  24 Dec 08:00:00 [24975] servmgr started\n"
+      "- 24 Dec 08:00:00 [24975] servmgr listen on *:24554\n"
+      "- 24 Dec 09:26:03 [24975] incoming from 127.0.0.1 (41486)\n"
+      "+ 24 Dec 09:26:03 [25032] incoming session with 127.0.0.1\n"
+      "- 24 Dec 09:26:03 [25032] SYS Alpha BBS\n"
+      "- 24 Dec 09:26:03 [25032] ZYZ Al Pha\n"
+      "- 24 Dec 09:26:03 [25032] LOC Here\n"
+      "- 24 Dec 09:26:03 [25032] NDL 115200,TCP,BINKP\n"
+      "- 24 Dec 09:26:03 [25032] TIME Thu, 24 Dec 2026 09:26:03 +0000\n"
+      "- 24 Dec 09:26:03 [25032] VER binkd/1.1a-115/Linux binkp/1.1\n"
+      "+ 24 Dec 09:26:03 [25032] addr: 2:280/1@fidonet\n"
+      "- 24 Dec 09:26:03 [25032] OPT NDA EXTCMD CRYPT GZ\n"
+      "+ 24 Dec 09:26:03 [25032] Remote supports asymmetric ND mode\n"
+      "+ 24 Dec 09:26:03 [25032] Remote requests CRYPT mode\n"
+      "+ 24 Dec 09:27:44 [25032] done (from 2:280/1@fidonet, OK, S/R: 0/0 (0/0 bytes))\n"
+      "  24 Dec 09:27:44 [25032] session closed, quitting...\n"
+      "  24 Dec 09:27:44 [24975] rc(25032)=0\n"
+      "  24 Dec 10:00:00 [25029] creating a poll for 2:280/2@fidonet (`d' flavour)\n"
+      "  24 Dec 10:00:00 [25029] clientmgr started\n"
+      "+ 24 Dec 10:00:00 [25031] call to 2:280/2@fidonet\n"
+      "  24 Dec 10:00:00 [25031] trying 127.0.0.1 [127.0.0.1]...\n"
+      "  24 Dec 10:00:00 [25031] connected\n"
+      "+ 24 Dec 10:00:00 [25031] outgoing session with 127.0.0.1:24772\n"
+      "- 24 Dec 10:00:00 [25031] OPT CRAM-MD5-5a7b165aaf7fce8052be1569000e64ee\n"
+      "+ 24 Dec 10:00:00 [25031] Remote requests MD mode\n"
+      "- 24 Dec 10:00:00 [25031] SYS Beta BBS\n"
+      "- 24 Dec 10:00:00 [25031] ZYZ Bea Ta\n"
+      "+ 24 Dec 10:00:00 [25031] addr: 2:280/2@fidonet\n"
+      "+ 24 Dec 10:00:01 [25031] done (to 2:280/2@fidonet, OK, S/R: 0/0 (0/0 bytes))\n"
+      "  24 Dec 10:00:01 [25031] session closed, quitting...\n"
+      "+ 24 Dec 11:00:00 [25040] call to 2:280/3@fidonet\n"
+      "? 24 Dec 11:00:00 [25040] connection to 2:280/3@fidonet failed: Connection refused\n"
+      "  24 Dec 11:00:00 [25029] the queue is empty, quitting...\n"
+      "! 24 Dec 12:00:00 [24975] got signal #15.\n"
+      "                              ! 12:00 [24975] got signal #15.\n";
+  const std::string path = Put(log);
+  ReadBinkdLog(1, Name(path));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"09:26-09:27 Alpha BBS, Al Pha [2:280/1]",
+                                                 "10:00-10:00 Beta BBS, Bea Ta [2:280/2]"}));
+  EXPECT_EQ(LeftOutOf(path), std::vector<std::string>{});
+}
+
 TEST(BinkdLogLineTest, ReadsTheFieldsOfALineOfBinkdsForm) {
   static const struct {
     const char* Line;
