@@ -38,9 +38,9 @@ std::string Line(const std::string& date, int second_of_day, long id, const std:
 std::string Session(const std::string& date, int at, long id, bool ok) {
   const unsigned node = Next() % 1000;
   const std::string addr = "2:" + std::to_string(200 + Next() % 100) + "/" + std::to_string(node);
-  std::string s = Line(date, at, id, "incoming session with node" + std::to_string(node) +
-                                         ".example.org [192.0.2." + std::to_string(node % 250) +
-                                         "]");
+  std::string s = Line(date, at, id,
+                       "incoming session with node" + std::to_string(node) +
+                           ".example.org [192.0.2." + std::to_string(node % 250) + "]");
   s += Line(date, at, id, "SYS Node " + std::to_string(node) + " BBS");
   s += Line(date, at, id, "ZYZ Sysop " + std::to_string(node));
   s += Line(date, at, id, "LOC Somewhere");

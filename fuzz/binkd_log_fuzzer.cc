@@ -47,8 +47,8 @@ ModelLine ParseModel(std::string line) {
   size_t month = kMonths.find(line.substr(5, 3));
   if (month == std::string::npos || month % 3 != 0 || line[8] != ' ') return m;
   const std::string time = line.substr(9, 8);
-  if (!Digit(time[0]) || !Digit(time[1]) || time[2] != ':' || !Digit(time[3]) ||
-      !Digit(time[4]) || time[5] != ':' || !Digit(time[6]) || !Digit(time[7])) {
+  if (!Digit(time[0]) || !Digit(time[1]) || time[2] != ':' || !Digit(time[3]) || !Digit(time[4]) ||
+      time[5] != ':' || !Digit(time[6]) || !Digit(time[7])) {
     return m;
   }
   if (line.substr(17, 2) != " [") return m;
@@ -188,9 +188,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Recorder recorder;
   (void)ReadTodaysSessions(f, static_cast<uint8_t>(day), static_cast<uint8_t>(month), &recorder);
   FUZZ_CHECK(Sys().Close(f) == kNoError, "close");
-  FUZZ_CHECK(recorder.told.size() == model.size(),
-             std::to_string(recorder.told.size()) + " sessions, model " +
-                 std::to_string(model.size()));
+  FUZZ_CHECK(
+      recorder.told.size() == model.size(),
+      std::to_string(recorder.told.size()) + " sessions, model " + std::to_string(model.size()));
   for (size_t i = 0; i < model.size(); ++i) {
     const BinkdSession& s = recorder.told[i].Session;
     const ModelSession& m = model[i].Session;

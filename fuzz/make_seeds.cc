@@ -102,8 +102,8 @@ int main(int argc, char** argv) {
   Write(dir, "call_row", "two", row + "The Board");
   // binkd logs: the prefill byte, the line number, the day (24) and the
   // month (December) as the target reads them, then the log.
-  const std::string binkd_head = std::string("\0\x05\0", 3) + static_cast<char>(23) +
-                                 static_cast<char>(11);
+  const std::string binkd_head =
+      std::string("\0\x05\0", 3) + static_cast<char>(23) + static_cast<char>(11);
   BinkdSessionLog ok;
   BinkdSessionLog failed;
   failed.Id = "1002";

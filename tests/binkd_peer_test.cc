@@ -51,6 +51,7 @@ struct Node {
 // its log at the usual level, its port, and the other node by address.
 std::string Config(const std::string& dir, const Node& self, const Node& other) {
   const std::string d = dir + "/" + self.Name;
+  // clang-format off
   return "domain fidonet " + d + "/out 2\n"
          "address " + self.Address + "\n"
          "sysname \"" + self.System + "\"\n"
@@ -66,6 +67,7 @@ std::string Config(const std::string& dir, const Node& self, const Node& other) 
          "temp-inbound " + d + "/tmp\n"
          "try 1\n"
          "node " + other.Address + " 127.0.0.1:" + std::to_string(other.Port) + " -\n";
+  // clang-format on
 }
 
 std::string LocalDateText() {
@@ -85,7 +87,8 @@ size_t Count(const std::string& text, const std::string& part) {
 
 TEST(BinkdPeerTest, PollsBetweenTwoRealNodesAreTheSessionsOnTheScreen) {
   if (access(kBinkd, X_OK) != 0) {
-    GTEST_SKIP() << kBinkd << " is not installed (Debian: binkd; scripts/setup.sh test installs it)";
+    GTEST_SKIP() << kBinkd
+                 << " is not installed (Debian: binkd; scripts/setup.sh test installs it)";
   }
   const std::string date_before = LocalDateText();
   TempDir dir;
@@ -113,8 +116,8 @@ TEST(BinkdPeerTest, PollsBetweenTwoRealNodesAreTheSessionsOnTheScreen) {
   for (const char* n : {"a", "b"}) {
     bool listening = false;
     for (int i = 0; i < 200 && !listening; ++i) {
-      listening = GetFile(dir.Join(std::string(n) + "/binkd.log")).find("listen on") !=
-                  std::string::npos;
+      listening =
+          GetFile(dir.Join(std::string(n) + "/binkd.log")).find("listen on") != std::string::npos;
       if (!listening) usleep(50 * 1000);
     }
     ASSERT_TRUE(listening) << n << " did not start listening";
@@ -160,13 +163,16 @@ TEST(BinkdPeerTest, PollsBetweenTwoRealNodesAreTheSessionsOnTheScreen) {
   const std::string alpha = row_end("Alpha BBS, Al Pha", "2:280/1", "2");
   EXPECT_EQ(Count(todays, beta), 2u * kPolls) << todays;
   EXPECT_EQ(Count(todays, alpha), 2u * kPolls) << todays;
-  EXPECT_NE(todays.find(" \x0B[0B" "8\x0B[09 calls today (\x0B[0B" "0\x0B[09 on bbs)"),
+  EXPECT_NE(todays.find(" \x0B[0B"
+                        "8\x0B[09 calls today (\x0B[0B"
+                        "0\x0B[09 on bbs)"),
             std::string::npos)
       << todays;
 
   ProcessResult check = p.Run(0, {"--check"});
-  EXPECT_EQ(Count(check.Out, ": 4 sessions count today; left out: 0 failed, 0 unfinished, 0 "
-                             "without an address\n"),
+  EXPECT_EQ(Count(check.Out,
+                  ": 4 sessions count today; left out: 0 failed, 0 unfinished, 0 "
+                  "without an address\n"),
             2u)
       << check.Out;
 }

@@ -73,9 +73,9 @@ class BinkdRun : public ::testing::Test {
     if (!HaveFaketime()) GTEST_SKIP() << "faketime is not installed; the runs need a fixed day";
     dir_.Put("lastcall.bbs", RecordFile(std::vector<LastCallRecord>{
                                  LastCall(1, "Anna Berg", "Oslo", 28800, "14:05", "14:20")}));
-    dir_.Put("history.dat", RecordFile(std::vector<MailerHistoryRecord>{MailerRecord(
-                                "14 Dec 26", "09:30", 12, 115200, "2:280/17.0", "Mail Point",
-                                "Bremen")}));
+    dir_.Put("history.dat",
+             RecordFile(std::vector<MailerHistoryRecord>{MailerRecord(
+                 "14 Dec 26", "09:30", 12, 115200, "2:280/17.0", "Mail Point", "Bremen")}));
     dir_.Put("binkd.log", TheLog());
     dir_.MakeDir("txt");
     dir_.WriteControl({"BBS Nordlys BBS", "TEXTPATH txt", "LASTCALL lastcall.bbs",
@@ -90,10 +90,10 @@ TEST_F(BinkdRun, SessionsStandAmongTheOtherCallsInStartTimeOrder) {
   EXPECT_EQ(r.ExitCode, 0) << r.Out;
   const std::vector<std::string> lines = r.lines();
   ASSERT_GE(lines.size(), 9u);
-  EXPECT_EQ(std::vector<std::string>(lines.begin() + 4, lines.begin() + 9),
-            (std::vector<std::string>{"Reading " + dir_.dir() + "TALVERO.CTL",
-                                      "Reading lastcall.bbs", "Reading history.dat",
-                                      "Reading binkd.log", "Sorting (5 calls)"}));
+  EXPECT_EQ(
+      std::vector<std::string>(lines.begin() + 4, lines.begin() + 9),
+      (std::vector<std::string>{"Reading " + dir_.dir() + "TALVERO.CTL", "Reading lastcall.bbs",
+                                "Reading history.dat", "Reading binkd.log", "Sorting (5 calls)"}));
   std::string rows;
   for (const std::string& row : kRows) rows += row + "\r\n";
   // clang-format off
@@ -125,7 +125,8 @@ TEST_F(BinkdRun, CheckReportsEachBinkdLine) {
       "line 1: BINKD line 5, " + d +
       "binkd.log: 3 sessions count today; left out: 1 failed, 0 unfinished, 0 without an "
       "address\n"
-      "line 2: BINKD line 6, " + d +
+      "line 2: BINKD line 6, " +
+      d +
       "notes.txt: 0 sessions count today; left out: 0 failed, 0 unfinished, 0 without an "
       "address\n"
       "line 2: problem: no line of binkd's form (\"+ 24 Dec 17:10:40 [123] ...\") in its last "

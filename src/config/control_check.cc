@@ -380,8 +380,9 @@ void Checker::CheckBinkdLog(int number, const ControlLine& c) {
       .End();
   if (span.Size > 0 && !span.FormInLastBlock) {
     Problem(number)
-        .Text("no line of binkd's form (\"+ 24 Dec 17:10:40 [123] ...\") in its last 64 KiB: "
-              "not a binkd log?")
+        .Text(
+            "no line of binkd's form (\"+ 24 Dec 17:10:40 [123] ...\") in its last 64 KiB: "
+            "not a binkd log?")
         .End();
   }
 }

@@ -64,7 +64,8 @@ struct ControlLine {
   ShortString Keyword;     // word 1, upper-cased; empty for a comment
   ShortString Number;      // VELMOX, BINKD: word 2, as written
   int16_t LineNumber = 0;  // VELMOX, BINKD: TextToNum of word 2
-  ShortString Argument;    // the path (LASTCALL, VELMOX, BINKD), the name (BBS), the directory (TEXTPATH)
+  ShortString Argument;    // the path (LASTCALL, VELMOX, BINKD), the name (BBS), the
+                           // directory (TEXTPATH)
 };
 
 ControlLine ParseControlLine(const ShortString& line);

@@ -233,7 +233,8 @@ DosError LinuxPlatform::ReadAt(FileHandle f, int64_t offset, void* buf, size_t n
   char* into = static_cast<char*>(buf);
   size_t done = 0;
   while (done < n) {
-    ssize_t r = pread(f, into + done, n - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+    ssize_t r =
+        pread(f, into + done, n - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
     if (r < 0) {
       if (errno == EINTR) continue;
       *got = done;

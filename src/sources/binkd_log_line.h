@@ -31,9 +31,9 @@ enum class BinkdEvent : uint8_t {
 };
 
 struct BinkdLine {
-  uint8_t Day = 0;    // as its two digits say
-  uint8_t Month = 0;  // 1..12
-  uint8_t Time[5] = {};  // HH:MM of the line's time
+  uint8_t Day = 0;              // as its two digits say
+  uint8_t Month = 0;            // 1..12
+  uint8_t Time[5] = {};         // HH:MM of the line's time
   const uint8_t* Id = nullptr;  // within the line, 1 to kBinkdIdMax bytes
   size_t IdLength = 0;
   BinkdEvent Event = BinkdEvent::kOther;

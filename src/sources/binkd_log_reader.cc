@@ -25,8 +25,8 @@ void ReadBinkdLines(FileHandle f, int64_t begin, int64_t end, BinkdSessions* ses
   size_t used = 0;
   for (int64_t at = begin; at < end;) {
     const int64_t left = end - at;
-    const size_t want = left < static_cast<int64_t>(sizeof block) ? static_cast<size_t>(left)
-                                                                   : sizeof block;
+    const size_t want =
+        left < static_cast<int64_t>(sizeof block) ? static_cast<size_t>(left) : sizeof block;
     size_t got = 0;
     Check(Sys().ReadAt(f, at, block, want, &got), TALVERO_HERE);
     // A file cut short meanwhile ends here; its part line is not read.

@@ -52,8 +52,7 @@ class BackwardBlocks {
   void Load(int64_t top) {
     start_ = top > static_cast<int64_t>(kBinkdBlockSize) ? top - kBinkdBlockSize : 0;
     size_t got = 0;
-    Check(Sys().ReadAt(file_, start_, buf_, static_cast<size_t>(top - start_), &got),
-          TALVERO_HERE);
+    Check(Sys().ReadAt(file_, start_, buf_, static_cast<size_t>(top - start_), &got), TALVERO_HERE);
     end_ = start_ + static_cast<int64_t>(got);
   }
 
@@ -82,8 +81,8 @@ BinkdLogSpan FindTodaysLines(FileHandle f, uint8_t day, uint8_t month) {
     const int64_t length = line_end - begin;
     uint8_t spare[kHeadMax];
     size_t got = 0;
-    const size_t want = length < static_cast<int64_t>(kHeadMax) ? static_cast<size_t>(length)
-                                                                 : kHeadMax;
+    const size_t want =
+        length < static_cast<int64_t>(kHeadMax) ? static_cast<size_t>(length) : kHeadMax;
     const uint8_t* head = blocks.Bytes(begin, want, spare, &got);
     BinkdLine line;
     if (ParseBinkdLine(head, got, &line)) {

@@ -22,7 +22,7 @@ namespace talvero {
 constexpr size_t kBinkdBlockSize = 64 * 1024;
 
 struct BinkdLogSpan {
-  int64_t Size = 0;   // the file's size when the scan began
+  int64_t Size = 0;  // the file's size when the scan began
   // The first byte of today's lines: just past the last line of another
   // date, or 0.
   int64_t Begin = 0;

@@ -119,14 +119,15 @@ TEST_F(BinkdLogTest, TodaysCompletedSessionsBecomeEntries) {
   const std::string k = " [2:280/464]";
 
   const std::string start_2001 = L("24 Dec", "09:00:00", "2001", "incoming session with a.example");
-  const std::string done_2001 = L("24 Dec", "09:00:30", "2001",
-                                  "done (from 2:1/1@fidonet, OK, S/R: 0/0 (0/0 bytes))");
+  const std::string done_2001 =
+      L("24 Dec", "09:00:30", "2001", "done (from 2:1/1@fidonet, OK, S/R: 0/0 (0/0 bytes))");
   static const struct {
     const char* What;
     std::string Log;
     std::vector<std::string> Entries;
     std::vector<std::string> LeftOut;
   } cases[] = {
+      // clang-format off
       {"one session", plain.Lines(), {"10:00-10:02 Some BBS, Jo Sysop" + k}, {}},
       {"missing SYS, ZYZ or both; an outgoing session", no_sys.Lines() + no_zyz.Lines() +
        no_names.Lines() + outgoing.Lines(),
@@ -216,6 +217,7 @@ TEST_F(BinkdLogTest, TodaysCompletedSessionsBecomeEntries) {
        long_names.Lines(), {"13:00-13:00 nnnnnnnnnnnn [" + std::string(40, '9') + "]"}, {}},
       {"an empty log", "", {}, {}},
       {"only an empty line", "\n", {}, {}},
+      // clang-format on
   };
   for (const auto& c : cases) {
     TestPlatform sys;
@@ -428,6 +430,7 @@ TEST(BinkdLogLineTest, ReadsTheFieldsOfALineOfBinkdsForm) {
     const char* Value;
     bool Ok;
   } cases[] = {
+      // clang-format off
       {"+ 24 Dec 17:10:40 [123] incoming session with host.example [1.2.3.4]", true,
        BinkdEvent::kStart, "host.example", false},
       {"+ 24 Dec 17:10:40 [123] outgoing session with 127.0.0.1:24554", true, BinkdEvent::kStart,
@@ -452,6 +455,7 @@ TEST(BinkdLogLineTest, ReadsTheFieldsOfALineOfBinkdsForm) {
       {"+ 24 Dec 17.10:40 [123] x", false, BinkdEvent::kOther, "", false},
       {"+24 Dec 17:10:40 [123] x", false, BinkdEvent::kOther, "", false},
       {"", false, BinkdEvent::kOther, "", false},
+      // clang-format on
   };
   for (const auto& c : cases) {
     const std::string line = c.Line;

@@ -28,8 +28,8 @@ constexpr int kBinkdOpenMax = 128;
 constexpr int kBinkdTextMax = 40;
 
 struct BinkdSession {
-  BoundedString<5> StartTime;  // HH:MM of the start line
-  BoundedString<5> EndTime;    // HH:MM of the done line; empty while open
+  BoundedString<5> StartTime;           // HH:MM of the start line
+  BoundedString<5> EndTime;             // HH:MM of the done line; empty while open
   BoundedString<kBinkdTextMax> Host;    // of the start line
   BoundedString<kBinkdTextMax> Tag;     // the first address, cut before "@" and "."
   BoundedString<kBinkdTextMax> System;  // SYS
@@ -72,8 +72,8 @@ class BinkdSessions {
  private:
   struct Open {
     BinkdSession Session;
-    bool Today = false;      // its start line is of today
-    uint32_t Started = 0;    // order of the starts, for the table's turnover
+    bool Today = false;    // its start line is of today
+    uint32_t Started = 0;  // order of the starts, for the table's turnover
     bool InUse = false;
   };
   Open* Find(const BinkdLine& line);

@@ -107,8 +107,8 @@ std::string DescribeMailerRecord(uint32_t number, const uint8_t* bytes,
   return s;
 }
 
-std::string DescribeBinkdSession(uint32_t number, const BinkdSession& session,
-                                 BinkdOutcome outcome, uint32_t calls_before, bool* taken) {
+std::string DescribeBinkdSession(uint32_t number, const BinkdSession& session, BinkdOutcome outcome,
+                                 uint32_t calls_before, bool* taken) {
   std::string s = "session " + std::to_string(number) + ": id " + Quoted(session.Id) + ", " +
                   TimeText(session.StartTime) + "-" +
                   (session.EndTime.empty() ? std::string("?") : TimeText(session.EndTime)) + ", ";
@@ -176,12 +176,11 @@ BinkdDumpSummary DumpBinkdLog(FileHandle f, int day, int month, std::FILE* out) 
   BinkdListing listing(out);
   (void)ReadTodaysSessions(f, static_cast<uint8_t>(day), static_cast<uint8_t>(month), &listing);
   const BinkdDumpSummary& s = listing.summary;
-  std::fprintf(out,
-               "%u taken; skipped: %u failed, %u unfinished, %u without an address%s\n", s.Taken,
-               s.Failed, s.Unfinished, s.NoAddress,
-               s.TableFull > 0 ? (", " + std::to_string(s.TableFull) + " for a full call table")
-                                     .c_str()
-                               : "");
+  std::fprintf(out, "%u taken; skipped: %u failed, %u unfinished, %u without an address%s\n",
+               s.Taken, s.Failed, s.Unfinished, s.NoAddress,
+               s.TableFull > 0
+                   ? (", " + std::to_string(s.TableFull) + " for a full call table").c_str()
+                   : "");
   return s;
 }
 
