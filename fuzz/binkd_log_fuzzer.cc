@@ -230,7 +230,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string where = "entry " + std::to_string(prefill + stored);
     FUZZ_CHECK(Str(e.StartTime) == m.Start && Str(e.EndTime) == m.End, where + " times");
     FUZZ_CHECK(e.Line == static_cast<uint8_t>(line & 0xFF) && e.OverIp, where + " line");
-    std::string names = !m.HasSys && !m.HasZyz ? m.Host : m.Sys + ", " + m.Zyz;
+    std::string names = m.Sys.empty() && m.Zyz.empty() ? m.Host : m.Sys + ", " + m.Zyz;
     const size_t width = 52 - m.Tag.size();
     names = Cut(names, width);
     names.resize(width, ' ');

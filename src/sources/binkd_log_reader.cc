@@ -62,10 +62,11 @@ void FillEntryFromBinkd(const BinkdSession& session, uint16_t line, CallEntry* e
   entry->StartTime = session.StartTime;
   entry->EndTime = session.EndTime;
 
-  // SYS + ", " + ZYZ, either empty when missing; the host when both are.
+  // SYS + ", " + ZYZ, either empty when missing; the host when both are
+  // missing or empty.
   uint8_t names[2 * kBinkdTextMax + 2];
   size_t names_length = 0;
-  if (!session.HasSystem && !session.HasSysop) {
+  if (session.System.empty() && session.Sysop.empty()) {
     names_length = static_cast<size_t>(session.Host.length());
     std::memcpy(names, session.Host.data(), names_length);
   } else {

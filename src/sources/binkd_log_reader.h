@@ -27,7 +27,7 @@ BinkdLogSpan ReadTodaysSessions(FileHandle f, uint8_t day, uint8_t month, BinkdS
 void ReadBinkdLines(FileHandle f, int64_t begin, int64_t end, BinkdSessions* sessions);
 
 // Fills the entry of a counted session: its start and done times, the caller
-// text SYS + ", " + ZYZ (the host when both are missing) cut or padded to
+// text SYS + ", " + ZYZ (the host when both are missing or empty) cut or padded to
 // 52 bytes less the tag, then " [", the tag and "]" (55 bytes), the low 8
 // bits of the BINKD line's number, and "IP" for the speed.
 void FillEntryFromBinkd(const BinkdSession& session, uint16_t line, CallEntry* entry);

@@ -140,6 +140,13 @@ TEST_F(BinkdLogTest, TodaysCompletedSessionsBecomeEntries) {
            L("24 Dec", "08:01:00", "7", "done (from 1:2/3@fidonet, OK, S/R: 0/0 (0/0 bytes))"),
        {"08:00-08:01 old.example [1:2/3]"},
        {}},
+      {"empty SYS and ZYZ names count as missing: the host stands for them",
+       L("24 Dec", "08:00:00", "7", "incoming session with h.example [192.0.2.1]") +
+           L("24 Dec", "08:00:00", "7", "SYS") + L("24 Dec", "08:00:00", "7", "ZYZ ") +
+           L("24 Dec", "08:00:01", "7", "addr: 1:2/3@fidonet") +
+           L("24 Dec", "08:01:00", "7", "done (from 1:2/3@fidonet, OK, S/R: 0/0 (0/0 bytes))"),
+       {"08:00-08:01 h.example [1:2/3]"},
+       {}},
       {"a point's address and a note: the tag is cut before the first \".\"", point.Lines(),
        {"12:00-12:00 Some BBS, Jo Sysop" + k}, {}},
       {"the first address counts, not the done line's",
