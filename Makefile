@@ -67,6 +67,7 @@ fuzz:
 
 bench:
 	bash bench/run
+	bash bench/binkd
 
 # The layout is applied to the whole tree at once, in a commit of its own.
 format:

@@ -59,6 +59,10 @@ set(TALVERO_SCREENS_SOURCES
   src/screens/web_pages.cc
   src/screens/welcome_screen.cc)
 set(TALVERO_SOURCES_SOURCES
+  src/sources/binkd_log_line.cc
+  src/sources/binkd_log_reader.cc
+  src/sources/binkd_log_scan.cc
+  src/sources/binkd_sessions.cc
   src/sources/call_sources.cc
   src/sources/last_call_record.cc
   src/sources/mailer_history_record.cc)
@@ -111,6 +115,7 @@ set(TALVERO_UNIT_TESTS
   src/screens/todays_screen_test.cc
   src/screens/web_pages_test.cc
   src/screens/welcome_screen_test.cc
+  src/sources/binkd_log_test.cc
   src/sources/call_sources_test.cc
   src/sources/last_call_record_test.cc
   src/sources/mailer_history_record_test.cc
@@ -129,6 +134,8 @@ set(TALVERO_UNIT_TESTS_WINDOWS
 # The whole-program tests (talvero_program_tests, Linux only): they start
 # the built program.
 set(TALVERO_PROGRAM_TESTS
+  tests/binkd_peer_test.cc
+  tests/binkd_program_test.cc
   tests/check_program_test.cc
   tests/full_disk_test.cc
   tests/hide_program_test.cc

@@ -62,8 +62,9 @@ VELMOX 1 velmox\HISTORY.DAT
 ;   count, as if they were not in the files: the sysop's own logins, a test
 ;   account. The name runs to the end of the line, like the BBS name, and is
 ;   compared without regard to letter case (a-z) and to the spaces around it:
-;   with the caller's name of a LASTCALL record, and with either name of a
-;   VELMOX record. A name that only begins like another does not match it.
+;   with the caller's name of a LASTCALL record, with either name of a
+;   VELMOX record, and with the SYS or ZYZ name of a BINKD session. A name
+;   that only begins like another does not match it.
 ;   Give one HIDE line per name, anywhere in this file: each hides its
 ;   caller's calls in every file, above or below it. Up to 64 names count.
 ;   "talvero --check" tells how many of today's calls each one leaves out.
@@ -78,3 +79,11 @@ VELMOX 1 velmox\HISTORY.DAT
 ;   it may be TEXTPATH itself. Without a HTMLPATH line no page is written.
 ;   Remove the ";" to have the pages in www:
 ;HTMLPATH www
+;
+; BINKD line file
+;   The text log of binkd, the binkp mailer, and the line number its
+;   sessions are shown under; the Baud column shows IP for them. A session
+;   counts when it started and ended today, with an address, and ended OK.
+;   The log is read from its end, so a log kept for years costs no more than
+;   its last day. Give one BINKD line per log; remove the ";" to use it.
+;BINKD 2 /var/log/binkd/binkd.log

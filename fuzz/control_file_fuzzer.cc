@@ -1,4 +1,4 @@
-// The control-file reader on arbitrary bytes. Every LASTCALL and VELMOX line
+// The control-file reader on arbitrary bytes. Every LASTCALL, VELMOX and BINKD line
 // must reach its reader (whose file then cannot be opened), every other line
 // but a comment, BBS or TEXTPATH must be reported as an unknown keyword, and
 // BbsName and TextPath must come out of the last BBS and TEXTPATH lines,
@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (char& c : keyword) {
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
     }
-    if (keyword == "LASTCALL" || keyword == "VELMOX") {
+    if (keyword == "LASTCALL" || keyword == "VELMOX" || keyword == "BINKD") {
       std::string path = Argument(line, words, keyword == "LASTCALL" ? 2 : 3);
       expected.push_back(Cut255("Reading " + path));
       expected.push_back(Cut255("\xFE ERROR opening " + path));

@@ -54,6 +54,24 @@ DosError FuzzPlatform::Read(FileHandle f, void* buf, size_t n, size_t* got) {
   return kNoError;
 }
 
+DosError FuzzPlatform::SizeOfOpen(FileHandle f, int64_t* size) {
+  auto it = open_.find(f);
+  FUZZ_CHECK(it != open_.end(), "size of a handle that is not open");
+  *size = static_cast<int64_t>(files_[it->second.Name].size());
+  return kNoError;
+}
+
+DosError FuzzPlatform::ReadAt(FileHandle f, int64_t offset, void* buf, size_t n, size_t* got) {
+  auto it = open_.find(f);
+  FUZZ_CHECK(it != open_.end(), "read of a handle that is not open");
+  FUZZ_CHECK(offset >= 0, "read at a negative offset");
+  const std::string& bytes = files_[it->second.Name];
+  const size_t at = std::min(bytes.size(), static_cast<size_t>(offset));
+  *got = std::min(n, bytes.size() - at);
+  if (*got != 0) std::memcpy(buf, bytes.data() + at, *got);
+  return kNoError;
+}
+
 DosError FuzzPlatform::Write(FileHandle f, const void* buf, size_t n, size_t* put) {
   auto it = open_.find(f);
   FUZZ_CHECK(it != open_.end() && it->second.Writing, "write to a handle not open for writing");

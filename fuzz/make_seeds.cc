@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "testing/binkd_log_fixtures.h"
 #include "testing/record_fixtures.h"
 
 namespace talvero {
@@ -99,5 +100,29 @@ int main(int argc, char** argv) {
   row += std::string("\x05\x05\x37", 3) + "09:59" + "10:\x0C" + std::string(55, '\x1B') +
          std::string("\xFF\x40\x42\x0F\x00", 5);
   Write(dir, "call_row", "two", row + "The Board");
+  // binkd logs: the prefill byte, the line number, the day (24) and the
+  // month (December) as the target reads them, then the log.
+  const std::string binkd_head =
+      std::string("\0\x05\0", 3) + static_cast<char>(23) + static_cast<char>(11);
+  BinkdSessionLog ok;
+  BinkdSessionLog failed;
+  failed.Id = "1002";
+  failed.Ok = false;
+  BinkdSessionLog yesterday;
+  yesterday.Date = "23 Dec";
+  const std::string day_log =
+      yesterday.Lines() + ok.Lines() + failed.Lines() +
+      BinkdLogLine("24 Dec", "11:00:00", "1003", "outgoing session with 127.0.0.1:24554") + "\n" +
+      BinkdLogLine("24 Dec", "11:00:01", "1004", "session with old.example [192.0.2.1]") +
+      BinkdLogLine("24 Dec", "11:00:02", "1004", "addr: 2:5020/52.1@fidonet (n/a)") +
+      BinkdLogLine("24 Dec", "11:00:03", "1004", "done (from 2:5020/52@fidonet, OK, S/R: 0/0)");
+  Write(dir, "binkd_log", "day", binkd_head + day_log);
+  std::string crlf;
+  for (char c : day_log) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  Write(dir, "binkd_log", "crlf", binkd_head + crlf);
+  Write(dir, "binkd_log", "appending", binkd_head + ok.Lines().substr(0, ok.Lines().size() - 1));
   return 0;
 }

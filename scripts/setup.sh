@@ -10,7 +10,8 @@
 #            faketime, clang and its libFuzzer runtime, chromium for the
 #            browser test of talvero-view --html, libpng for its pixel check,
 #            lintian and groff for the package and man page tests,
-#            python3-html5lib for the check of the web pages (HTMLPATH)
+#            python3-html5lib for the check of the web pages (HTMLPATH),
+#            binkd for the test that reads a real binkp mailer's log
 #   windows  what `make windows` and `make test-windows` need on top of the
 #            build tools: the mingw-w64 cross compiler, wine, and
 #            GoogleTest's sources to build it for Windows
@@ -58,6 +59,7 @@ test_packages=(
   "groff-base|command -v groff"
   "systemd|command -v systemd-analyze"
   "python3-html5lib|/usr/bin/python3 -c 'import html5lib'"
+  "binkd|test -x /usr/sbin/binkd"
 )
 # The Windows build and its tests under wine:
 windows_packages=(

@@ -20,6 +20,8 @@ struct CallEntry {
   int32_t Baud = 0;            // speed as the source gives it
   uint8_t Line = 0;            // line the call came in on
   BoundedString<55> Caller;    // caller text as the source builds it
+  bool OverIp = false;         // a mailer session over the internet: the
+                               // Baud column shows "IP", not the speed
 };
 
 extern CallEntry CallTable[kCallTableSize];

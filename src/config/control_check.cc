@@ -14,6 +14,7 @@
 #include "platform/fatal.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "sources/binkd_log_reader.h"
 #include "sources/last_call_record.h"
 #include "sources/mailer_history_record.h"
 #include "text/text_tools.h"
@@ -98,6 +99,7 @@ class Checker {
   }
   void CheckLine(int number, const ShortString& line);
   void CheckCallFile(int number, const char* keyword, const ControlLine& c);
+  void CheckBinkdLog(int number, const ControlLine& c);
   void CheckTextPath(int number, const ShortString& dir);
   void CheckBbsName(int number, const ShortString& name);
   void CheckHide(int number, const ShortString& name);
@@ -116,8 +118,36 @@ class Checker {
   // Today's calls that each HIDE name leaves out, by its place in the table.
   long hidden_[kHiddenCallersMax] = {};
   BoundedString<2> today_;
+  LocalDate today_date_;
   bool whole_ = false;  // CheckCopy holds the whole text
   size_t copied_ = 0;
+};
+
+// How many of a binkd log's sessions of today count, and why the others do
+// not.
+class BinkdOutcomes final : public BinkdSessionSink {
+ public:
+  // Sessions that count but that a HIDE name leaves out go to `hidden`, by
+  // the name's place, and are counted apart.
+  explicit BinkdOutcomes(long* hidden) : hidden_(hidden) {}
+  void Session(const BinkdSession& session, BinkdOutcome outcome) override {
+    if (outcome == BinkdOutcome::kCounts) {
+      const int hidden_by = HiddenIndexOfBinkd(session);
+      if (hidden_by >= 0) {
+        ++hidden_[hidden_by];
+        ++hidden_count_;
+        return;
+      }
+    }
+    ++counts_[static_cast<int>(outcome)];
+  }
+  long Of(BinkdOutcome outcome) const { return counts_[static_cast<int>(outcome)]; }
+  long Hidden() const { return hidden_count_; }
+
+ private:
+  long* hidden_;
+  long counts_[4] = {};
+  long hidden_count_ = 0;
 };
 
 // Whether the text holds bytes above 0x7F and all of them form UTF-8
@@ -187,7 +217,8 @@ bool IsNumber(const ShortString& word) {
 }
 
 int Checker::Run() {
-  today_ = TwoDigits(Sys().Today().Day);
+  today_date_ = Sys().Today();
+  today_ = TwoDigits(today_date_.Day);
   ClearHiddenCallers();
 
   size_t full_length = 0;
@@ -303,6 +334,18 @@ void Checker::CheckLine(int number, const ShortString& line) {
             .End();
       }
       CheckCallFile(number, "VELMOX", c);
+      break;
+    case ControlKeyword::kBinkd:
+      if (c.Number.empty()) {
+        Problem(number).Text("BINKD without a line number: a run uses line 0").End();
+      } else if (!IsNumber(c.Number)) {
+        Problem(number)
+            .Text("BINKD line number \"")
+            .Bytes(c.Number)
+            .Text("\" is not a number: a run uses line 0")
+            .End();
+      }
+      CheckBinkdLog(number, c);
       break;
     case ControlKeyword::kBbs:
       CheckBbsName(number, c.Argument);
@@ -420,6 +463,59 @@ void Checker::CheckCallFile(int number, const char* keyword, const ControlLine& 
         .Text(" a text longer than its field: not a ")
         .Text(kind)
         .Text(" file?")
+        .End();
+  }
+}
+
+void Checker::CheckBinkdLog(int number, const ControlLine& c) {
+  const ShortString& path = c.Argument;
+  if (path.length() > kDosNameMax) {
+    Problem(number)
+        .Text("the name is ")
+        .Number(path.length())
+        .Text(" bytes long: the file system is given only its first 79")
+        .End();
+  }
+  FileHandle f = kNoFile;
+  if (DosError error = Sys().OpenExisting(path, kOpenReadOnly, &f)) {
+    Problem(number)
+        .Text("BINKD cannot open \"")
+        .Bytes(path)
+        .Text("\": ")
+        .Bytes(ErrorReason(error))
+        .Text("; a run reports it and reads on")
+        .End();
+    return;
+  }
+  BinkdOutcomes outcomes(hidden_);
+  const BinkdLogSpan span = ReadTodaysSessions(f, static_cast<uint8_t>(today_date_.Day),
+                                               static_cast<uint8_t>(today_date_.Month), &outcomes);
+  CloseOrDie(f, TALVERO_HERE);
+  const long counted = outcomes.Of(BinkdOutcome::kCounts);
+  calls_ += counted;
+
+  LineHead(number)
+      .Text("BINKD line ")
+      .Number(static_cast<int16_t>(c.LineNumber))
+      .Text(", ")
+      .FullPath(path)
+      .Text(": ")
+      .Number(counted)
+      .Text(counted == 1 ? " session counts today" : " sessions count today")
+      .Text("; left out: ")
+      .Number(outcomes.Of(BinkdOutcome::kFailed))
+      .Text(" failed, ")
+      .Number(outcomes.Of(BinkdOutcome::kUnfinished))
+      .Text(" unfinished, ")
+      .Number(outcomes.Of(BinkdOutcome::kNoAddress))
+      .Text(" without an address");
+  if (outcomes.Hidden() > 0) out_.Text(", ").Number(outcomes.Hidden()).Text(" more left out by HIDE");
+  out_.End();
+  if (span.Size > 0 && !span.FormInLastBlock) {
+    Problem(number)
+        .Text(
+            "no line of binkd's form (\"+ 24 Dec 17:10:40 [123] ...\") in its last 64 KiB: "
+            "not a binkd log?")
         .End();
   }
 }

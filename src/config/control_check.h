@@ -13,6 +13,8 @@
 //           (either followed by ", H more left out by HIDE" when HIDE names
 //           some of the file's callers)
 //   line N: HTMLPATH <absolute dir>/ (the web pages are written there)
+//   line N: BINKD line L, <absolute path>: S sessions count today; left
+//           out: F failed, U unfinished, A without an address
 //   line N: problem: <what is wrong, and what a run does about it>
 //   problem: <about the program directory or the file as a whole>
 //   comments: K line(s)   (when there are any: counted, not listed)
@@ -31,7 +33,9 @@
 // byte-order mark at the start of the file, a tab in a line that is no
 // comment (only spaces separate words), a control file that cannot be
 // opened; a HTMLPATH as a TEXTPATH; a HIDE line without a name, or one
-// past the room for HIDE names.
+// past the room for HIDE names; a BINKD line without a line number or
+// whose log cannot be opened or holds no line of binkd's form in its last
+// block.
 #ifndef TALVERO_CONFIG_CONTROL_CHECK_H_
 #define TALVERO_CONFIG_CONTROL_CHECK_H_
 

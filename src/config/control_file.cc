@@ -35,6 +35,9 @@ void ActOnLine(const ShortString& line) {
     case ControlKeyword::kVelmox:
       ReadMailerHistory(c.LineNumber, c.Argument);
       break;
+    case ControlKeyword::kBinkd:
+      ReadBinkdLog(c.LineNumber, c.Argument);
+      break;
     case ControlKeyword::kBbs:
       BbsName = c.Argument;
       break;

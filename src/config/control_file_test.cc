@@ -12,6 +12,7 @@
 #include "calls/hidden_callers.h"
 #include "platform/dos_error.h"
 #include "platform/files.h"
+#include "testing/binkd_log_fixtures.h"
 #include "testing/record_fixtures.h"
 #include "testing/short_text.h"
 #include "testing/temp_dir.h"
@@ -126,10 +127,16 @@ TEST_F(ControlFileTest, LinesAndTheirEffects) {
       {"LASTCALL without a path", "LASTCALL\r\n", {"Reading ", kOpening}, "", ""},
       {"VELMOX without a path", "VELMOX 2\r\nVELMOX\r\n",
        {"Reading ", kOpening, "Reading ", kOpening}, "", ""},
+      {"BINKD without a path", "BINKD 2\r\nbinkd\r\n",
+       {"Reading ", kOpening, "Reading ", kOpening}, "", ""},
+      {"BINKD path is the third word; the last word keeps the line's spaces",
+       "BINKD 1 @/b.log more\r\nBinkd 1 @/c.log  \r\n",
+       {"Reading @/b.log", kOpening + "@/b.log", "Reading @/c.log  ", kOpening + "@/c.log  "},
+       "", ""},
       {"readers run in the order of the lines",
-       "LASTCALL @/ONE\r\nVELMOX 1 @/TWO\r\nLASTCALL @/THREE\r\n",
+       "LASTCALL @/ONE\r\nVELMOX 1 @/TWO\r\nBINKD 3 @/FOUR\r\nLASTCALL @/THREE\r\n",
        {"Reading @/ONE", kOpening + "@/ONE", "Reading @/TWO", kOpening + "@/TWO",
-        "Reading @/THREE", kOpening + "@/THREE"},
+        "Reading @/FOUR", kOpening + "@/FOUR", "Reading @/THREE", kOpening + "@/THREE"},
        "", ""},
       // clang-format on
   };
@@ -229,6 +236,29 @@ TEST_F(ControlFileTest, VelmoxLinesGiveTheLineNumber) {
     ReadControlFile();
     ASSERT_EQ(CallCount, 1);
     EXPECT_EQ(CallAt(1).Line, c.Line);
+    EXPECT_EQ(BbsCallCount, 0);
+  }
+}
+
+TEST_F(ControlFileTest, BinkdLinesGiveTheLineNumber) {
+  static const struct {
+    const char* Number;
+    uint8_t Line;
+  } kCases[] = {{"2", 2}, {"two", 0}, {"258", 2}, {"-1", 255}};
+  BinkdSessionLog session;
+  session.Date = "07 Dec";
+  PutFile(dir_.Join("binkd.log"), session.Lines());
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Number);
+    TestPlatform platform;
+    platform.set_program_path(dir_.Join("talvero"));
+    platform.set_day_of_month(7);
+    PutFile(dir_.Join("TALVERO.CTL"),
+            std::string("BINKD ") + c.Number + " " + dir_.path() + "/binkd.log\r\n");
+    ReadControlFile();
+    ASSERT_EQ(CallCount, 1);
+    EXPECT_EQ(CallAt(1).Line, c.Line);
+    EXPECT_TRUE(CallAt(1).OverIp);
     EXPECT_EQ(BbsCallCount, 0);
   }
 }

@@ -140,6 +140,11 @@ ControlLine ParseControlLine(const ShortString& line) {
     c.Number = ExtractWords(2, 1, line);
     c.LineNumber = static_cast<int16_t>(TextToNum(c.Number));
     c.Argument = ExtractWords(3, 1, line);
+  } else if (c.Keyword == ShortString("BINKD")) {
+    c.Kind = ControlKeyword::kBinkd;
+    c.Number = ExtractWords(2, 1, line);
+    c.LineNumber = static_cast<int16_t>(TextToNum(c.Number));
+    c.Argument = ExtractWords(3, 1, line);
   } else if (c.Keyword == ShortString("BBS")) {
     c.Kind = ControlKeyword::kBbs;
     c.Argument = ExtractWords(2, static_cast<uint8_t>(WordCount(line) - 1), line);

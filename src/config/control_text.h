@@ -98,6 +98,7 @@ enum class ControlKeyword {
   kTextPath,
   kHide,      // word 2 to the end of the line: a caller's name
   kHtmlPath,  // word 2: the directory of the screens' web pages
+  kBinkd,     // word 2 the line number, word 3 to the end of the line the log
   kUnknown,
 };
 
@@ -105,10 +106,10 @@ enum class ControlKeyword {
 struct ControlLine {
   ControlKeyword Kind = ControlKeyword::kComment;
   ShortString Keyword;     // word 1, upper-cased; empty for a comment
-  ShortString Number;      // VELMOX: word 2, as written
-  int16_t LineNumber = 0;  // VELMOX: TextToNum of word 2
-  ShortString Argument;    // the path (LASTCALL, VELMOX), the name (BBS, HIDE), the directory
-                           // (TEXTPATH, HTMLPATH)
+  ShortString Number;      // VELMOX, BINKD: word 2, as written
+  int16_t LineNumber = 0;  // VELMOX, BINKD: TextToNum of word 2
+  ShortString Argument;    // the path (LASTCALL, VELMOX, BINKD), the name (BBS, HIDE), the
+                           // directory (TEXTPATH, HTMLPATH)
 };
 
 ControlLine ParseControlLine(const ShortString& line);

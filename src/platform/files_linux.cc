@@ -239,4 +239,30 @@ DosError LinuxPlatform::Rename(const ShortString& from, const ShortString& to) {
   return kNoError;
 }
 
+DosError LinuxPlatform::SizeOfOpen(FileHandle f, int64_t* size) {
+  *size = 0;
+  struct stat st;
+  if (fstat(f, &st) != 0) return DosErrorFromErrno(errno, true);
+  *size = static_cast<int64_t>(st.st_size);
+  return kNoError;
+}
+
+DosError LinuxPlatform::ReadAt(FileHandle f, int64_t offset, void* buf, size_t n, size_t* got) {
+  char* into = static_cast<char*>(buf);
+  size_t done = 0;
+  while (done < n) {
+    ssize_t r =
+        pread(f, into + done, n - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      *got = done;
+      return DosErrorFromErrno(errno, true);
+    }
+    if (r == 0) break;
+    done += static_cast<size_t>(r);
+  }
+  *got = done;
+  return kNoError;
+}
+
 }  // namespace talvero

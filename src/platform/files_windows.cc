@@ -305,4 +305,51 @@ DosError WindowsPlatform::Rename(const ShortString& from, const ShortString& to)
   return kNoError;
 }
 
+DosError WindowsPlatform::SizeOfOpen(FileHandle f, int64_t* size) {
+  *size = 0;
+  HANDLE h = windows::FileOf(f);
+  if (h == INVALID_HANDLE_VALUE) return kErrGeneralFailure;
+  LARGE_INTEGER n;
+  if (!GetFileSizeEx(h, &n)) return DosErrorFromWindows(GetLastError());
+  *size = static_cast<int64_t>(n.QuadPart);
+  return kNoError;
+}
+
+DosError WindowsPlatform::ReadAt(FileHandle f, int64_t offset, void* buf, size_t n, size_t* got) {
+  *got = 0;
+  HANDLE h = windows::FileOf(f);
+  if (h == INVALID_HANDLE_VALUE) return kErrGeneralFailure;
+  // A read at an offset moves the file pointer of a handle opened for
+  // synchronous use: it is put back afterwards, for Read.
+  LARGE_INTEGER zero;
+  zero.QuadPart = 0;
+  LARGE_INTEGER was;
+  if (!SetFilePointerEx(h, zero, &was, FILE_CURRENT)) return DosErrorFromWindows(GetLastError());
+  char* into = static_cast<char*>(buf);
+  size_t done = 0;
+  DosError error = kNoError;
+  while (done < n) {
+    size_t want = n - done;
+    DWORD chunk = want > 0x40000000 ? 0x40000000 : static_cast<DWORD>(want);
+    const uint64_t at = static_cast<uint64_t>(offset) + done;
+    OVERLAPPED where = {};
+    where.Offset = static_cast<DWORD>(at & 0xFFFFFFFFu);
+    where.OffsetHigh = static_cast<DWORD>(at >> 32);
+    DWORD r = 0;
+    if (!ReadFile(h, into + done, chunk, &r, &where)) {
+      DWORD code = GetLastError();
+      if (code == ERROR_HANDLE_EOF || code == ERROR_BROKEN_PIPE) break;
+      error = DosErrorFromWindows(code);
+      break;
+    }
+    if (r == 0) break;
+    done += r;
+  }
+  *got = done;
+  if (!SetFilePointerEx(h, was, nullptr, FILE_BEGIN) && !error) {
+    error = DosErrorFromWindows(GetLastError());
+  }
+  return error;
+}
+
 }  // namespace talvero

@@ -63,6 +63,10 @@ class LinuxPlatform : public Platform {
   [[nodiscard]] size_t FullName(const ShortString& name, char* buf, size_t cap) override;
   DosError CanCreateIn(const ShortString& directory) override;
 
+  // files_linux.cc
+  DosError SizeOfOpen(FileHandle f, int64_t* size) override;
+  DosError ReadAt(FileHandle f, int64_t offset, void* buf, size_t n, size_t* got) override;
+
  private:
   // Puts the terminal's own attributes back when a colour was written.
   void ResetConsoleColour();

@@ -104,6 +104,13 @@ class ContextPlatform : public PlatformWrapper {
     return PlatformWrapper::ConsoleLine(bytes, n);
   }
 
+  DosError SizeOfOpen(FileHandle f, int64_t* size) override {
+    return OnHandle("reading", f, PlatformWrapper::SizeOfOpen(f, size));
+  }
+  DosError ReadAt(FileHandle f, int64_t offset, void* buf, size_t n, size_t* got) override {
+    return OnHandle("reading", f, PlatformWrapper::ReadAt(f, offset, buf, n, got));
+  }
+
  private:
   static DosError Noted(const char* doing, const ShortString& name, DosError error) {
     if (error == kNoError) {

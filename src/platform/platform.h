@@ -181,6 +181,14 @@ class Platform {
   // No error when the name (empty: the current directory) is a directory in which
   // files can be created; otherwise the error number a create there meets.
   virtual DosError CanCreateIn(const ShortString& directory) = 0;
+
+  // Positioned reads, for a text log read from its end.
+
+  // The size in bytes of an open file.
+  virtual DosError SizeOfOpen(FileHandle f, int64_t* size) = 0;
+  // Reads up to n bytes from byte `offset` on, without moving the position
+  // that Read uses; *got < n only at the end of the file.
+  virtual DosError ReadAt(FileHandle f, int64_t offset, void* buf, size_t n, size_t* got) = 0;
 };
 
 // The platform every part of the program uses: the real one, unless a

@@ -61,6 +61,10 @@ class WindowsPlatform : public Platform {
   [[nodiscard]] size_t FullName(const ShortString& name, char* buf, size_t cap) override;
   DosError CanCreateIn(const ShortString& directory) override;
 
+  // files_windows.cc
+  DosError SizeOfOpen(FileHandle f, int64_t* size) override;
+  DosError ReadAt(FileHandle f, int64_t offset, void* buf, size_t n, size_t* got) override;
+
  private:
   // Puts the console's own attributes back when a colour was set.
   void ResetConsoleColour();

@@ -12,7 +12,8 @@ constexpr uint8_t kBaudWidth = 5;
 
 // Light blue times, the light cyan caller text padded to 55 bytes, the line
 // number in light blue and the speed in light cyan, right-aligned under
-// "Baud" when it has at most five digits. The table keeps its bytes as read;
+// "Baud" when it has at most five digits ("IP" for a session over the
+// internet, which has no speed). The table keeps its bytes as read;
 // only the row is cleaned.
 ShortString CallRowText(int i) {
   const CallEntry& e = CallAt(i);
@@ -25,7 +26,7 @@ ShortString CallRowText(int i) {
   row.Append("  " SCREEN_LIGHT_BLUE);
   row.Append(NumToText(e.Line));
   row.Append("  " SCREEN_LIGHT_CYAN);
-  row.Append(PadLeft(NumToText(e.Baud), kBaudWidth));
+  row.Append(PadLeft(e.OverIp ? ShortString("IP") : NumToText(e.Baud), kBaudWidth));
   return row;
 }
 

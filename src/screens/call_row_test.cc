@@ -99,6 +99,24 @@ TEST(CallRowTextTest, LaysOutEachPieceOfTheRow) {
   }
 }
 
+// A session over the internet has no speed: "IP" stands right-aligned in
+// the five places of the speed, whatever Baud holds, and ends under "Baud".
+TEST(CallRowTextTest, SessionOverTheInternetShowsIpUnderBaud) {
+  for (int32_t baud : {0, 28800, 115200}) {
+    TestPlatform sys;
+    PutEntry("10:02", "10:03", "Mail Hub, Sysop                             [2:280/464]", 7, baud);
+    CallAt(1).OverIp = true;
+    // clang-format off
+    EXPECT_EQ(Text(CallRowText(1)),
+              " \x0B[09" "10:02" "-" "10:03" " " "\x0B[0B"
+              "Mail Hub, Sysop                             [2:280/464]"
+              "  " "\x0B[09" "7" "  " "\x0B[0B" "   IP") << baud;
+    // clang-format on
+    const std::string header = Visible(Text(ColumnHeaderLine()));
+    EXPECT_EQ(Visible(Text(CallRowText(1))).size(), header.find("Baud") + 4);
+  }
+}
+
 TEST(CallRowTextTest, FiveByteTimesAndShortNumbersGiveA94ByteRow) {
   TestPlatform sys;
   PutEntry("14:05", "14:20", "A caller whose text is exactly fifty-five bytes long...", 2, 14400);

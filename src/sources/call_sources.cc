@@ -4,10 +4,12 @@
 
 #include "app/console.h"
 #include "calls/call_table.h"
+#include "calls/today.h"
 #include "platform/buffered_reader.h"
 #include "platform/fatal.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "sources/binkd_log_reader.h"
 #include "sources/last_call_record.h"
 #include "sources/mailer_history_record.h"
 #include "text/added_lines.h"
@@ -60,6 +62,31 @@ class LeftOutCount {
 
  private:
   int32_t count_ = 0;
+};
+
+// The counted sessions of a binkd log become entries, in the order of
+// their done lines.
+class BinkdEntries final : public BinkdSessionSink {
+ public:
+  BinkdEntries(uint16_t line, LeftOutCount* left_out) : line_(line), left_out_(left_out) {}
+
+  // The one place where a session becomes an entry: its SYS and ZYZ names
+  // are at hand here.
+  void Session(const BinkdSession& session, BinkdOutcome outcome) override {
+    if (outcome != BinkdOutcome::kCounts) return;
+    // A hidden caller's session takes no place in the table and no count.
+    if (HiddenIndexOfBinkd(session) >= 0) return;
+    CallEntry* entry = AddCall();
+    if (entry == nullptr) {
+      left_out_->Add();
+      return;
+    }
+    FillEntryFromBinkd(session, line_, entry);
+  }
+
+ private:
+  uint16_t line_;
+  LeftOutCount* left_out_;
 };
 
 }  // namespace
@@ -130,6 +157,18 @@ void ReadMailerHistory(int16_t line, const ShortString& path) {
       }
     }
   }
+  CloseOrDie(f, TALVERO_HERE);
+  left_out.Report(path);
+}
+
+void ReadBinkdLog(int16_t line, const ShortString& path) {
+  FileHandle f = OpenCallSource(path);
+  if (f == kNoFile) return;
+
+  LeftOutCount left_out;
+  BinkdEntries entries(static_cast<uint16_t>(line), &left_out);
+  (void)ReadTodaysSessions(f, static_cast<uint8_t>(TodayDate.Day),
+                           static_cast<uint8_t>(TodayDate.Month), &entries);
   CloseOrDie(f, TALVERO_HERE);
   left_out.Report(path);
 }

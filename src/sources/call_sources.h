@@ -24,6 +24,10 @@ void ClearCallFileCounts();
 // could be opened, one warning line that the screens show no calls.
 void ReportNoCallFileRead();
 
+// A binkd log: today's sessions that ended OK with an address, read from
+// the log's end; raises CallCount only.
+void ReadBinkdLog(int16_t line, const ShortString& path);
+
 }  // namespace talvero
 
 #endif  // TALVERO_SOURCES_CALL_SOURCES_H_

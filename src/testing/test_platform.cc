@@ -82,6 +82,22 @@ DosError TestPlatform::Read(FileHandle f, void* buf, size_t n, size_t* got) {
   return PlatformWrapper::Read(f, buf, n, got);
 }
 
+DosError TestPlatform::SizeOfOpen(FileHandle f, int64_t* size) {
+  if (Injected("SizeOfOpen", HandleName(f))) {
+    *size = 0;
+    return fail_error_;
+  }
+  return PlatformWrapper::SizeOfOpen(f, size);
+}
+
+DosError TestPlatform::ReadAt(FileHandle f, int64_t offset, void* buf, size_t n, size_t* got) {
+  if (Injected("ReadAt", HandleName(f))) {
+    *got = 0;
+    return fail_error_;
+  }
+  return PlatformWrapper::ReadAt(f, offset, buf, n, got);
+}
+
 DosError TestPlatform::Write(FileHandle f, const void* buf, size_t n, size_t* put) {
   if (Injected("Write", HandleName(f))) {
     *put = 0;

@@ -135,6 +135,8 @@ class TestPlatform : public PlatformWrapper {
   DosError MarkWritten(FileHandle f, uint32_t names) override;
   DosError Flush(const ShortString& name, bool replaces) override;
   LockResult TryLockDirectory(const ShortString& dir) override;
+  DosError SizeOfOpen(FileHandle f, int64_t* size) override;
+  DosError ReadAt(FileHandle f, int64_t offset, void* buf, size_t n, size_t* got) override;
 
   void StartConsole() override {}
   DosError ConsoleLine(const uint8_t* bytes, size_t n) override;

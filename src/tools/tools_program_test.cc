@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "config/control_file.h"
+#include "testing/binkd_log_fixtures.h"
 #include "testing/process.h"
 #include "testing/record_fixtures.h"
 #include "testing/temp_dir.h"
@@ -65,7 +67,7 @@ TEST(ToolsProgramTest, CompanionProgramsFollowTheUsualConventions) {
       {"dump --version", {kDump, "--version"}, 0, "talvero-dump " TALVERO_VERSION, nullptr},
       {"dump unknown option", {kDump, "-x", "lastcall", "f"}, 2, nullptr, "Usage: talvero-dump"},
       {"dump without FILE", {kDump, "lastcall"}, 2, nullptr, "Usage: talvero-dump"},
-      {"dump unknown kind", {kDump, "users", "f"}, 2, nullptr, "'lastcall' or 'history'"},
+      {"dump unknown kind", {kDump, "users", "f"}, 2, nullptr, "'lastcall', 'history' or 'binkd'"},
       {"dump bad day", {kDump, "--today", "32", "history", "f"}, 2, nullptr, "1 to 31"},
       {"dump too many", {kDump, "history", "f", "g"}, 2, nullptr, "too many arguments"},
       {"dump missing file", {kDump, "history", "/nonexistent/H.DAT"}, 1, nullptr,
@@ -111,7 +113,7 @@ TEST(ToolsProgramTest, NoInputFileBringsARawControlByteOrACrash) {
     EXPECT_EQ(html.ExitCode, 0) << file;
     EXPECT_FALSE(HasRawControl(html.Out)) << file;
 
-    for (const char* kind : {"lastcall", "history"}) {
+    for (const char* kind : {"lastcall", "history", "binkd"}) {
       ProcessResult dump = RunProcess({TALVERO_DUMP_BINARY, "--force", kind, dir.Join(file)});
       EXPECT_EQ(dump.ExitCode, 0) << file << " " << kind;
       EXPECT_FALSE(HasRawControl(dump.Out)) << file << " " << kind;
@@ -482,6 +484,57 @@ TEST(ToolsProgramTest, ManPagesFormatWithoutWarnings) {
     EXPECT_EQ(built.Out.find("@TALVERO_DOCDIR@"), std::string::npos);
     EXPECT_NE(built.Out.find(std::string(kExampleControlFile)), std::string::npos);
   }
+}
+
+// talvero-dump binkd lists today's sessions as a run reads them: the entry
+// of each that counts, the reason for each that does not; a file with no
+// line of binkd's form is refused unless --force.
+TEST(ToolsProgramTest, DumpListsTodaysBinkdSessionsAndWhyOthersAreLeftOut) {
+  std::time_t now = std::time(nullptr);
+  std::tm local;
+  ASSERT_NE(localtime_r(&now, &local), nullptr);
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const std::string today = std::string("14 ") + kMonths[local.tm_mon];
+  BinkdSessionLog ok;
+  ok.Date = today;
+  BinkdSessionLog failed = ok;
+  failed.Id = "1002";
+  failed.Ok = false;
+  failed.Zyz = "";
+  BinkdSessionLog no_address = ok;
+  no_address.Id = "1003";
+  no_address.Address = "";
+  TempDir dir;
+  PutFile(dir.Join("binkd.log"),
+          ok.Lines() + failed.Lines() + no_address.Lines() +
+              BinkdLogLine(today, "11:00:00", "1004", "outgoing session with 127.0.0.1:24554"));
+  PutFile(dir.Join("notes.txt"), "not a log\n");
+
+  ProcessResult dump =
+      RunProcess({TALVERO_DUMP_BINARY, "--today", "14", "binkd", dir.Join("binkd.log")});
+  EXPECT_EQ(dump.ExitCode, 0) << dump.Err;
+  EXPECT_EQ(dump.Out,
+            "session 1: id \"1001\", 10:00-10:00, caller \"Some BBS, Jo Sysop"
+            "                          [2:280/464]\", speed IP: taken\n"
+            "session 2: id \"1002\", 10:00-10:00, host \"node.example.org\", SYS \"Some BBS\", "
+            "ZYZ none, address \"2:280/464\": skipped, failed\n"
+            "session 3: id \"1003\", 10:00-10:00, host \"node.example.org\", SYS \"Some BBS\", "
+            "ZYZ \"Jo Sysop\", address none: skipped, no address\n"
+            "session 4: id \"1004\", 11:00-?, host \"127.0.0.1\", SYS none, ZYZ none, address "
+            "none: skipped, unfinished (no done line)\n"
+            "1 taken; skipped: 1 failed, 1 unfinished, 1 without an address\n");
+  // Another day: nothing of today.
+  ProcessResult other =
+      RunProcess({TALVERO_DUMP_BINARY, "--today", "15", "binkd", dir.Join("binkd.log")});
+  EXPECT_EQ(other.Out, "0 taken; skipped: 0 failed, 0 unfinished, 0 without an address\n");
+
+  ProcessResult refused = RunProcess({TALVERO_DUMP_BINARY, "binkd", dir.Join("notes.txt")});
+  EXPECT_EQ(refused.ExitCode, 1);
+  EXPECT_NE(refused.Err.find("is not a binkd log"), std::string::npos) << refused.Err;
+  ProcessResult forced =
+      RunProcess({TALVERO_DUMP_BINARY, "--force", "binkd", dir.Join("notes.txt")});
+  EXPECT_EQ(forced.ExitCode, 0);
 }
 
 }  // namespace

@@ -36,6 +36,7 @@
 
 #include "config/control_file.h"
 #include "platform/cp437.h"
+#include "testing/binkd_log_fixtures.h"
 #include "testing/record_fixtures.h"
 
 namespace fs = std::filesystem;
@@ -85,6 +86,14 @@ class Generator {
       lines.push_back("VELMOX " + Pick({"1", "2", "3", "12", "two", "-1", "70000"}) + " velmox\\H" +
                       std::to_string(i) + Pick({".DAT", ".dat"}));
     }
+    int binkd_logs = Int(0, 2);
+    for (int i = 0; i < binkd_logs; ++i) {
+      std::string name = "binkd/B" + std::to_string(i) + ".LOG";
+      inst.Files[name] = BinkdLog(today);
+      lines.push_back("BINKD " + Pick({"1", "7", "300"}) + " binkd\\B" + std::to_string(i) +
+                      Pick({".LOG", ".log"}));
+    }
+    if (binkd_logs > 0) inst.Directories.push_back("binkd");
     if (Chance(20))
       lines.push_back("LASTCALL " + Pick({"nosuch.bbs", "ra\\nosuch\\x.bbs", "", "ra"}));
     if (Chance(15)) lines.push_back("VELMOX 1 " + Pick({"velmox\\gone.dat", "", "ra"}));
@@ -198,6 +207,52 @@ class Generator {
     std::string bytes = RecordFile(records);
     if (Chance(3)) bytes += Bytes(Int(1, 201));
     return bytes;
+  }
+
+  // A binkd log of today and yesterday: whole sessions, some failed, some
+  // without their done line, the names of callers with code page 437 and
+  // control bytes; LF or CR LF line ends, and now and then a last line
+  // that binkd is still writing.
+  std::string BinkdLog(int today) {
+    std::time_t now = std::time(nullptr);
+    std::tm local;
+    localtime_r(&now, &local);
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    char date[8];
+    std::snprintf(date, sizeof date, "%02d %s", today, kMonths[local.tm_mon]);
+    char yesterday[8];
+    std::snprintf(yesterday, sizeof yesterday, "%02d %s", today % 28 + 1, kMonths[local.tm_mon]);
+    std::string log;
+    int n = Int(0, 12);
+    for (int i = 0; i < n; ++i) {
+      talvero::BinkdSessionLog s;
+      s.Date = Chance(20) ? yesterday : date;
+      char at[16];
+      std::snprintf(at, sizeof at, "%02d:%02d:%02d", Int(0, 22), Int(0, 59), Int(0, 59));
+      s.Start = at;
+      std::snprintf(at, sizeof at, "%c%c:%02d:00", s.Start[0], s.Start[1], Int(0, 59));
+      s.End = at;
+      s.Id = std::to_string(Int(100, 110));
+      s.Sys = Chance(20) ? "" : Caller();
+      s.Zyz = Chance(20) ? "" : City();
+      s.Address = Pick({"2:280/464@fidonet", "2:280/464.1@fidonet", "1:2/3", ""});
+      s.Ok = !Chance(15);
+      std::string lines = s.Lines();
+      if (Chance(10)) lines = lines.substr(0, lines.rfind('\n', lines.size() - 2) + 1);
+      log += lines;
+      if (Chance(5)) log += "\n";
+    }
+    if (Chance(20)) log += "+ " + std::string(date) + " 23:00:00 [1] incoming session with x";
+    if (Chance(50)) {
+      std::string crlf;
+      for (char c : log) {
+        if (c == '\n') crlf += '\r';
+        crlf += c;
+      }
+      log = crlf;
+    }
+    return log;
   }
 
   std::string ManyCalls(int n) {

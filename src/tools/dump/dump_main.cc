@@ -1,5 +1,6 @@
 // talvero-dump: lists the records of a BBS last-callers file or a mailer
-// history file and tells which of them a run today would take.
+// history file, or today's sessions of a binkd log, and tells which of them
+// a run today would take.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -9,7 +10,9 @@
 
 #include "platform/dos_error.h"
 #include "platform/fatal.h"
+#include "platform/files.h"
 #include "platform/platform.h"
+#include "sources/binkd_log_scan.h"
 #include "sources/last_call_record.h"
 #include "sources/mailer_history_record.h"
 #include "tools/common/tool_cli.h"
@@ -25,7 +28,7 @@ using talvero::tools::kExitOk;
 using talvero::tools::UsageError;
 
 constexpr const char* kName = "talvero-dump";
-constexpr const char* kUsage = "talvero-dump [--today DAY] [--force] lastcall|history FILE";
+constexpr const char* kUsage = "talvero-dump [--today DAY] [--force] lastcall|history|binkd FILE";
 
 void PrintHelp() {
   std::printf(
@@ -36,8 +39,11 @@ void PrintHelp() {
       "\n"
       "  lastcall FILE   a BBS last-callers file (LASTCALL line, 118-byte records)\n"
       "  history FILE    a mailer history file (VELMOX line, 202-byte records)\n"
-      "  --today DAY     judge mailer records as on this day of the month (1-31)\n"
-      "                  instead of today's\n"
+      "  binkd FILE      a binkd log (BINKD line): today's sessions, in the order\n"
+      "                  they ended, each with the entry it becomes or why it is\n"
+      "                  left out (failed, unfinished, no address)\n"
+      "  --today DAY     judge mailer records and binkd sessions as on this day of\n"
+      "                  the month (1-31) instead of today's\n"
       "  --help          show this text and exit\n"
       "  --version       show the version and exit\n"
       "\n"
@@ -53,6 +59,46 @@ int LocalDay() {
   std::tm local;
   if (localtime_r(&now, &local) == nullptr) return 1;
   return local.tm_mday;
+}
+
+int LocalMonth() {
+  std::time_t now = std::time(nullptr);
+  std::tm local;
+  if (localtime_r(&now, &local) == nullptr) return 1;
+  return local.tm_mon + 1;
+}
+
+// Today's sessions of a binkd log, read as a run reads it, through the
+// platform: from the log's end.
+int DumpBinkd(const std::string& name, int day, bool force) {
+  talvero::FileHandle f = talvero::kNoFile;
+  const talvero::ShortString path = talvero::ShortString::FromBytes(name.data(), name.size());
+  if (talvero::DosError error = talvero::Sys().OpenExisting(path, talvero::kOpenReadOnly, &f)) {
+    std::fprintf(stderr, "%s: cannot read %s: %s\n", kName,
+                 talvero::tools::PrintableName(name).c_str(),
+                 std::string(talvero::ErrorReason(error).view()).c_str());
+    return kExitFailure;
+  }
+  const int month = LocalMonth();
+  if (!force) {
+    talvero::BinkdLogSpan span =
+        talvero::FindTodaysLines(f, static_cast<uint8_t>(day), static_cast<uint8_t>(month));
+    if (span.Size > 0 && !span.FormInLastBlock) {
+      (void)talvero::Sys().Close(f);
+      std::fprintf(stderr,
+                   "%s: %s is not a binkd log: no line of binkd's form in its last 64 KiB "
+                   "(--force lists it anyway)\n",
+                   kName, talvero::tools::PrintableName(name).c_str());
+      return kExitFailure;
+    }
+  }
+  (void)talvero::dump::DumpBinkdLog(f, day, month, stdout);
+  (void)talvero::Sys().Close(f);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "%s: cannot write standard output\n", kName);
+    return kExitFailure;
+  }
+  return kExitOk;
 }
 
 // 1..31, or 0 when the text is not such a day.
@@ -145,15 +191,18 @@ int main(int argc, char** argv) {
   }
   if (word_count < 2) return UsageError(kName, "a kind of file and a FILE are needed", kUsage);
 
-  talvero::dump::RecordKind kind;
+  talvero::dump::RecordKind kind = talvero::dump::RecordKind::kLastCall;
   const std::string kind_word = Lower(words[0]);
-  if (kind_word == "lastcall") {
+  const bool binkd = kind_word == "binkd";
+  if (binkd) {
+    // Read below, through the platform.
+  } else if (kind_word == "lastcall") {
     kind = talvero::dump::RecordKind::kLastCall;
   } else if (kind_word == "history" || kind_word == "velmox") {
     kind = talvero::dump::RecordKind::kHistory;
   } else {
     return UsageError(kName,
-                      "the kind of file is 'lastcall' or 'history', not '" +
+                      "the kind of file is 'lastcall', 'history' or 'binkd', not '" +
                           talvero::tools::PrintableName(words[0]) + "'",
                       kUsage);
   }
@@ -175,6 +224,7 @@ int main(int argc, char** argv) {
     return kExitFailure;
   }
   resolved[resolved_length] = '\0';
+  if (binkd) return DumpBinkd(name, day != 0 ? day : LocalDay(), force);
   std::string why;
   std::FILE* in = talvero::tools::OpenForReading(resolved, &why);
   if (in == nullptr) {

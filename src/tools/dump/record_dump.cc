@@ -1,6 +1,7 @@
 #include "tools/dump/record_dump.h"
 
 #include "calls/clock_time.h"
+#include "sources/binkd_log_reader.h"
 #include "sources/last_call_record.h"
 #include "sources/mailer_history_record.h"
 #include "text/text_tools.h"
@@ -103,6 +104,83 @@ std::string DescribeMailerRecord(uint32_t number, const uint8_t* bytes,
       break;
   }
   if (r.Damaged) s += kDamagedNote;
+  return s;
+}
+
+std::string DescribeBinkdSession(uint32_t number, const BinkdSession& session, BinkdOutcome outcome,
+                                 uint32_t calls_before, bool* taken) {
+  std::string s = "session " + std::to_string(number) + ": id " + Quoted(session.Id) + ", " +
+                  TimeText(session.StartTime) + "-" +
+                  (session.EndTime.empty() ? std::string("?") : TimeText(session.EndTime)) + ", ";
+  *taken = false;
+  if (outcome == BinkdOutcome::kCounts) {
+    CallEntry entry;
+    FillEntryFromBinkd(session, 0, &entry);
+    s += "caller " + Quoted(entry.Caller) + ", speed IP: " + TakenVerdict(calls_before, taken);
+    return s;
+  }
+  s += "host " + Quoted(session.Host) + ", SYS " +
+       (session.HasSystem ? Quoted(session.System) : std::string("none")) + ", ZYZ " +
+       (session.HasSysop ? Quoted(session.Sysop) : std::string("none")) + ", address " +
+       (session.HasAddress ? Quoted(session.Tag) : std::string("none")) + ": skipped, ";
+  switch (outcome) {
+    case BinkdOutcome::kFailed:
+      s += "failed";
+      break;
+    case BinkdOutcome::kUnfinished:
+      s += "unfinished (no done line)";
+      break;
+    case BinkdOutcome::kNoAddress:
+      s += "no address";
+      break;
+    case BinkdOutcome::kCounts:
+      break;
+  }
+  return s;
+}
+
+namespace {
+
+class BinkdListing final : public BinkdSessionSink {
+ public:
+  explicit BinkdListing(std::FILE* out) : out_(out) {}
+  void Session(const BinkdSession& session, BinkdOutcome outcome) override {
+    bool taken = false;
+    std::string line = DescribeBinkdSession(++number_, session, outcome, summary.Taken, &taken);
+    std::fprintf(out_, "%s\n", line.c_str());
+    switch (outcome) {
+      case BinkdOutcome::kCounts:
+        ++(taken ? summary.Taken : summary.TableFull);
+        break;
+      case BinkdOutcome::kFailed:
+        ++summary.Failed;
+        break;
+      case BinkdOutcome::kUnfinished:
+        ++summary.Unfinished;
+        break;
+      case BinkdOutcome::kNoAddress:
+        ++summary.NoAddress;
+        break;
+    }
+  }
+  BinkdDumpSummary summary;
+
+ private:
+  std::FILE* out_;
+  uint32_t number_ = 0;
+};
+
+}  // namespace
+
+BinkdDumpSummary DumpBinkdLog(FileHandle f, int day, int month, std::FILE* out) {
+  BinkdListing listing(out);
+  (void)ReadTodaysSessions(f, static_cast<uint8_t>(day), static_cast<uint8_t>(month), &listing);
+  const BinkdDumpSummary& s = listing.summary;
+  std::fprintf(out, "%u taken; skipped: %u failed, %u unfinished, %u without an address%s\n",
+               s.Taken, s.Failed, s.Unfinished, s.NoAddress,
+               s.TableFull > 0
+                   ? (", " + std::to_string(s.TableFull) + " for a full call table").c_str()
+                   : "");
   return s;
 }
 

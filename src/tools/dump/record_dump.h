@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/platform.h"
+#include "sources/binkd_sessions.h"
 #include "text/short_string.h"
 
 namespace talvero::dump {
@@ -42,6 +44,24 @@ std::string DescribeMailerRecord(uint32_t number, const uint8_t* bytes,
 // run reads, for the limit of the call table.
 DumpSummary DumpRecords(RecordKind kind, std::FILE* in, const BoundedString<2>& today,
                         std::FILE* out);
+
+struct BinkdDumpSummary {
+  uint32_t Taken = 0;
+  uint32_t Failed = 0;
+  uint32_t Unfinished = 0;
+  uint32_t NoAddress = 0;
+  uint32_t TableFull = 0;  // counted sessions beyond the call table's 800
+};
+
+// One of today's sessions of a binkd log as a line (without line end):
+// number counts from 1; a session that counts shows the entry it becomes.
+std::string DescribeBinkdSession(uint32_t number, const BinkdSession& session,
+                                 BinkdOutcome outcome, uint32_t calls_before, bool* taken);
+
+// Lists today's sessions of an open binkd log (today: this day and month)
+// in the order in which they end, one line each, then a summary line.
+// Read failures end the program as they end a run.
+BinkdDumpSummary DumpBinkdLog(FileHandle f, int day, int month, std::FILE* out);
 
 // The day of the month as two digits, "01" to "31".
 BoundedString<2> TwoDigitDay(int day);

@@ -142,7 +142,10 @@ bool ReadNode(const std::string& node_dir, const std::string& work_dir, NodeSetu
     ControlText text(f);
     while (!text.AtEnd()) {
       const ControlLine c = ParseControlLine(text.ReadLine());
-      if (c.Kind != ControlKeyword::kLastCall && c.Kind != ControlKeyword::kVelmox) continue;
+      if (c.Kind != ControlKeyword::kLastCall && c.Kind != ControlKeyword::kVelmox &&
+          c.Kind != ControlKeyword::kBinkd) {
+        continue;
+      }
       // A line without a path opens no file: nothing to watch.
       if (c.Argument.empty()) continue;
       const std::string path = FullNameOf(c.Argument);

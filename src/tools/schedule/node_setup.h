@@ -1,7 +1,7 @@
 // One node as talvero-schedule sets it up: the node directory that holds
 // talvero (or a link to it) and TALVERO.CTL, the working directory its runs
 // use, the owner of TALVERO.CTL (the runs run as that user), and every
-// LASTCALL and VELMOX file the control file names, resolved exactly as a
+// LASTCALL, VELMOX and BINKD file the control file names, resolved exactly as a
 // run resolves them: by the program's own control-file rules and the
 // platform's DOS-style names, from the working directory.
 #ifndef TALVERO_TOOLS_SCHEDULE_NODE_SETUP_H_

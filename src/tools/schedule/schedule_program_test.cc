@@ -104,6 +104,11 @@ TEST(ScheduleProgramTest, PathChangedNamesTheCallFilesAsARunResolvesThem) {
        {"work/txt/", "ra/LASTCALL.BBS", "work/HISTORY.DAT"},
        "work",
        {"$D/ra/LASTCALL.BBS", "$D/work/HISTORY.DAT"}},
+      {"a binkd log is watched as the call files are",
+       {"TEXTPATH txt", "LASTCALL ra/lastcall.bbs", "BINKD 4 log\\Binkd.Log"},
+       {"node/txt/", "node/ra/LASTCALL.BBS", "node/log/BINKD.LOG"},
+       nullptr,
+       {"$D/node/ra/LASTCALL.BBS", "$D/node/log/BINKD.LOG"}},
   };
   for (const auto& c : cases) {
     TempDir dir;

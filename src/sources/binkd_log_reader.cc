@@ -1,0 +1,107 @@
+#include "sources/binkd_log_reader.h"
+
+#include <cstring>
+
+#include "calls/hidden_callers.h"
+#include "platform/fatal.h"
+#include "sources/binkd_log_line.h"
+
+namespace talvero {
+
+namespace {
+
+constexpr uint16_t kUnitId = 0x0507;
+
+constexpr uint8_t kLf = 0x0A;
+constexpr uint8_t kSpace = 0x20;
+
+// As the mailer reader lays out its caller text: names and tag in 55 bytes.
+constexpr size_t kNamesAndTagWidth = 52;
+
+}  // namespace
+
+void ReadBinkdLines(FileHandle f, int64_t begin, int64_t end, BinkdSessions* sessions) {
+  uint8_t block[kBinkdBlockSize];
+  uint8_t line[kBinkdLineMax];
+  size_t used = 0;
+  for (int64_t at = begin; at < end;) {
+    const int64_t left = end - at;
+    const size_t want =
+        left < static_cast<int64_t>(sizeof block) ? static_cast<size_t>(left) : sizeof block;
+    size_t got = 0;
+    Check(Sys().ReadAt(f, at, block, want, &got), TALVERO_HERE);
+    // A file cut short meanwhile ends here; its part line is not read.
+    if (got == 0) break;
+    at += static_cast<int64_t>(got);
+    const uint8_t* p = block;
+    const uint8_t* stop = block + got;
+    while (p != stop) {
+      const uint8_t* lf = static_cast<const uint8_t*>(std::memchr(p, kLf, stop - p));
+      const uint8_t* piece_end = lf != nullptr ? lf : stop;
+      size_t n = static_cast<size_t>(piece_end - p);
+      if (n > sizeof line - used) n = sizeof line - used;
+      std::memcpy(line + used, p, n);
+      used += n;
+      if (lf == nullptr) break;
+      BinkdLine parsed;
+      if (ParseBinkdLine(line, used, &parsed)) sessions->Take(parsed);
+      used = 0;
+      p = lf + 1;
+    }
+  }
+  sessions->Finish();
+}
+
+BinkdLogSpan ReadTodaysSessions(FileHandle f, uint8_t day, uint8_t month, BinkdSessionSink* sink) {
+  BinkdLogSpan span = FindTodaysLines(f, day, month);
+  BinkdSessions sessions(day, month, sink);
+  ReadBinkdLines(f, span.Begin, span.End, &sessions);
+  return span;
+}
+
+void FillEntryFromBinkd(const BinkdSession& session, uint16_t line, CallEntry* entry) {
+  entry->StartTime = session.StartTime;
+  entry->EndTime = session.EndTime;
+
+  // SYS + ", " + ZYZ, either empty when missing; the host when both are
+  // missing or empty.
+  uint8_t names[2 * kBinkdTextMax + 2];
+  size_t names_length = 0;
+  if (session.System.empty() && session.Sysop.empty()) {
+    names_length = static_cast<size_t>(session.Host.length());
+    std::memcpy(names, session.Host.data(), names_length);
+  } else {
+    std::memcpy(names, session.System.data(), session.System.length());
+    names_length = static_cast<size_t>(session.System.length());
+    names[names_length++] = ',';
+    names[names_length++] = kSpace;
+    std::memcpy(names + names_length, session.Sysop.data(), session.Sysop.length());
+    names_length += static_cast<size_t>(session.Sysop.length());
+  }
+  // The tag is at most 40 bytes, so the names keep at least 12.
+  const size_t tag = static_cast<size_t>(session.Tag.length());
+  const size_t width = kNamesAndTagWidth - tag;
+  uint8_t caller[kNamesAndTagWidth + 3];
+  const size_t take = names_length < width ? names_length : width;
+  std::memcpy(caller, names, take);
+  std::memset(caller + take, kSpace, width - take);
+  caller[width] = kSpace;
+  caller[width + 1] = '[';
+  std::memcpy(caller + width + 2, session.Tag.data(), tag);
+  caller[width + 2 + tag] = ']';
+  entry->Caller = BoundedString<55>::FromBytes(caller, sizeof caller);
+
+  entry->Baud = 0;
+  entry->OverIp = true;
+  entry->Line = static_cast<uint8_t>(line & 0xFF);
+}
+
+int HiddenIndexOfBinkd(const BinkdSession& session) {
+  // A name the log did not give is not compared: an empty HIDE name hides
+  // nothing, and a missing name is no caller's.
+  const int system = session.HasSystem ? HiddenCallerIndex(session.System) : -1;
+  if (system >= 0) return system;
+  return session.HasSysop ? HiddenCallerIndex(session.Sysop) : -1;
+}
+
+}  // namespace talvero
