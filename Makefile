@@ -105,6 +105,8 @@ test-windows: windows build
 	cmake -S . -B $(WINDOWS_TEST_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(WINDOWS_TOOLCHAIN) \
 	  -DCMAKE_BUILD_TYPE=Debug -DTALVERO_WERROR=ON -DGTest_DIR=$(WINDOWS_GTEST)/lib/cmake/GTest
 	cmake --build $(WINDOWS_TEST_BUILD) -j $(JOBS)
+	@command -v wine >/dev/null 2>&1 || { echo "make test-windows: there is no wine command;" \
+	  "install it with: bash scripts/setup.sh windows" >&2; exit 1; }
 	@if [ ! -d $(WINDOWS_BUILD)/wine ]; then $(WINE_ENV) wineboot -i >/dev/null 2>&1 || true; fi
 	cd $(WINDOWS_TEST_BUILD) && $(WINE_ENV) ctest --output-on-failure --no-tests=error
 	$${CXX:-g++} -std=c++20 -O1 -Wall -Wextra -Wpedantic -Werror -Isrc tests/windows/differential.cc \
