@@ -14,6 +14,7 @@
 #               talvero there, and both screens shown as a caller sees them
 #   make install   installs the programs, man pages and example control file
 #               under PREFIX (default /usr/local), below DESTDIR when given
+#   make uninstall removes what make install put under PREFIX (and DESTDIR)
 #   make package   a Debian package of the Release build (installed under
 #               /usr), in build/
 #   make windows   talvero.exe, talvero-view.exe and talvero-dump.exe for
@@ -43,7 +44,7 @@ WINDOWS_GTEST      := $(CURDIR)/$(WINDOWS_BUILD)/googletest-install
 WINE_ENV           := WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD)/wine WINEDEBUG=-all
 DIFF_INSTALLATIONS ?= 400
 
-.PHONY: all build test fuzz bench format demo install package clean windows package-windows test-windows
+.PHONY: all build test fuzz bench format demo install uninstall package clean windows package-windows test-windows
 
 all: build
 
@@ -80,6 +81,9 @@ demo:
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
+uninstall: build
+	DESTDIR="$(DESTDIR)" bash scripts/uninstall.sh $(BUILD) "$(PREFIX)"
+
 # The package installs under /usr, so the paths built into the program and
 # its man page name /usr.
 package:
@@ -110,7 +114,7 @@ test-windows: windows build
 	@if [ ! -d $(WINDOWS_BUILD)/wine ]; then $(WINE_ENV) wineboot -i >/dev/null 2>&1 || true; fi
 	cd $(WINDOWS_TEST_BUILD) && $(WINE_ENV) ctest --output-on-failure --no-tests=error
 	$${CXX:-g++} -std=c++20 -O1 -Wall -Wextra -Wpedantic -Werror -Isrc tests/windows/differential.cc \
-	  $(BUILD)/libtalvero_core.a -o $(WINDOWS_BUILD)/differential
+	  src/testing/process.cc $(BUILD)/libtalvero_core.a -o $(WINDOWS_BUILD)/differential
 	@# One wine server for all the runs; it goes 30 s after the last one.
 	$(WINE_ENV) wineserver -p30
 	$(WINE_ENV) $(WINDOWS_BUILD)/differential $(BUILD)/talvero $(WINDOWS_BUILD)/talvero.exe $(DIFF_INSTALLATIONS)

@@ -6,6 +6,7 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -294,6 +295,51 @@ TEST(ToolsProgramTest, ViewerRefusesAFileThatIsNotAScreen) {
   EXPECT_NE(screen.Out.find("Hello"), std::string::npos);
 }
 
+// talvero-view finds its FILE by talvero's own name rules, as a run finds
+// the screens it writes: letter case, "\\" for "/", spaces that end a name.
+TEST(ToolsProgramTest, ViewerFindsTheFileByTheProgramsNameRules) {
+  TempDir dir;
+  fs::create_directories(dir.Join("txt"));
+  PutFile(dir.Join("txt/TODAYS.ASC"), " Upper\r\n");
+  PutFile(dir.Join("txt/Welcome1.asc"), " Mixed\r\n");
+  PutFile(dir.Join("txt/welcome1.ASC"), " Other\r\n");
+  static const struct {
+    const char* File;
+    int ExitCode;
+    const char* OutOrErr;  // in standard output (exit 0) or standard error
+  } kCases[] = {
+      {"txt/todays.asc", 0, "Upper"},
+      {"TXT\\TODAYS.ASC", 0, "Upper"},
+      {"txt/TODAYS.ASC  ", 0, "Upper"},
+      {"./Txt/Todays.Asc", 0, "Upper"},
+      // The exact spelling wins; otherwise the first match in byte order.
+      {"txt/welcome1.ASC", 0, "Other"},
+      {"txt/WELCOME1.ASC", 0, "Mixed"},
+      {"txt/YSTERDAY.ASC", 1, "cannot read txt/YSTERDAY.ASC: No such file or directory"},
+      {"nodir/TODAYS.ASC", 1, "cannot read nodir/TODAYS.ASC: No such file or directory"},
+  };
+  // A name longer than a run's names is taken as it is given.
+  const std::string deep = std::string(80, 'd');
+  fs::create_directories(dir.Join(deep));
+  PutFile(dir.Join(deep + "/TODAYS.ASC"), " Deep\r\n");
+  ProcessResult long_name = RunProcess({TALVERO_VIEW_BINARY, "--plain", dir.Join(deep + "/TODAYS.ASC")});
+  EXPECT_EQ(long_name.ExitCode, 0) << long_name.Err;
+  EXPECT_NE(long_name.Out.find("Deep"), std::string::npos) << long_name.Out;
+  EXPECT_EQ(long_name.Err, "");
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.File);
+    ProcessResult r = RunProcess({TALVERO_VIEW_BINARY, "--plain", c.File}, dir.path());
+    EXPECT_EQ(r.ExitCode, c.ExitCode) << r.Out << r.Err;
+    if (c.ExitCode == 0) {
+      EXPECT_NE(r.Out.find(c.OutOrErr), std::string::npos) << r.Out;
+      EXPECT_EQ(r.Err, "");
+    } else {
+      EXPECT_EQ(r.Out, "");
+      EXPECT_NE(r.Err.find(c.OutOrErr), std::string::npos) << r.Err;
+    }
+  }
+}
+
 // The set-up script's check on this machine: after make test has run, it
 // must find nothing missing.
 TEST(ToolsProgramTest, SetUpScriptFindsNothingMissing) {
@@ -369,18 +415,51 @@ TEST(ToolsProgramTest, InstallHonoursPrefixAndDestdir) {
                                 TALVERO_BUILD_DIR, "--prefix", "/opt/tv"});
   ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
   const std::string root = dir.Join("stage/opt/tv/");
-  for (const char* file : {"bin/talvero", "bin/talvero-view", "bin/talvero-dump",
-                           "share/doc/talvero/examples/TALVERO.CTL"}) {
+  for (const char* file :
+       {"bin/talvero", "bin/talvero-view", "bin/talvero-dump", "bin/talvero-mkdemo",
+        "share/doc/talvero/examples/TALVERO.CTL", "share/talvero/demo/calls.txt",
+        "share/talvero/demo/TALVERO.CTL"}) {
     EXPECT_TRUE(PathExists(root + file)) << file;
   }
-  for (const char* page : {"talvero", "talvero-view", "talvero-dump"}) {
+  for (const char* page : {"talvero", "talvero-view", "talvero-dump", "talvero-mkdemo"}) {
     std::string base = root + "share/man/man1/" + page + ".1";
     EXPECT_TRUE(PathExists(base + ".gz") || PathExists(base)) << page;
   }
-  EXPECT_FALSE(PathExists(root + "bin/talvero-mkdemo"))
-      << "the demo's generator stays in the build";
   EXPECT_EQ(GetFile(root + "share/doc/talvero/examples/TALVERO.CTL"),
             GetFile(TALVERO_SOURCE_DIR "/examples/TALVERO.CTL"));
+
+  // The installed demo, as its man page tells it: records made from the
+  // installed calls, the installed control file, the installed program.
+  const std::string demo = dir.Join("demo");
+  fs::create_directories(demo + "/txt");
+  ProcessResult made = RunProcess(
+      {root + "bin/talvero-mkdemo", root + "share/talvero/demo/calls.txt", demo}, demo);
+  ASSERT_EQ(made.ExitCode, 0) << made.Out << made.Err;
+  fs::copy_file(root + "share/talvero/demo/TALVERO.CTL", demo + "/TALVERO.CTL");
+  fs::create_symlink(root + "bin/talvero", demo + "/talvero");
+  ProcessResult run = RunProcess({"./talvero"}, demo);
+  ASSERT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+  ProcessResult shown = RunProcess({root + "bin/talvero-view", "txt/todays.asc"}, demo);
+  EXPECT_EQ(shown.ExitCode, 0) << shown.Err;
+  EXPECT_NE(shown.Out.find("Calls todays at The Velvet Modem BBS"), std::string::npos)
+      << shown.Out;
+  EXPECT_NE(shown.Out.find("Jörg Müller, Düsseldorf"), std::string::npos) << shown.Out;
+
+  // make uninstall takes away what the install put there, and only that.
+  PutFile(root + "bin/other-program", "#!/bin/sh\n");
+  ProcessResult gone = RunProcess({"env", "DESTDIR=" + dir.Join("stage"), "bash",
+                                   TALVERO_SOURCE_DIR "/scripts/uninstall.sh", TALVERO_BUILD_DIR,
+                                   "/opt/tv"});
+  ASSERT_EQ(gone.ExitCode, 0) << gone.Out << gone.Err;
+  std::vector<std::string> left;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    left.push_back(fs::relative(e.path(), root).string());
+  }
+  std::sort(left.begin(), left.end());
+  // Directories that other programs share (bin, share/man) stay.
+  const std::vector<std::string> expected = {"bin",        "bin/other-program", "share",
+                                             "share/doc",  "share/man",         "share/man/man1"};
+  EXPECT_EQ(left, expected) << gone.Out;
 }
 
 TEST(ToolsProgramTest, DebianPackageInstallsAndItsTalveroRuns) {
@@ -406,7 +485,8 @@ TEST(ToolsProgramTest, DebianPackageInstallsAndItsTalveroRuns) {
   ProcessResult unpack = RunProcess({"dpkg", "-x", deb, root});
   ASSERT_EQ(unpack.ExitCode, 0) << unpack.Err;
   for (const char* file :
-       {"usr/bin/talvero", "usr/bin/talvero-view", "usr/bin/talvero-dump",
+       {"usr/bin/talvero", "usr/bin/talvero-view", "usr/bin/talvero-dump", "usr/bin/talvero-mkdemo",
+        "usr/share/talvero/demo/calls.txt", "usr/share/talvero/demo/TALVERO.CTL",
         "usr/share/doc/talvero/examples/TALVERO.CTL", "usr/share/doc/talvero/copyright",
         "usr/share/doc/talvero/changelog.gz"}) {
     EXPECT_TRUE(PathExists(root + "/" + file)) << file;
@@ -442,7 +522,7 @@ TEST(ToolsProgramTest, DebianPackageInstallsAndItsTalveroRuns) {
 TEST(ToolsProgramTest, ManPagesFormatWithoutWarnings) {
   if (!HaveProgram("groff"))
     GTEST_SKIP() << "groff is not installed: the man pages are not checked";
-  for (const char* page : {"talvero", "talvero-view", "talvero-dump"}) {
+  for (const char* page : {"talvero", "talvero-view", "talvero-dump", "talvero-mkdemo"}) {
     std::string path = std::string(TALVERO_SOURCE_DIR) + "/man/" + page + ".1";
     ProcessResult r = RunProcess({"groff", "-man", "-Tutf8", "-ww", "-z", path});
     EXPECT_EQ(r.ExitCode, 0) << page;

@@ -17,9 +17,6 @@
 
 namespace {
 
-// talvero cuts every name it hands the file system to this many bytes.
-constexpr size_t kNameMax = 79;
-
 using talvero::tools::kExitFailure;
 using talvero::tools::kExitOk;
 using talvero::tools::UsageError;
@@ -160,21 +157,13 @@ int main(int argc, char** argv) {
 
   // The name as talvero finds the names of TALVERO.CTL, by the same code.
   const std::string& name = words[1];
-  if (name.size() > kNameMax) {
-    std::fprintf(stderr, "%s: note: talvero sees only the first 79 bytes of the name %s\n", kName,
-                 talvero::tools::PrintableName(name).c_str());
-  }
-  // The platform resolves it as every file operation of the run does.
-  char resolved[4096];
-  const size_t resolved_length = talvero::Sys().FullName(
-      talvero::ShortString::FromBytes(name.data(), name.size()), resolved, sizeof resolved - 1);
-  if (resolved_length == 0) {
+  const std::string resolved = talvero::tools::TalveroName(kName, name);
+  if (resolved.empty()) {
     std::fprintf(stderr, "%s: cannot read %s: %s\n", kName,
                  talvero::tools::PrintableName(name).c_str(),
                  std::string(talvero::ErrorReason(talvero::kErrPathNotFound).view()).c_str());
     return kExitFailure;
   }
-  resolved[resolved_length] = '\0';
   std::string why;
   std::FILE* in = talvero::tools::OpenForReading(resolved, &why);
   if (in == nullptr) {

@@ -76,7 +76,7 @@ void ResetTerminalAndExit(int) {
 bool ShowFile(const std::string& path, RenderStyle style, bool force,
               talvero::view::ScreenSink* sink) {
   std::string why;
-  std::FILE* f = talvero::tools::OpenForReading(path, &why);
+  std::FILE* f = talvero::tools::OpenScreenName(kName, path, &why);
   if (f == nullptr) {
     std::fflush(stdout);
     std::fprintf(stderr, "%s: cannot read %s: %s\n", kName,
