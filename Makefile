@@ -17,13 +17,14 @@
 #   make uninstall removes what make install put under PREFIX (and DESTDIR)
 #   make package   a Debian package of the Release build (installed under
 #               /usr), in build/
-#   make windows   talvero.exe, talvero-view.exe and talvero-dump.exe for
-#               64-bit Windows in build-windows/ (mingw-w64 cross compiler)
-#   make package-windows   the zip of the Windows programs and documents
+#   make windows   talvero.exe, talvero-schedule.exe, talvero-view.exe,
+#               talvero-dump.exe and talvero-mkdemo.exe for 64-bit Windows
+#               in build-windows/ (mingw-w64 cross compiler)
+#   make package-windows   the zip of the Windows programs, documents and demo
 #   make test-windows   the unit tests built for Windows and run under wine,
 #               then the differential: the Linux and the Windows program on
 #               DIFF_INSTALLATIONS generated installations, compared byte
-#               for byte
+#               for byte; then the zip as a Windows sysop meets it
 BUILD      ?= build
 TEST_BUILD ?= build-test
 FUZZ_BUILD ?= build-fuzz
@@ -100,7 +101,7 @@ package-windows: windows
 	bash scripts/package-windows.sh $(WINDOWS_BUILD) \
 	  $$(sed -n 's/^project(talvero VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 
-test-windows: windows build
+test-windows: package-windows build
 	@if [ ! -f $(WINDOWS_GTEST)/lib/cmake/GTest/GTestConfig.cmake ]; then \
 	  cmake -S $(GTEST_SOURCE) -B $(WINDOWS_BUILD)/googletest -DCMAKE_TOOLCHAIN_FILE=$(WINDOWS_TOOLCHAIN) \
 	    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(WINDOWS_GTEST) && \
@@ -118,6 +119,8 @@ test-windows: windows build
 	@# One wine server for all the runs; it goes 30 s after the last one.
 	$(WINE_ENV) wineserver -p30
 	$(WINE_ENV) $(WINDOWS_BUILD)/differential $(BUILD)/talvero $(WINDOWS_BUILD)/talvero.exe $(DIFF_INSTALLATIONS)
+	$(WINE_ENV) bash tests/windows/package_check.sh \
+	  $(WINDOWS_BUILD)/talvero-$$(sed -n 's/^project(talvero VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-windows-x64.zip
 
 clean:
 	rm -rf $(BUILD) $(TEST_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)

@@ -9,7 +9,8 @@
 #   test     what `make test` needs as well (the default): GoogleTest,
 #            faketime, clang and its libFuzzer runtime, chromium for the
 #            browser test of talvero-view --html, libpng for its pixel check,
-#            lintian and groff for the package and man page tests
+#            lintian and groff for the package and man page tests,
+#            xmllint for the Task Scheduler task's XML
 #   windows  what `make windows`, `make package-windows` and
 #            `make test-windows` need on top of the build tools: the
 #            mingw-w64 cross compiler, wine (the package that gives the
@@ -58,6 +59,7 @@ test_packages=(
   "libpng-dev|test -f /usr/include/png.h"
   "lintian|command -v lintian"
   "groff-base|command -v groff"
+  "libxml2-utils|command -v xmllint"
 )
 # The Windows build and its tests under wine:
 windows_packages=(

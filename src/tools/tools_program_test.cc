@@ -348,6 +348,79 @@ TEST(ToolsProgramTest, SetUpScriptFindsNothingMissing) {
   EXPECT_EQ(r.Out, "setup.sh: nothing missing for test\n") << r.Err;
 }
 
+// The set-up on a machine that lacks the Windows tools, with a stand-in for
+// apt-get: it installs the package that gives the wine command, waits while
+// another install holds the package lists' lock, and gives up at once on
+// any other failure. Only the few programs the script needs are on PATH.
+TEST(ToolsProgramTest, SetUpScriptInstallsTheWineCommandAndWaitsForThePackageLock) {
+  TempDir dir;
+  const std::string bin = dir.Join("bin");
+  fs::create_directories(bin);
+  for (const char* tool : {"bash", "mktemp", "grep", "cat", "rm"}) {
+    for (const char* at : {"/usr/bin/", "/bin/"}) {
+      if (PathExists(std::string(at) + tool) && !PathExists(bin + "/" + tool)) {
+        fs::create_symlink(std::string(at) + tool, bin + "/" + tool);
+      }
+    }
+  }
+  auto script = [&](const std::string& name, const std::string& body) {
+    PutFile(bin + "/" + name, "#!" + bin + "/bash\n" + body);
+    fs::permissions(bin + "/" + name, fs::perms::owner_all);
+  };
+  const std::string log = dir.Join("apt.log");
+  script("id", "echo 0\n");
+  script("sleep", "echo \"sleep $*\" >>" + log + "\n");
+  static const struct {
+    const char* Name;
+    int LockedUpdates;    // updates that find the lists locked
+    const char* Failure;  // a failure of the first update that is no lock
+    int ExitCode;
+  } kCases[] = {
+      {"free", 0, nullptr, 0},
+      {"locked twice", 2, nullptr, 0},
+      {"another failure", 0, "E: The repository does not have a Release file.", 1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    PutFile(log, "");
+    PutFile(dir.Join("locked"), std::string(static_cast<size_t>(c.LockedUpdates), 'x'));
+    std::string fail = c.Failure ? std::string("echo '") + c.Failure + "' >&2; exit 100\n" : "";
+    script("apt-get", "echo \"apt-get $*\" >>" + log +
+                          "\n"
+                          "if [ \"$1\" = update ]; then\n" +
+                          fail + "  n=$(cat " + dir.Join("locked") +
+                          ")\n"
+                          "  if [ -n \"$n\" ]; then echo -n \"${n#x}\" >" + dir.Join("locked") +
+                          "\n"
+                          "    echo 'E: Could not get lock /var/lib/apt/lists/lock. It is held by "
+                          "process 4711 (apt-get)' >&2; exit 100; fi\n"
+                          "fi\n");
+    ProcessResult r = RunProcess({bin + "/bash", TALVERO_SOURCE_DIR "/scripts/setup.sh", "windows"},
+                                 "", {"PATH=" + bin});
+    EXPECT_EQ(r.ExitCode, c.ExitCode) << r.Out << r.Err;
+    const std::string calls = GetFile(log);
+    std::string expected;
+    for (int i = 0; i < c.LockedUpdates; ++i) {
+      expected += "apt-get update -q -o DPkg::Lock::Timeout=600\nsleep 10\n";
+    }
+    expected += "apt-get update -q -o DPkg::Lock::Timeout=600\n";
+    if (c.ExitCode == 0) {
+      // What the machine has beside PATH is found where it is.
+      expected += "apt-get install -y -q --no-install-recommends -o DPkg::Lock::Timeout=600 "
+                  "cmake g++ make g++-mingw-w64-x86-64-posix wine";
+      if (!PathExists("/usr/lib/wine/wine64")) expected += " wine64";
+      if (!PathExists("/usr/src/googletest/CMakeLists.txt")) expected += " googletest";
+      expected += " groff-base\n";
+    }
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(r.Err.find("waiting for another install") != std::string::npos, c.LockedUpdates > 0)
+        << r.Err;
+    if (c.Failure) {
+      EXPECT_NE(r.Err.find(c.Failure), std::string::npos) << r.Err;
+    }
+  }
+}
+
 // make demo on a fresh build folder, twice: the way a new clone meets it.
 TEST(ToolsProgramTest, DemoRunsFromACleanBuildFolder) {
   if (!HaveProgram("make")) GTEST_SKIP() << "make is not installed";

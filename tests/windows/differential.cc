@@ -9,9 +9,9 @@
 // mailer history files built by the shared record fixtures, and screens left
 // by an earlier run, of today or of other days. The two sides differ only
 // where the platforms are meant to: the program directory in the "Reading"
-// line, the separator appended to TEXTPATH ("/" and "\"), and the console's
-// encoding when redirected (UTF-8 on Linux, code page 437 bytes on
-// Windows). Those are brought to one form before the comparison.
+// line and the separator of the names shown ("/" and "\"). Those are
+// brought to one form before the comparison; the console's lines are UTF-8
+// on both when redirected.
 //
 // wine is run as "wine" (or $TALVERO_WINE), with the environment as given:
 // WINEPREFIX and WINEDEBUG=-all come from make test-windows.
@@ -34,7 +34,6 @@
 #include <vector>
 
 #include "config/control_file.h"
-#include "platform/cp437.h"
 #include "testing/process.h"
 #include "testing/record_fixtures.h"
 
@@ -362,16 +361,11 @@ int main(int argc, char** argv) {
     for (char& c : l_err) {
       if (c == '/') c = '\\';
     }
-    std::string w_utf8;
-    for (unsigned char c : w.Err) {
-      char buf[4];
-      w_utf8.append(buf, talvero::Cp437ToUtf8(c, buf));
-    }
     std::string w_dir = "Z:" + win.string() + "/";
     for (char& c : w_dir) {
       if (c == '/') c = '\\';
     }
-    std::string w_err = ReplaceAll(w_utf8, w_dir, "<program directory>\\");
+    std::string w_err = ReplaceAll(w.Err, w_dir, "<program directory>\\");
     // Each names the example control file where its own package puts it.
     std::string l_example = talvero::kExampleControlFile;
     for (char& c : l_example) {

@@ -13,6 +13,7 @@
 #include "sources/last_call_record.h"
 #include "sources/mailer_history_record.h"
 #include "tools/common/tool_cli.h"
+#include "tools/common/tool_console.h"
 #include "tools/dump/record_dump.h"
 
 namespace {
@@ -98,6 +99,7 @@ std::string NotOfTheKind(talvero::dump::RecordKind kind, std::FILE* in) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  talvero::tools::PrepareConsoleOutput();
   int day = 0;
   bool force = false;
   std::string words[2];
