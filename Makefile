@@ -14,15 +14,17 @@
 #               talvero there, and both screens shown as a caller sees them
 #   make install   installs the programs, man pages and example control file
 #               under PREFIX (default /usr/local), below DESTDIR when given
+#   make uninstall removes what make install put under PREFIX (and DESTDIR)
 #   make package   a Debian package of the Release build (installed under
 #               /usr), in build/
-#   make windows   talvero.exe, talvero-view.exe and talvero-dump.exe for
-#               64-bit Windows in build-windows/ (mingw-w64 cross compiler)
-#   make package-windows   the zip of the Windows programs and documents
+#   make windows   talvero.exe, talvero-schedule.exe, talvero-view.exe,
+#               talvero-dump.exe and talvero-mkdemo.exe for 64-bit Windows
+#               in build-windows/ (mingw-w64 cross compiler)
+#   make package-windows   the zip of the Windows programs, documents and demo
 #   make test-windows   the unit tests built for Windows and run under wine,
 #               then the differential: the Linux and the Windows program on
 #               DIFF_INSTALLATIONS generated installations, compared byte
-#               for byte
+#               for byte; then the zip as a Windows sysop meets it
 BUILD      ?= build
 TEST_BUILD ?= build-test
 FUZZ_BUILD ?= build-fuzz
@@ -43,7 +45,7 @@ WINDOWS_GTEST      := $(CURDIR)/$(WINDOWS_BUILD)/googletest-install
 WINE_ENV           := WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD)/wine WINEDEBUG=-all
 DIFF_INSTALLATIONS ?= 400
 
-.PHONY: all build test fuzz bench format demo install package clean windows package-windows test-windows
+.PHONY: all build test fuzz bench format demo install uninstall package clean windows package-windows test-windows
 
 all: build
 
@@ -81,6 +83,9 @@ demo:
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
+uninstall: build
+	DESTDIR="$(DESTDIR)" bash scripts/uninstall.sh $(BUILD) "$(PREFIX)"
+
 # The package installs under /usr, so the paths built into the program and
 # its man page name /usr.
 package:
@@ -97,7 +102,7 @@ package-windows: windows
 	bash scripts/package-windows.sh $(WINDOWS_BUILD) \
 	  $$(sed -n 's/^project(talvero VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 
-test-windows: windows build
+test-windows: package-windows build
 	@if [ ! -f $(WINDOWS_GTEST)/lib/cmake/GTest/GTestConfig.cmake ]; then \
 	  cmake -S $(GTEST_SOURCE) -B $(WINDOWS_BUILD)/googletest -DCMAKE_TOOLCHAIN_FILE=$(WINDOWS_TOOLCHAIN) \
 	    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(WINDOWS_GTEST) && \
@@ -106,13 +111,17 @@ test-windows: windows build
 	cmake -S . -B $(WINDOWS_TEST_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(WINDOWS_TOOLCHAIN) \
 	  -DCMAKE_BUILD_TYPE=Debug -DTALVERO_WERROR=ON -DGTest_DIR=$(WINDOWS_GTEST)/lib/cmake/GTest
 	cmake --build $(WINDOWS_TEST_BUILD) -j $(JOBS)
+	@command -v wine >/dev/null 2>&1 || { echo "make test-windows: there is no wine command;" \
+	  "install it with: bash scripts/setup.sh windows" >&2; exit 1; }
 	@if [ ! -d $(WINDOWS_BUILD)/wine ]; then $(WINE_ENV) wineboot -i >/dev/null 2>&1 || true; fi
 	cd $(WINDOWS_TEST_BUILD) && $(WINE_ENV) ctest --output-on-failure --no-tests=error
 	$${CXX:-g++} -std=c++20 -O1 -Wall -Wextra -Wpedantic -Werror -Isrc tests/windows/differential.cc \
-	  $(BUILD)/libtalvero_core.a -o $(WINDOWS_BUILD)/differential
+	  src/testing/process.cc $(BUILD)/libtalvero_core.a -o $(WINDOWS_BUILD)/differential
 	@# One wine server for all the runs; it goes 30 s after the last one.
 	$(WINE_ENV) wineserver -p30
 	$(WINE_ENV) $(WINDOWS_BUILD)/differential $(BUILD)/talvero $(WINDOWS_BUILD)/talvero.exe $(DIFF_INSTALLATIONS)
+	$(WINE_ENV) bash tests/windows/package_check.sh \
+	  $(WINDOWS_BUILD)/talvero-$$(sed -n 's/^project(talvero VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-windows-x64.zip
 
 clean:
 	rm -rf $(BUILD) $(TEST_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)

@@ -127,7 +127,8 @@ set(TALVERO_UNIT_TESTS_LINUX
   src/platform/dos_name_test.cc
   src/platform/files_linux_test.cc
   src/platform/program_path_linux_test.cc
-  src/platform/screen_files_linux_test.cc)
+  src/platform/screen_files_linux_test.cc
+  src/testing/process_test.cc)
 set(TALVERO_UNIT_TESTS_WINDOWS
   src/platform/windows_platform_test.cc)
 

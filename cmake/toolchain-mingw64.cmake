@@ -1,7 +1,8 @@
 # Cross-building for 64-bit Windows with Debian's mingw-w64 compilers (the
 # posix thread model, which GoogleTest needs):
 #   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake
-# Test programs run under wine when it is installed.
+# Test programs run under wine; without a wine command they fail at once
+# with a message that says what to install.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -19,4 +20,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 find_program(TALVERO_WINE wine)
 if(TALVERO_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${TALVERO_WINE})
+else()
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/no-wine.sh)
 endif()

@@ -136,8 +136,7 @@ DosError FuzzPlatform::Replace(const ShortString& from, const ShortString& to) {
   return kNoError;
 }
 
-DosError FuzzPlatform::MarkWritten(FileHandle f, uint32_t names) {
-  (void)names;
+DosError FuzzPlatform::MarkWritten(FileHandle f) {
   FUZZ_CHECK(open_.count(f) == 1, "time set on a handle that is not open");
   return kNoError;
 }

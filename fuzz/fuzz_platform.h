@@ -84,7 +84,7 @@ class FuzzPlatform : public Platform {
     return OpenFile(Str(name), false, out);
   }
   DosError HardLink(FileHandle, const ShortString&) override { return kLinkUnsupported; }
-  DosError MarkWritten(FileHandle f, uint32_t names) override;
+  DosError MarkWritten(FileHandle f) override;
   DosError Flush(const ShortString& name, bool) override {
     return files_.count(Str(name)) != 0 ? kNoError : kErrFileNotFound;
   }

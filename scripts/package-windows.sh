@@ -1,7 +1,14 @@
 #!/usr/bin/env bash
-# Packs the Windows build into one zip: the three programs, the README and
-# the manual pages as text, the example TALVERO.CTL (CR LF line ends) and
-# the licence when the source tree has one.
+# Packs the Windows build into one zip, every text file with CR LF line ends
+# and without tab characters, as Windows editors show them:
+#   the programs: talvero.exe, talvero-schedule.exe, talvero-view.exe,
+#     talvero-dump.exe, and talvero-mkdemo.exe for the demo
+#   README.TXT (packaging/windows), the short guide for a Windows sysop
+#   TALVERO.TXT, the manual made from man/talvero.1 for Windows (its
+#     Linux-only parts left out), TALVERO_VIEW.TXT and TALVERO_DUMP.TXT
+#   TALVERO.CTL, the Windows example control file
+#   DEMO.BAT and DEMO\ (CALLS.TXT, TALVERO.CTL): the demo BBS
+#   LICENSE.TXT when the source tree has a licence
 #   scripts/package-windows.sh BUILD_DIR VERSION
 set -euo pipefail
 build=$1
@@ -10,28 +17,33 @@ src=$(cd "$(dirname "$0")/.." && pwd)
 name=talvero-$version-windows-x64
 stage=$build/package/$name
 rm -rf "$build/package"
-mkdir -p "$stage"
+mkdir -p "$stage/DEMO"
+
+if ! command -v groff >/dev/null 2>&1; then
+  echo "package-windows.sh: groff makes the manual for the zip; install it with:" \
+    "bash scripts/setup.sh windows" >&2
+  exit 1
+fi
 
 strip_tool=x86_64-w64-mingw32-strip
-for exe in talvero talvero-view talvero-dump; do
+for exe in talvero talvero-schedule talvero-view talvero-dump talvero-mkdemo; do
   cp "$build/$exe.exe" "$stage/"
   if command -v "$strip_tool" >/dev/null 2>&1; then "$strip_tool" "$stage/$exe.exe"; fi
 done
 
-# Text files with CR LF line ends, as Windows editors expect.
-crlf() { sed -e 's/\r$//' -e 's/$/\r/' "$1" > "$2"; }
-crlf "$src/README.md" "$stage/README.TXT"
-cp "$src/examples/windows/TALVERO.CTL" "$stage/TALVERO.CTL"
+# Text files with CR LF line ends, tabs expanded to spaces.
+crlf() { expand "$1" | sed -e 's/\r$//' -e 's/$/\r/' > "$2"; }
+crlf "$src/packaging/windows/README.TXT" "$stage/README.TXT"
+crlf "$src/examples/windows/TALVERO.CTL" "$stage/TALVERO.CTL"
+crlf "$src/packaging/windows/DEMO.BAT" "$stage/DEMO.BAT"
+crlf "$src/packaging/windows/DEMO.CTL" "$stage/DEMO/TALVERO.CTL"
+crlf "$src/examples/demo/calls.txt" "$stage/DEMO/CALLS.TXT"
 for page in talvero talvero-view talvero-dump; do
   upper=$(echo "$page" | tr a-z- A-Z_)
-  # The manual page as plain text: no bold or underline by overstriking.
-  # Without groff the page goes in as its source, which is text as well.
-  if command -v groff >/dev/null 2>&1; then
-    GROFF_NO_SGR=1 groff -man -Tascii -P-c -P-b -P-u "$src/man/$page.1" 2>/dev/null |
-      col -b > "$build/package/$page.txt"
-  else
-    cp "$src/man/$page.1" "$build/package/$page.txt"
-  fi
+  # The manual page as UTF-8 text for Windows (the register "windows"
+  # chooses its Windows parts), without bold or underline by overstriking.
+  GROFF_NO_SGR=1 groff -man -Tutf8 -rwindows=1 -P-c -P-b -P-u "$src/man/$page.1" \
+    > "$build/package/$page.txt"
   crlf "$build/package/$page.txt" "$stage/$upper.TXT"
 done
 for licence in LICENSE LICENSE.md LICENSE.txt COPYING; do

@@ -11,10 +11,14 @@
 #            browser test of talvero-view --html, libpng for its pixel check,
 #            lintian and groff for the package and man page tests,
 #            python3-html5lib for the check of the web pages (HTMLPATH),
-#            binkd for the test that reads a real binkp mailer's log
-#   windows  what `make windows` and `make test-windows` need on top of the
-#            build tools: the mingw-w64 cross compiler, wine, and
-#            GoogleTest's sources to build it for Windows
+#            binkd for the test that reads a real binkp mailer's log,
+#            xmllint for the Task Scheduler task's XML
+#   windows  what `make windows`, `make package-windows` and
+#            `make test-windows` need on top of the build tools: the
+#            mingw-w64 cross compiler, wine (the package that gives the
+#            `wine` command; wine64 alone leaves none on PATH), GoogleTest's
+#            sources to build it for Windows, and groff for the manual in
+#            the zip
 #   all      test and windows together (what .ci/run needs)
 #   --check  only report what is missing: exit 0 when nothing is, else 1
 #
@@ -60,12 +64,15 @@ test_packages=(
   "systemd|command -v systemd-analyze"
   "python3-html5lib|/usr/bin/python3 -c 'import html5lib'"
   "binkd|test -x /usr/sbin/binkd"
+  "libxml2-utils|command -v xmllint"
 )
 # The Windows build and its tests under wine:
 windows_packages=(
   "g++-mingw-w64-x86-64-posix|command -v x86_64-w64-mingw32-g++-posix"
-  "wine64|command -v wine64 || command -v wine"
+  "wine|command -v wine && command -v wineserver && command -v wineboot"
+  "wine64|test -x /usr/lib/wine/wine64"
   "googletest|test -f /usr/src/googletest/CMakeLists.txt"
+  "groff-base|command -v groff"
 )
 
 wanted=("${build_packages[@]}")
@@ -92,17 +99,32 @@ if [ "$check_only" = 1 ]; then
 fi
 
 if [ ${#missing[@]} -eq 0 ]; then exit 0; fi
-command=(apt-get install -y -q --no-install-recommends "${missing[@]}")
+# Another install may hold the package manager's lock (on a fresh machine
+# the unattended upgrades do): apt-get waits up to 10 minutes for dpkg's
+# lock, and an update that finds the lists locked is tried again for as
+# long.
+lock_wait=(-o DPkg::Lock::Timeout=600)
+command=(apt-get install -y -q --no-install-recommends "${lock_wait[@]}" "${missing[@]}")
 echo "setup.sh: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-if [ "$(id -u)" = 0 ]; then
-  apt-get update -q
-  "${command[@]}"
-elif command -v sudo >/dev/null 2>&1; then
-  sudo apt-get update -q
-  sudo DEBIAN_FRONTEND=noninteractive "${command[@]}"
-else
-  echo "setup.sh: run this as root, then try again:" >&2
-  echo "  apt-get update && ${command[*]}" >&2
-  exit 1
+as_root=()
+if [ "$(id -u)" != 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "setup.sh: run this as root, then try again:" >&2
+    echo "  apt-get update && ${command[*]}" >&2
+    exit 1
+  fi
+  as_root=(sudo DEBIAN_FRONTEND=noninteractive)
 fi
+update_log=$(mktemp)
+trap 'rm -f "$update_log"' EXIT
+for ((waited = 0; ; waited += 10)); do
+  if "${as_root[@]}" apt-get update -q "${lock_wait[@]}" 2>"$update_log"; then break; fi
+  if ! grep -qi 'lock' "$update_log" || [ "$waited" -ge 600 ]; then
+    cat "$update_log" >&2
+    exit 1
+  fi
+  [ "$waited" = 0 ] && echo "setup.sh: waiting for another install to release the package lists" >&2
+  sleep 10
+done
+"${as_root[@]}" "${command[@]}"

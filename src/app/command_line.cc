@@ -13,20 +13,35 @@ namespace talvero {
 
 namespace {
 
+// Where the program's documents are: the manual page on Linux, the text
+// files of the zip beside talvero.exe on Windows.
+#ifdef _WIN32
+#define TALVERO_HELP_CONTROL_FILE                                                    \
+  "its only configuration is TALVERO.CTL in the directory that holds talvero.exe.\n" \
+  "Any other arguments are ignored.\n"
+#define TALVERO_HELP_DOCUMENTS                                                   \
+  "README.TXT, which came with talvero.exe, tells how to set it up and run it\n" \
+  "after every call; TALVERO.TXT, the manual, tells TALVERO.CTL, the screens\n"  \
+  "and the exit codes.\n"
+#else
+#define TALVERO_HELP_CONTROL_FILE                                              \
+  "its only configuration is TALVERO.CTL in the directory of the path it is\n" \
+  "started by. Any other arguments are ignored.\n"
+#define TALVERO_HELP_DOCUMENTS "See talvero(1) for TALVERO.CTL, the screens and the exit codes.\n"
+#endif
+
 constexpr char kHelp[] =
     "Usage: talvero [--check | --help | --version]\n"
     "Builds the last-callers screens TODAYS.ASC (and YSTERDAY.ASC) and WELCOME1.ASC\n"
     "of a RemoteAccess BBS from today's calls in its last-callers file and the\n"
     "Velmox mailer's history files. Run it from the scheduler after every call;\n"
-    "its only configuration is TALVERO.CTL in the directory of the path it is\n"
-    "started by. Any other arguments are ignored.\n"
+    TALVERO_HELP_CONTROL_FILE
     "\n"
     "  --check    read TALVERO.CTL as a run would, tell what each line does and\n"
     "             what is wrong; writes no file; exit code 1 when a problem was found\n"
     "  --help     show this text\n"
     "  --version  show the version\n"
-    "\n"
-    "See talvero(1) for TALVERO.CTL, the screens and the exit codes.\n";
+    "\n" TALVERO_HELP_DOCUMENTS;
 
 // clang-format off
 constexpr char kVersion[] =
@@ -37,6 +52,8 @@ constexpr char kVersion[] =
 void Print(const char* text) { Sys().StandardOutput(text, std::strlen(text)); }
 
 }  // namespace
+
+const char* HelpText() { return kHelp; }
 
 void HandleCommandLine(int argc, const char* const* argv) {
   if (argc != 2) return;

@@ -15,6 +15,9 @@ namespace talvero {
 // and ends the process through Sys().Exit.
 void HandleCommandLine(int argc, const char* const* argv);
 
+// The text of --help.
+const char* HelpText();
+
 }  // namespace talvero
 
 #endif  // TALVERO_APP_COMMAND_LINE_H_

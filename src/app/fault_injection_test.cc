@@ -399,12 +399,9 @@ TEST_F(FaultInjectionTest, EveryOperationFailingInTurnKeepsEveryScreenWhole) {
             const bool removal = later.rfind("Close ", 0) == 0 || later.rfind("Erase ", 0) == 0 ||
                                  later.rfind("FindEntry ", 0) == 0 ||
                                  later.rfind("ClearAttributes ", 0) == 0;
-            // The old TODAYS.ASC, open for reading while yesterday is
-            // saved from it, is closed.
-            const bool source_closed = later == "Close $D/txt/TODAYS.ASC";
             ran_after = ran_after || !(later.rfind("ConsoleLine ", 0) == 0 ||
                                        later.find("YSTERDAY.NEW") != std::string::npos ||
-                                       (temporary && removal) || source_closed);
+                                       (temporary && removal));
           }
           EXPECT_FALSE(ran_after) << tag << ": operations ran after the failure";
           // What failed, the file and why, before the failure line (for the

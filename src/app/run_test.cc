@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "app/command_line.h"
 #include "app/console.h"
 #include "calls/call_table.h"
 #include "platform/dos_error.h"
@@ -179,6 +181,36 @@ TEST(RunProgramTest, EachErrorNumberBecomesTheExitCode) {
           << "error " << error << ": " << l;
     }
     EXPECT_FALSE(PathExists(dir.Join("WELCOME1.ASC"))) << "error " << error;
+  }
+}
+
+}  // namespace
+}  // namespace talvero
+
+namespace talvero {
+namespace {
+
+// --help names the documents this system's package brings: the manual page
+// on Linux, the text files beside the program in the Windows zip.
+TEST(HelpTest, PointsToTheDocumentsThatComeWithTheProgram) {
+  TestPlatform sys;
+  const char* argv[] = {"talvero", "--help"};
+  EXPECT_EQ(ExitCodeOf([&] { HandleCommandLine(2, argv); }), 0);
+  const std::string help = sys.standard_output();
+  EXPECT_EQ(help, HelpText());
+#ifdef _WIN32
+  const std::vector<std::string> named = {"README.TXT", "TALVERO.TXT", "talvero.exe"};
+  const std::vector<std::string> not_named = {"talvero(1)", "path it is"};
+#else
+  const std::vector<std::string> named = {"talvero(1)"};
+  const std::vector<std::string> not_named = {"README.TXT", ".exe"};
+#endif
+  for (const std::string& text : named) EXPECT_NE(help.find(text), std::string::npos) << text;
+  for (const std::string& text : not_named) EXPECT_EQ(help.find(text), std::string::npos) << text;
+  // Every line fits a terminal of 80 columns.
+  for (size_t start = 0, end; (end = help.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    EXPECT_LE(end - start, 80u) << help.substr(start, end - start);
   }
 }
 

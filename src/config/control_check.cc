@@ -69,6 +69,13 @@ class ReportLine {
     if (n == 0) return Bytes(name);
     return Bytes(reinterpret_cast<const uint8_t*>(path), n);
   }
+  // The system's separator after a directory, unless the directory's name
+  // ends in it already (a root such as "C:\\").
+  ReportLine& Separator() {
+    const char separator = TALVERO_SEPARATOR[0];
+    if (len_ == 0 || buf_[len_ - 1] != separator) Put(&separator, 1);
+    return *this;
+  }
   void End() {
     Put("\n", 1);
     Sys().StandardOutput(buf_, len_);
@@ -233,7 +240,8 @@ int Checker::Run() {
     Problem(0)
         .Text("the program directory is ")
         .Number(static_cast<long>(full_length))
-        .Text(" bytes long with its closing /, over the limit of 67: TALVERO.CTL is looked for in ")
+        .Text(" bytes long with its closing " TALVERO_SEPARATOR
+              ", over the limit of 67: TALVERO.CTL is looked for in ")
         .Bytes(name)
         .End();
   }
@@ -532,19 +540,15 @@ void Checker::CheckTextPath(int number, const ShortString& dir) {
     }
     out_.Text("; a run ends when it writes the screens").End();
   } else {
-    LineHead(number)
-        .Text("TEXTPATH ")
-        .FullPath(dir)
-        .Text("/ (the screens are written there)")
-        .End();
+    LineHead(number).Text("TEXTPATH ").FullPath(dir).Separator();
+    out_.Text(" (the screens are written there)").End();
   }
   if (completed.length() > kTextPathMax) {
     Problem(number)
         .Text("TEXTPATH is ")
         .Number(completed.length())
-        .Text(
-            " bytes long with its closing /, over the limit of 67: the screens' names would "
-            "be cut at 79 bytes")
+        .Text(" bytes long with its closing " TALVERO_SEPARATOR
+              ", over the limit of 67: the screens' names would be cut at 79 bytes")
         .End();
   }
 }

@@ -174,7 +174,8 @@ void ReadControlFile() {
   ConsoleLine("Reading " + name);
   if (full_length > static_cast<size_t>(kProgramDirectoryMax)) {
     ConsoleLine(
-        WarningLine("the program directory is longer than 67 bytes (its closing / included): "
+        WarningLine("the program directory is longer than 67 bytes (its closing " TALVERO_SEPARATOR
+                    " included): "
                     "install the program in a shorter one"));
   }
   bool whole = false;

@@ -19,6 +19,14 @@
 
 namespace talvero {
 
+// The separator in the names this system shows, as a text: "\\" on
+// Windows, "/" on Linux. Messages and reports write paths with it alone.
+#ifdef _WIN32
+#define TALVERO_SEPARATOR "\\"
+#else
+#define TALVERO_SEPARATOR "/"
+#endif
+
 // The program directory's limit, its closing "/" included.
 constexpr int kProgramDirectoryMax = 67;
 

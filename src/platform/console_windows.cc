@@ -1,7 +1,8 @@
 // The console on Windows: lines on standard error, code page 437 shown as
 // the same characters through the console's wide-character call, colours by
-// text attribute; plain bytes, exactly the lines' code page 437 text and
-// CR LF, when standard error is not a console.
+// text attribute. When standard error is not a console (a file, a pipe) the
+// lines are written as on Linux, and as talvero-view and talvero-dump write:
+// the code page 437 characters in UTF-8, then CR LF.
 #include "platform/cp437.h"
 #include "platform/dos_error.h"
 #include "platform/dos_error_windows.h"
@@ -76,11 +77,11 @@ DosError WindowsPlatform::ConsoleLine(const uint8_t* bytes, size_t n) {
     char out[1024];
     size_t len = 0;
     for (size_t i = 0; i < n; ++i) {
-      if (len == sizeof out) {
+      if (len + 4 > sizeof out) {
         if (DosError e = WriteAll(h, out, len)) return e;
         len = 0;
       }
-      out[len++] = static_cast<char>(bytes[i]);
+      len += Cp437ToUtf8(bytes[i], out + len);
     }
     if (len + 2 > sizeof out) {
       if (DosError e = WriteAll(h, out, len)) return e;

@@ -40,7 +40,7 @@ class LinuxPlatform : public Platform {
   DosError Replace(const ShortString& from, const ShortString& to) override;
   DosError OpenScreen(const ShortString& name, FileHandle* out) override;
   DosError HardLink(FileHandle existing, const ShortString& to) override;
-  DosError MarkWritten(FileHandle f, uint32_t names) override;
+  DosError MarkWritten(FileHandle f) override;
   DosError Flush(const ShortString& name, bool replaces) override;
   [[nodiscard]] LockResult TryLockDirectory(const ShortString& dir) override;
 

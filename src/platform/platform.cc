@@ -84,8 +84,8 @@ class ContextPlatform : public PlatformWrapper {
   DosError HardLink(FileHandle existing, const ShortString& to) override {
     return Noted("linking", to, PlatformWrapper::HardLink(existing, to));
   }
-  DosError MarkWritten(FileHandle f, uint32_t names) override {
-    return OnHandle("setting the time of", f, PlatformWrapper::MarkWritten(f, names));
+  DosError MarkWritten(FileHandle f) override {
+    return OnHandle("setting the time of", f, PlatformWrapper::MarkWritten(f));
   }
   DosError Flush(const ShortString& name, bool replaces) override {
     return Noted("writing", name, PlatformWrapper::Flush(name, replaces));

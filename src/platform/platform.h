@@ -124,9 +124,8 @@ class Platform {
   // when `to` exists. The file's time is not changed.
   virtual DosError HardLink(FileHandle existing, const ShortString& to) = 0;
   // Sets the open file's time of last write to now. Fails with
-  // kErrAccessDenied on a file with more than `names` names: the others
-  // may lie outside the screens' directory.
-  virtual DosError MarkWritten(FileHandle f, uint32_t names) = 0;
+  // kErrAccessDenied on a file with other names.
+  virtual DosError MarkWritten(FileHandle f) = 0;
   // Writes the file's data out to the disk, so that a power failure after
   // it is renamed into place cannot leave the name empty. Never follows a
   // final link. A failure is a write's failure. When the file is to replace

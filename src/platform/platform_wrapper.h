@@ -57,9 +57,7 @@ class PlatformWrapper : public Platform {
   DosError HardLink(FileHandle existing, const ShortString& to) override {
     return target_->HardLink(existing, to);
   }
-  DosError MarkWritten(FileHandle f, uint32_t names) override {
-    return target_->MarkWritten(f, names);
-  }
+  DosError MarkWritten(FileHandle f) override { return target_->MarkWritten(f); }
   DosError Flush(const ShortString& name, bool replaces) override {
     return target_->Flush(name, replaces);
   }

@@ -296,10 +296,10 @@ DosError LinuxPlatform::HardLink(FileHandle existing, const ShortString& to) {
   return kNoError;
 }
 
-DosError LinuxPlatform::MarkWritten(FileHandle f, uint32_t names) {
+DosError LinuxPlatform::MarkWritten(FileHandle f) {
   struct stat st;
   if (fstat(f, &st) != 0) return DosErrorFromErrno(errno, true);
-  if (!S_ISREG(st.st_mode) || st.st_nlink > names) return kErrAccessDenied;
+  if (!S_ISREG(st.st_mode) || st.st_nlink != 1) return kErrAccessDenied;
   if (futimens(f, nullptr) != 0) return DosErrorFromErrno(errno, true);
   return kNoError;
 }

@@ -160,15 +160,11 @@ TEST_F(ScreenFilesLinuxTest, HardLinkAndMarkWrittenThroughTheOpenFile) {
   EntryInfo info;
   ASSERT_EQ(kNoError, sys_.Inspect(At("YSTERDAY.NEW"), &info));
   EXPECT_EQ(info.Modified.Year, 2000);
-  // Now of two names: not linked again, and dated only where both names
-  // are known to be the run's.
+  // Now of two names: neither linked again nor dated.
   EXPECT_EQ(kErrAccessDenied, sys_.HardLink(f, At("OTHER.NEW")));
-  EXPECT_EQ(kErrAccessDenied, sys_.MarkWritten(f, 1));
-  ASSERT_EQ(kNoError, sys_.Replace(At("YSTERDAY.NEW"), At("YSTERDAY.ASC")));
-  ASSERT_EQ(kNoError, sys_.MarkWritten(f, 2));
+  EXPECT_EQ(kErrAccessDenied, sys_.MarkWritten(f));
   ASSERT_EQ(kNoError, sys_.Close(f));
-  ASSERT_EQ(kNoError, sys_.Inspect(At("YSTERDAY.ASC"), &info));
-  EXPECT_NE(info.Modified.Year, 2000);
+  ASSERT_EQ(kNoError, sys_.Replace(At("YSTERDAY.NEW"), At("YSTERDAY.ASC")));
   EXPECT_EQ("yesterday", GetFile(Path("YSTERDAY.ASC")));
   EXPECT_EQ(0644u, ModeOf(Path("TODAYS.ASC")));
   EXPECT_EQ("TODAYS.ASC YSTERDAY.ASC", ListDir(dir_.path()));

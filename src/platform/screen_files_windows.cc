@@ -402,12 +402,12 @@ DosError WindowsPlatform::HardLink(FileHandle existing, const ShortString& to) {
   return kNoError;
 }
 
-DosError WindowsPlatform::MarkWritten(FileHandle f, uint32_t names) {
+DosError WindowsPlatform::MarkWritten(FileHandle f) {
   HANDLE h = windows::FileOf(f);
   if (h == INVALID_HANDLE_VALUE) return kErrAccessDenied;
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(h, &info)) return LastError();
-  if (info.nNumberOfLinks > names) return kErrAccessDenied;
+  if (info.nNumberOfLinks != 1) return kErrAccessDenied;
   FILETIME now;
   GetSystemTimeAsFileTime(&now);
   return SetFileTime(h, nullptr, nullptr, &now) ? kNoError : LastError();

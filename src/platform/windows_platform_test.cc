@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "config/control_check.h"
 #include "config/control_file.h"
 #include "platform/dos_error.h"
 #include "platform/windows_internal.h"
@@ -149,9 +150,8 @@ TEST_F(WindowsPlatformTest, ScreenFilesArePutInPlaceWhole) {
   ASSERT_EQ(kNoError, sys_.OpenScreen(At("TODAYS.ASC"), &old));
   EXPECT_EQ(kNoError, sys_.HardLink(old, At("YSTERDAY.NEW")));
   EXPECT_EQ(kErrAccessDenied, sys_.HardLink(old, At("ysterday.new")));
-  // Of two names now: dated only where both are known to be the run's.
-  EXPECT_EQ(kErrAccessDenied, sys_.MarkWritten(old, 1));
-  EXPECT_EQ(kNoError, sys_.MarkWritten(old, 2));
+  // Of two names now: not dated.
+  EXPECT_EQ(kErrAccessDenied, sys_.MarkWritten(old));
   EXPECT_EQ(kNoError, sys_.Close(old));
   EXPECT_EQ(kNoError, sys_.Flush(At("TODAYS.BAK"), true));
   EXPECT_EQ(kNoError, sys_.Replace(At("YSTERDAY.NEW"), At("YSTERDAY.ASC")));
@@ -220,6 +220,41 @@ TEST(WindowsProgramDirectory, EndsAtBackslashOrColon) {
     TestPlatform sys;
     sys.set_program_path(c.Path);
     EXPECT_EQ(c.Dir, std::string(ProgramDirectory().view())) << c.Path;
+  }
+}
+
+// talvero --check shows Windows paths with "\\" alone, whichever separator
+// TALVERO.CTL wrote them with.
+TEST(WindowsCheckReport, PathsUseBackslashesOnly) {
+  TempDir dir;
+  ASSERT_TRUE(CreateDirectoryA(dir.Join("txt").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryA(dir.Join("ra").c_str(), nullptr));
+  PutFile(dir.Join("ra\\LC.BBS"), "");
+  std::string slashed = dir.path();
+  for (char& c : slashed) {
+    if (c == '\\') c = '/';
+  }
+  static const struct {
+    std::string Line;      // of TALVERO.CTL
+    std::string Reported;  // line 2 of the control file, as reported
+  } kCases[] = {
+      {"TEXTPATH " + dir.Join("txt"), "TEXTPATH " + dir.Join("txt\\")},
+      {"TEXTPATH " + dir.Join("txt\\"), "TEXTPATH " + dir.Join("txt\\")},
+      {"TEXTPATH " + slashed + "/txt/", "TEXTPATH " + dir.Join("txt\\")},
+      {"TEXTPATH " + slashed + "/txt", "TEXTPATH " + dir.Join("txt\\")},
+      {"LASTCALL " + slashed + "/ra/LC.BBS", "LASTCALL " + dir.Join("ra\\LC.BBS")},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Line);
+    TestPlatform sys;
+    sys.set_program_path(dir.Join("talvero.exe"));
+    PutFile(dir.Join("TALVERO.CTL"), "; check\r\n" + c.Line + "\r\n");
+    (void)CheckControlFile();
+    const std::string report = sys.standard_output();
+    EXPECT_EQ(report.find('/'), std::string::npos) << report;
+    EXPECT_NE(report.find("control file: " + dir.Join("TALVERO.CTL") + "\n"), std::string::npos)
+        << report;
+    EXPECT_NE(report.find("line 2: " + c.Reported), std::string::npos) << report;
   }
 }
 

@@ -57,11 +57,11 @@ bool IsNewDay(const EntryInfo& todays, int32_t current_size, int32_t fresh_size)
 // and YSTERDAY.ASC has no permissions or group of its own that the second
 // name would lose. Otherwise it is copied under the temporary name and
 // written out to the disk. Either way the temporary file is then renamed
-// onto YSTERDAY.ASC in one step. A second name's time of writing is set to
-// now only after that, as a copy's would be, so that the same day is told
-// by it: the old TODAYS.ASC shares that time, and dated today before
-// YSTERDAY.ASC holds it, it would tell a run after a kill that no new day
-// had begun, and yesterday would be written over.
+// onto YSTERDAY.ASC in one step. A second name keeps the old screen's time:
+// that time is the old TODAYS.ASC's too, and dated today before the new
+// TODAYS.ASC is in place, it would tell a run after a kill that no new day
+// had begun, so that yesterday would be written over. The new TODAYS.ASC,
+// dated by its own writing, tells the day once it is in place.
 void SaveYesterday(const ScreenFile& todays, const ScreenFile& yesterday) {
   const EntryInfo& info = yesterday.Entry;
   if (info.Kind == EntryKind::kDirectory) {
@@ -88,18 +88,13 @@ void SaveYesterday(const ScreenFile& todays, const ScreenFile& yesterday) {
       FailSaving(e, TALVERO_HERE);
     }
   }
+  // Only read: a failed close loses nothing.
+  (void)Sys().Close(source);
   if (DosError e = Sys().Replace(yesterday.Temp, yesterday.Target)) {
-    (void)Sys().Close(source);
     // The run ends with the replace's error whether or not this goes.
     (void)EraseFile(yesterday.Temp);
     FailSaving(e, TALVERO_HERE);
   }
-  // The file had one name before it got the second: both are the run's.
-  // Yesterday is saved whether or not it can be dated: the new TODAYS.ASC,
-  // dated by its own writing, is what tells the next run the day.
-  if (linked) (void)Sys().MarkWritten(source, 2);
-  // Only read: a failed close loses nothing.
-  (void)Sys().Close(source);
 }
 
 }  // namespace

@@ -239,12 +239,11 @@ TEST(RollOverDayTest, OnANewDaySavesYesterdayBeforeTheNewScreenTakesItsPlace) {
       "FindEntry " + d + "TODAYS.BAK",
       "ConsoleLine Writing " + d + "YSTERDAY.ASC",
       "OpenScreen " + d + "TODAYS.ASC",
+      // The second name is not dated: the old screen shares its time, and
+      // a kill before the new screen is in place must leave a new day.
       "HardLink " + d + "TODAYS.ASC -> " + d + "YSTERDAY.NEW",
-      "Replace " + d + "YSTERDAY.NEW -> " + d + "YSTERDAY.ASC",
-      // Dated only once YSTERDAY.ASC holds it: the old screen shares the
-      // time, and a kill before then must leave a new day for the next run.
-      "MarkWritten " + d + "TODAYS.ASC",
       "Close " + d + "TODAYS.ASC",
+      "Replace " + d + "YSTERDAY.NEW -> " + d + "YSTERDAY.ASC",
       "Flush " + d + "TODAYS.BAK",
       "Replace " + d + "TODAYS.BAK -> " + d + "TODAYS.ASC",
   };

@@ -150,7 +150,7 @@ bool LeftInPlace(const ScreenFile& file) {
     (void)Sys().Close(target);
     return false;
   }
-  const bool marked = SameOpenContents(temp, target) && !Sys().MarkWritten(target, 1);
+  const bool marked = SameOpenContents(temp, target) && !Sys().MarkWritten(target);
   const bool closed_temp = !Sys().Close(temp);
   const bool closed_target = !Sys().Close(target);
   // The temporary file is this run's own, just made: nothing to clear before

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -148,6 +149,57 @@ ProcessResult RunningProcess::Finish() {
     Reap(status);
   }
   return result_;
+}
+
+ProcessResult RunningProcess::FinishAtExit() {
+  // A descriptor that becomes readable when the program has exited.
+  const int exited = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+  if (exited < 0) return Finish();
+  bool done = false;
+  while (!done) {
+    struct pollfd fds[3] = {{fds_[0], POLLIN, 0}, {fds_[1], POLLIN, 0}, {exited, POLLIN, 0}};
+    if (poll(fds, 3, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    done = (fds[2].revents & POLLIN) != 0;
+    std::string* sinks[2] = {&result_.Out, &result_.Err};
+    for (int i = 0; i < 2; ++i) {
+      if (fds_[i] < 0) continue;
+      if (!done && !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      // Once the program has gone, what it wrote is in the pipe already:
+      // read without waiting until the pipe is empty.
+      if (done) fcntl(fds_[i], F_SETFL, fcntl(fds_[i], F_GETFL) | O_NONBLOCK);
+      while (true) {
+        char buf[8192];
+        ssize_t got = read(fds_[i], buf, sizeof buf);
+        if (got > 0) {
+          sinks[i]->append(buf, static_cast<size_t>(got));
+          if (!done) break;
+          continue;
+        }
+        if (got < 0 && errno == EINTR) continue;
+        if (got == 0 || errno != EAGAIN) {
+          close(fds_[i]);
+          fds_[i] = -1;
+        }
+        break;
+      }
+    }
+  }
+  close(exited);
+  if (!reaped_) {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    Reap(status);
+  }
+  return result_;
+}
+
+ProcessResult RunProcessToExit(const std::vector<std::string>& argv, const std::string& cwd,
+                               const std::vector<std::string>& env) {
+  RunningProcess process(argv, cwd, env);
+  return process.FinishAtExit();
 }
 
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& cwd,

@@ -43,6 +43,10 @@ class RunningProcess {
   bool Exited();
   // Reads both streams to their end and waits for the exit.
   ProcessResult Finish();
+  // Reads both streams until the program itself has exited, then takes what
+  // it wrote that is still in them, without waiting for processes it left
+  // behind that hold them open (wine's server and services do).
+  ProcessResult FinishAtExit();
 
  private:
   // One wait for output, reading what came; false when nothing came within
@@ -60,6 +64,10 @@ class RunningProcess {
 // Runs the program to its end (see RunningProcess).
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& cwd = "",
                          const std::vector<std::string>& env = {}, int idle_limit_ms = -1);
+
+// Runs the program to its own exit (see RunningProcess::FinishAtExit).
+ProcessResult RunProcessToExit(const std::vector<std::string>& argv, const std::string& cwd = "",
+                               const std::vector<std::string>& env = {});
 
 // Starts the program with its output thrown away; gives its process id for
 // WaitForExit or a signal.

@@ -193,10 +193,10 @@ DosError TestPlatform::HardLink(FileHandle existing, const ShortString& to) {
   return e;
 }
 
-DosError TestPlatform::MarkWritten(FileHandle f, uint32_t names) {
+DosError TestPlatform::MarkWritten(FileHandle f) {
   const std::string name = HandleName(f);
   if (Injected("MarkWritten", name)) return fail_error_;
-  DosError e = PlatformWrapper::MarkWritten(f, names);
+  DosError e = PlatformWrapper::MarkWritten(f);
   if (e == kNoError) written_.push_back(name);
   return e;
 }

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -324,12 +325,130 @@ TEST(ToolsProgramTest, ToolsRefuseWhatIsNotARegularFile) {
   }
 }
 
+// talvero-view finds its FILE by talvero's own name rules, as a run finds
+// the screens it writes: letter case, "\\" for "/", spaces that end a name.
+TEST(ToolsProgramTest, ViewerFindsTheFileByTheProgramsNameRules) {
+  TempDir dir;
+  fs::create_directories(dir.Join("txt"));
+  PutFile(dir.Join("txt/TODAYS.ASC"), " Upper\r\n");
+  PutFile(dir.Join("txt/Welcome1.asc"), " Mixed\r\n");
+  PutFile(dir.Join("txt/welcome1.ASC"), " Other\r\n");
+  static const struct {
+    const char* File;
+    int ExitCode;
+    const char* OutOrErr;  // in standard output (exit 0) or standard error
+  } kCases[] = {
+      {"txt/todays.asc", 0, "Upper"},
+      {"TXT\\TODAYS.ASC", 0, "Upper"},
+      {"txt/TODAYS.ASC  ", 0, "Upper"},
+      {"./Txt/Todays.Asc", 0, "Upper"},
+      // The exact spelling wins; otherwise the first match in byte order.
+      {"txt/welcome1.ASC", 0, "Other"},
+      {"txt/WELCOME1.ASC", 0, "Mixed"},
+      {"txt/YSTERDAY.ASC", 1, "cannot read txt/YSTERDAY.ASC: No such file or directory"},
+      {"nodir/TODAYS.ASC", 1, "cannot read nodir/TODAYS.ASC: No such file or directory"},
+  };
+  // A name longer than a run's names is taken as it is given.
+  const std::string deep = std::string(80, 'd');
+  fs::create_directories(dir.Join(deep));
+  PutFile(dir.Join(deep + "/TODAYS.ASC"), " Deep\r\n");
+  ProcessResult long_name = RunProcess({TALVERO_VIEW_BINARY, "--plain", dir.Join(deep + "/TODAYS.ASC")});
+  EXPECT_EQ(long_name.ExitCode, 0) << long_name.Err;
+  EXPECT_NE(long_name.Out.find("Deep"), std::string::npos) << long_name.Out;
+  EXPECT_EQ(long_name.Err, "");
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.File);
+    ProcessResult r = RunProcess({TALVERO_VIEW_BINARY, "--plain", c.File}, dir.path());
+    EXPECT_EQ(r.ExitCode, c.ExitCode) << r.Out << r.Err;
+    if (c.ExitCode == 0) {
+      EXPECT_NE(r.Out.find(c.OutOrErr), std::string::npos) << r.Out;
+      EXPECT_EQ(r.Err, "");
+    } else {
+      EXPECT_EQ(r.Out, "");
+      EXPECT_NE(r.Err.find(c.OutOrErr), std::string::npos) << r.Err;
+    }
+  }
+}
+
 // The set-up script's check on this machine: after make test has run, it
 // must find nothing missing.
 TEST(ToolsProgramTest, SetUpScriptFindsNothingMissing) {
   ProcessResult r = RunProcess({"bash", TALVERO_SOURCE_DIR "/scripts/setup.sh", "--check"});
   EXPECT_EQ(r.ExitCode, 0) << r.Out << r.Err;
   EXPECT_EQ(r.Out, "setup.sh: nothing missing for test\n") << r.Err;
+}
+
+// The set-up on a machine that lacks the Windows tools, with a stand-in for
+// apt-get: it installs the package that gives the wine command, waits while
+// another install holds the package lists' lock, and gives up at once on
+// any other failure. Only the few programs the script needs are on PATH.
+TEST(ToolsProgramTest, SetUpScriptInstallsTheWineCommandAndWaitsForThePackageLock) {
+  TempDir dir;
+  const std::string bin = dir.Join("bin");
+  fs::create_directories(bin);
+  for (const char* tool : {"bash", "mktemp", "grep", "cat", "rm"}) {
+    for (const char* at : {"/usr/bin/", "/bin/"}) {
+      if (PathExists(std::string(at) + tool) && !PathExists(bin + "/" + tool)) {
+        fs::create_symlink(std::string(at) + tool, bin + "/" + tool);
+      }
+    }
+  }
+  auto script = [&](const std::string& name, const std::string& body) {
+    PutFile(bin + "/" + name, "#!" + bin + "/bash\n" + body);
+    fs::permissions(bin + "/" + name, fs::perms::owner_all);
+  };
+  const std::string log = dir.Join("apt.log");
+  script("id", "echo 0\n");
+  script("sleep", "echo \"sleep $*\" >>" + log + "\n");
+  static const struct {
+    const char* Name;
+    int LockedUpdates;    // updates that find the lists locked
+    const char* Failure;  // a failure of the first update that is no lock
+    int ExitCode;
+  } kCases[] = {
+      {"free", 0, nullptr, 0},
+      {"locked twice", 2, nullptr, 0},
+      {"another failure", 0, "E: The repository does not have a Release file.", 1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    PutFile(log, "");
+    PutFile(dir.Join("locked"), std::string(static_cast<size_t>(c.LockedUpdates), 'x'));
+    std::string fail = c.Failure ? std::string("echo '") + c.Failure + "' >&2; exit 100\n" : "";
+    script("apt-get", "echo \"apt-get $*\" >>" + log +
+                          "\n"
+                          "if [ \"$1\" = update ]; then\n" +
+                          fail + "  n=$(cat " + dir.Join("locked") +
+                          ")\n"
+                          "  if [ -n \"$n\" ]; then echo -n \"${n#x}\" >" + dir.Join("locked") +
+                          "\n"
+                          "    echo 'E: Could not get lock /var/lib/apt/lists/lock. It is held by "
+                          "process 4711 (apt-get)' >&2; exit 100; fi\n"
+                          "fi\n");
+    ProcessResult r = RunProcess({bin + "/bash", TALVERO_SOURCE_DIR "/scripts/setup.sh", "windows"},
+                                 "", {"PATH=" + bin});
+    EXPECT_EQ(r.ExitCode, c.ExitCode) << r.Out << r.Err;
+    const std::string calls = GetFile(log);
+    std::string expected;
+    for (int i = 0; i < c.LockedUpdates; ++i) {
+      expected += "apt-get update -q -o DPkg::Lock::Timeout=600\nsleep 10\n";
+    }
+    expected += "apt-get update -q -o DPkg::Lock::Timeout=600\n";
+    if (c.ExitCode == 0) {
+      // What the machine has beside PATH is found where it is.
+      expected += "apt-get install -y -q --no-install-recommends -o DPkg::Lock::Timeout=600 "
+                  "cmake g++ make g++-mingw-w64-x86-64-posix wine";
+      if (!PathExists("/usr/lib/wine/wine64")) expected += " wine64";
+      if (!PathExists("/usr/src/googletest/CMakeLists.txt")) expected += " googletest";
+      expected += " groff-base\n";
+    }
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(r.Err.find("waiting for another install") != std::string::npos, c.LockedUpdates > 0)
+        << r.Err;
+    if (c.Failure) {
+      EXPECT_NE(r.Err.find(c.Failure), std::string::npos) << r.Err;
+    }
+  }
 }
 
 // make demo on a fresh build folder, twice: the way a new clone meets it.
@@ -399,18 +518,52 @@ TEST(ToolsProgramTest, InstallHonoursPrefixAndDestdir) {
                                 TALVERO_BUILD_DIR, "--prefix", "/opt/tv"});
   ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
   const std::string root = dir.Join("stage/opt/tv/");
-  for (const char* file : {"bin/talvero", "bin/talvero-view", "bin/talvero-dump",
-                           "bin/talvero-schedule", "share/doc/talvero/examples/TALVERO.CTL"}) {
+  for (const char* file :
+       {"bin/talvero", "bin/talvero-view", "bin/talvero-dump", "bin/talvero-schedule",
+        "bin/talvero-mkdemo", "share/doc/talvero/examples/TALVERO.CTL",
+        "share/talvero/demo/calls.txt", "share/talvero/demo/TALVERO.CTL"}) {
     EXPECT_TRUE(PathExists(root + file)) << file;
   }
-  for (const char* page : {"talvero", "talvero-view", "talvero-dump", "talvero-schedule"}) {
+  for (const char* page :
+       {"talvero", "talvero-view", "talvero-dump", "talvero-schedule", "talvero-mkdemo"}) {
     std::string base = root + "share/man/man1/" + page + ".1";
     EXPECT_TRUE(PathExists(base + ".gz") || PathExists(base)) << page;
   }
-  EXPECT_FALSE(PathExists(root + "bin/talvero-mkdemo"))
-      << "the demo's generator stays in the build";
   EXPECT_EQ(GetFile(root + "share/doc/talvero/examples/TALVERO.CTL"),
             GetFile(TALVERO_SOURCE_DIR "/examples/TALVERO.CTL"));
+
+  // The installed demo, as its man page tells it: records made from the
+  // installed calls, the installed control file, the installed program.
+  const std::string demo = dir.Join("demo");
+  fs::create_directories(demo + "/txt");
+  ProcessResult made = RunProcess(
+      {root + "bin/talvero-mkdemo", root + "share/talvero/demo/calls.txt", demo}, demo);
+  ASSERT_EQ(made.ExitCode, 0) << made.Out << made.Err;
+  fs::copy_file(root + "share/talvero/demo/TALVERO.CTL", demo + "/TALVERO.CTL");
+  fs::create_symlink(root + "bin/talvero", demo + "/talvero");
+  ProcessResult run = RunProcess({"./talvero"}, demo);
+  ASSERT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+  ProcessResult shown = RunProcess({root + "bin/talvero-view", "txt/todays.asc"}, demo);
+  EXPECT_EQ(shown.ExitCode, 0) << shown.Err;
+  EXPECT_NE(shown.Out.find("Calls todays at The Velvet Modem BBS"), std::string::npos)
+      << shown.Out;
+  EXPECT_NE(shown.Out.find("Jörg Müller, Düsseldorf"), std::string::npos) << shown.Out;
+
+  // make uninstall takes away what the install put there, and only that.
+  PutFile(root + "bin/other-program", "#!/bin/sh\n");
+  ProcessResult gone = RunProcess({"env", "DESTDIR=" + dir.Join("stage"), "bash",
+                                   TALVERO_SOURCE_DIR "/scripts/uninstall.sh", TALVERO_BUILD_DIR,
+                                   "/opt/tv"});
+  ASSERT_EQ(gone.ExitCode, 0) << gone.Out << gone.Err;
+  std::vector<std::string> left;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    left.push_back(fs::relative(e.path(), root).string());
+  }
+  std::sort(left.begin(), left.end());
+  // Directories that other programs share (bin, share/man) stay.
+  const std::vector<std::string> expected = {"bin",        "bin/other-program", "share",
+                                             "share/doc",  "share/man",         "share/man/man1"};
+  EXPECT_EQ(left, expected) << gone.Out;
 }
 
 TEST(ToolsProgramTest, DebianPackageInstallsAndItsTalveroRuns) {
@@ -437,7 +590,8 @@ TEST(ToolsProgramTest, DebianPackageInstallsAndItsTalveroRuns) {
   ASSERT_EQ(unpack.ExitCode, 0) << unpack.Err;
   for (const char* file :
        {"usr/bin/talvero", "usr/bin/talvero-view", "usr/bin/talvero-dump",
-        "usr/bin/talvero-schedule", "usr/share/doc/talvero/examples/TALVERO.CTL",
+        "usr/bin/talvero-schedule", "usr/bin/talvero-mkdemo", "usr/share/talvero/demo/calls.txt",
+        "usr/share/talvero/demo/TALVERO.CTL", "usr/share/doc/talvero/examples/TALVERO.CTL",
         "usr/share/doc/talvero/copyright", "usr/share/doc/talvero/changelog.gz"}) {
     EXPECT_TRUE(PathExists(root + "/" + file)) << file;
   }
@@ -472,7 +626,8 @@ TEST(ToolsProgramTest, DebianPackageInstallsAndItsTalveroRuns) {
 TEST(ToolsProgramTest, ManPagesFormatWithoutWarnings) {
   if (!HaveProgram("groff"))
     GTEST_SKIP() << "groff is not installed: the man pages are not checked";
-  for (const char* page : {"talvero", "talvero-view", "talvero-dump", "talvero-schedule"}) {
+  for (const char* page :
+       {"talvero", "talvero-view", "talvero-dump", "talvero-schedule", "talvero-mkdemo"}) {
     std::string path = std::string(TALVERO_SOURCE_DIR) + "/man/" + page + ".1";
     ProcessResult r = RunProcess({"groff", "-man", "-Tutf8", "-ww", "-z", path});
     EXPECT_EQ(r.ExitCode, 0) << page;

@@ -9,15 +9,14 @@
 // mailer history files built by the shared record fixtures, and screens left
 // by an earlier run, of today or of other days. The two sides differ only
 // where the platforms are meant to: the program directory in the "Reading"
-// line, the separator appended to TEXTPATH ("/" and "\"), and the console's
-// encoding when redirected (UTF-8 on Linux, code page 437 bytes on
-// Windows). Those are brought to one form before the comparison.
+// line and the separator of the names shown ("/" and "\"). Those are
+// brought to one form before the comparison; the console's lines are UTF-8
+// on both when redirected.
 //
 // wine is run as "wine" (or $TALVERO_WINE), with the environment as given:
 // WINEPREFIX and WINEDEBUG=-all come from make test-windows.
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,8 +34,8 @@
 #include <vector>
 
 #include "config/control_file.h"
-#include "platform/cp437.h"
 #include "testing/binkd_log_fixtures.h"
+#include "testing/process.h"
 #include "testing/record_fixtures.h"
 
 namespace fs = std::filesystem;
@@ -297,30 +296,16 @@ struct Outcome {
   std::string Err;
 };
 
-Outcome Run(const std::vector<std::string>& argv, const fs::path& dir, const fs::path& out_dir) {
-  fs::path out_file = out_dir / "stdout";
-  fs::path err_file = out_dir / "stderr";
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    int in = open("/dev/null", O_RDONLY);
-    int o = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int e = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(in, 0);
-    dup2(o, 1);
-    dup2(e, 2);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
+// Runs a program in dir through the tests' process runner, to the program's
+// own exit: wine's server and services that the run started keep its output
+// pipes open after it. A run that a signal ended gets 1000 + the signal as
+// its exit code.
+Outcome Run(const std::vector<std::string>& argv, const fs::path& dir) {
+  talvero::ProcessResult p = talvero::RunProcessToExit(argv, dir.string());
   Outcome r;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  r.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-  r.Out = Get(out_file);
-  r.Err = Get(err_file);
+  r.ExitCode = p.Signal != 0 ? 1000 + p.Signal : p.ExitCode;
+  r.Out = std::move(p.Out);
+  r.Err = std::move(p.Err);
   return r;
 }
 
@@ -414,13 +399,11 @@ int main(int argc, char** argv) {
     const fs::path win = root / "win";
     Lay(inst, lin);
     Lay(inst, win);
-    fs::create_directories(root / "out-lin");
-    fs::create_directories(root / "out-win");
     fs::copy_file(linux_binary, lin / "talvero");
     fs::copy_file(windows_exe, win / "talvero.exe");
 
-    Outcome l = Run({(lin / "talvero").string()}, lin, root / "out-lin");
-    Outcome w = Run({wine, "talvero.exe"}, win, root / "out-win");
+    Outcome l = Run({(lin / "talvero").string()}, lin);
+    Outcome w = Run({wine, "talvero.exe"}, win);
     // The program writes its banner before anything else, so a run that
     // ended with nothing on its console and no exit code of 0 never
     // started: like a message of wine's own, that is wine failing.
@@ -434,7 +417,7 @@ int main(int argc, char** argv) {
       fs::remove_all(win);
       Lay(inst, win);
       fs::copy_file(windows_exe, win / "talvero.exe");
-      w = Run({wine, "talvero.exe"}, win, root / "out-win");
+      w = Run({wine, "talvero.exe"}, win);
     }
 
     // One form for what differs by design.
@@ -442,16 +425,11 @@ int main(int argc, char** argv) {
     for (char& c : l_err) {
       if (c == '/') c = '\\';
     }
-    std::string w_utf8;
-    for (unsigned char c : w.Err) {
-      char buf[4];
-      w_utf8.append(buf, talvero::Cp437ToUtf8(c, buf));
-    }
     std::string w_dir = "Z:" + win.string() + "/";
     for (char& c : w_dir) {
       if (c == '/') c = '\\';
     }
-    std::string w_err = ReplaceAll(w_utf8, w_dir, "<program directory>\\");
+    std::string w_err = ReplaceAll(w.Err, w_dir, "<program directory>\\");
     // Each names the example control file where its own package puts it.
     std::string l_example = talvero::kExampleControlFile;
     for (char& c : l_example) {

@@ -9,6 +9,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/dos_name_cut.h"
+#include "platform/platform.h"
+#include "text/short_string.h"
 #include "tools/common/visible_text.h"
 
 #ifndef TALVERO_VERSION
@@ -73,6 +76,23 @@ std::FILE* OpenForReading(const std::string& path, std::string* why) {
   }
 #endif
   return f;
+}
+
+std::string TalveroName(const char* tool, const std::string& name) {
+  if (name.size() > kDosNameMax) {
+    std::fprintf(stderr, "%s: note: talvero sees only the first %zu bytes of the name %s\n", tool,
+                 kDosNameMax, PrintableName(name).c_str());
+  }
+  char resolved[4096];
+  const size_t n =
+      Sys().FullName(ShortString::FromBytes(name.data(), name.size()), resolved, sizeof resolved);
+  return std::string(resolved, n);
+}
+
+std::FILE* OpenScreenName(const char* tool, const std::string& name, std::string* why) {
+  if (name.size() > kDosNameMax) return OpenForReading(name, why);
+  std::string resolved = TalveroName(tool, name);
+  return OpenForReading(resolved.empty() ? name : resolved, why);
 }
 
 }  // namespace talvero::tools

@@ -28,6 +28,20 @@ std::string PrintableName(const std::string& name);
 // device or an unreadable file gives nullptr with the reason in *why.
 std::FILE* OpenForReading(const std::string& path, std::string* why);
 
+// The file a name given on the command line names by talvero's own name
+// rules, through the platform as every file operation of a run resolves it
+// (letter case, "\\" or "/", spaces that end a component, the 79-byte cut):
+// the full name, or "" when the platform finds no way there (a directory on
+// the way is missing). A name longer than talvero takes gets a note on
+// standard error first.
+std::string TalveroName(const char* tool, const std::string& name);
+
+// Opens a screen file of the command line for reading as talvero finds the
+// screens it writes (TalveroName). A name longer than talvero takes names no
+// screen of a run, and a name the rules find no way to is not there: those
+// are opened as given, so the file is shown or the open's reason is told.
+std::FILE* OpenScreenName(const char* tool, const std::string& name, std::string* why);
+
 }  // namespace talvero::tools
 
 #endif  // TALVERO_TOOLS_COMMON_TOOL_CLI_H_

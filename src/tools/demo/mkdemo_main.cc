@@ -65,16 +65,17 @@ int main(int argc, char** argv) {
   }
   for (const auto& file : files) {
     std::filesystem::path path = std::filesystem::path(args[1]) / file.Path;
+    path.make_preferred();
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(file.Bytes.data(), static_cast<std::streamsize>(file.Bytes.size()));
     out.close();
     if (!out) {
-      std::fprintf(stderr, "%s: cannot write %s\n", kName, path.c_str());
+      std::fprintf(stderr, "%s: cannot write %s\n", kName, path.string().c_str());
       return talvero::tools::kExitFailure;
     }
-    std::printf("%s: %d records\n", path.c_str(), file.Records);
+    std::printf("%s: %d records\n", path.string().c_str(), file.Records);
   }
   return talvero::tools::kExitOk;
 }

@@ -16,12 +16,10 @@
 #include "sources/last_call_record.h"
 #include "sources/mailer_history_record.h"
 #include "tools/common/tool_cli.h"
+#include "tools/common/tool_console.h"
 #include "tools/dump/record_dump.h"
 
 namespace {
-
-// talvero cuts every name it hands the file system to this many bytes.
-constexpr size_t kNameMax = 79;
 
 using talvero::tools::kExitFailure;
 using talvero::tools::kExitOk;
@@ -147,6 +145,7 @@ std::string NotOfTheKind(talvero::dump::RecordKind kind, std::FILE* in) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  talvero::tools::PrepareConsoleOutput();
   int day = 0;
   bool force = false;
   std::string words[2];
@@ -209,28 +208,25 @@ int main(int argc, char** argv) {
 
   // The name as talvero finds the names of TALVERO.CTL, by the same code.
   const std::string& name = words[1];
-  if (name.size() > kNameMax) {
-    std::fprintf(stderr, "%s: note: talvero sees only the first 79 bytes of the name %s\n", kName,
-                 talvero::tools::PrintableName(name).c_str());
-  }
-  // The platform resolves it as every file operation of the run does.
-  char resolved[4096];
-  const size_t resolved_length = talvero::Sys().FullName(
-      talvero::ShortString::FromBytes(name.data(), name.size()), resolved, sizeof resolved - 1);
-  if (resolved_length == 0) {
+  const std::string resolved = talvero::tools::TalveroName(kName, name);
+  if (resolved.empty()) {
     std::fprintf(stderr, "%s: cannot read %s: %s\n", kName,
                  talvero::tools::PrintableName(name).c_str(),
                  std::string(talvero::ErrorReason(talvero::kErrPathNotFound).view()).c_str());
     return kExitFailure;
   }
-  resolved[resolved_length] = '\0';
-  if (binkd) return DumpBinkd(name, day != 0 ? day : LocalDay(), force);
   std::string why;
   std::FILE* in = talvero::tools::OpenForReading(resolved, &why);
   if (in == nullptr) {
     std::fprintf(stderr, "%s: cannot read %s: %s\n", kName,
                  talvero::tools::PrintableName(name).c_str(), why.c_str());
     return kExitFailure;
+  }
+  if (binkd) {
+    // A regular file, as the check above found: the log is read from its
+    // end through the platform, as a run reads it.
+    std::fclose(in);
+    return DumpBinkd(name, day != 0 ? day : LocalDay(), force);
   }
   if (!force) {
     std::string not_kind = NotOfTheKind(kind, in);

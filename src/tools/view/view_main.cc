@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/common/tool_cli.h"
+#include "tools/common/tool_console.h"
 #include "tools/view/screen_render.h"
 
 namespace {
@@ -70,13 +71,14 @@ void ResetTerminalAndExit(int) {
   static const char kReset[] = "\x1b[0m\n";
   ssize_t ignored = write(STDOUT_FILENO, kReset, sizeof kReset - 1);
   (void)ignored;
+  talvero::tools::RestoreConsoleOutput();
   _exit(130);
 }
 
 bool ShowFile(const std::string& path, RenderStyle style, bool force,
               talvero::view::ScreenSink* sink) {
   std::string why;
-  std::FILE* f = talvero::tools::OpenForReading(path, &why);
+  std::FILE* f = talvero::tools::OpenScreenName(kName, path, &why);
   if (f == nullptr) {
     std::fflush(stdout);
     std::fprintf(stderr, "%s: cannot read %s: %s\n", kName,
@@ -113,6 +115,7 @@ bool ShowFile(const std::string& path, RenderStyle style, bool force,
 }  // namespace
 
 int main(int argc, char** argv) {
+  talvero::tools::PrepareConsoleOutput();
   enum class Choice { kAuto, kPlain, kAnsi, kHtml } choice = Choice::kAuto;
   bool no_pause = false;
   bool force = false;

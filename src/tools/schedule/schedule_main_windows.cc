@@ -1,0 +1,314 @@
+// talvero-schedule on Windows: a Task Scheduler task that runs a node's
+// talvero.exe after every call (task_xml.h), shown, registered with
+// schtasks or deleted again.
+//   talvero-schedule show NODEDIR [--cwd DIR]
+//   talvero-schedule install NODEDIR [--cwd DIR]
+//   talvero-schedule remove NODEDIR
+// NODEDIR holds talvero.exe and its TALVERO.CTL; DIR, the working directory
+// of the runs, is NODEDIR unless --cwd names another. Names are taken in
+// UTF-16 from the system and written as UTF-8.
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "tools/common/tool_cli.h"
+#include "tools/common/tool_console.h"
+#include "tools/schedule/task_xml.h"
+
+namespace {
+
+using talvero::tools::kExitFailure;
+using talvero::tools::kExitOk;
+using talvero::tools::UsageError;
+
+constexpr const char* kName = "talvero-schedule";
+constexpr const char* kUsage =
+    "talvero-schedule show NODEDIR [--cwd DIR] | install NODEDIR [--cwd DIR] | remove NODEDIR";
+
+void PrintHelp() {
+  std::printf(
+      "Usage: %s\n"
+      "Makes the Task Scheduler task that runs NODEDIR\\talvero.exe every minute and\n"
+      "at 00:00:30 (the first run of a new day), as the user who installs it, while\n"
+      "that user is logged on. The runs start in DIR (--cwd), where relative names\n"
+      "of TALVERO.CTL start; without --cwd, in NODEDIR. The task is named after\n"
+      "NODEDIR, so each node has its own.\n"
+      "\n"
+      "  show NODEDIR      print the task as XML\n"
+      "  install NODEDIR   register it (schtasks /Create /XML), replacing the\n"
+      "                    node's task if there is one\n"
+      "  remove NODEDIR    delete the node's task (schtasks /Delete)\n"
+      "  --cwd DIR         the working directory of the runs\n"
+      "  --help            show this text and exit\n"
+      "  --version         show the version and exit\n"
+      "\n"
+      "show and install first check that NODEDIR holds talvero.exe and TALVERO.CTL\n"
+      "and that talvero.exe --check finds no problem in it, run in DIR.\n"
+      "Exit status: 0 when done, 1 when refused or schtasks failed, 2 for bad\n"
+      "arguments.\n",
+      kUsage);
+}
+
+std::string Utf8(const std::wstring& text) {
+  if (text.empty()) return "";
+  int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                              nullptr, nullptr);
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
+                      nullptr, nullptr);
+  return out;
+}
+
+std::wstring Wide(const std::string& text) {
+  if (text.empty()) return L"";
+  int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring out(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+  return out;
+}
+
+// The full name of a directory, without a "\" at its end (but a root's).
+std::wstring FullDirectory(const std::wstring& dir) {
+  wchar_t full[32768];
+  DWORD n = GetFullPathNameW(dir.c_str(), 32768, full, nullptr);
+  if (n == 0 || n >= 32768) return dir;
+  std::wstring out(full, n);
+  while (out.size() > 3 && (out.back() == L'\\' || out.back() == L'/')) out.pop_back();
+  return out;
+}
+
+std::wstring Joined(const std::wstring& dir, const wchar_t* name) {
+  return dir + (dir.back() == L'\\' ? L"" : L"\\") + name;
+}
+
+bool IsFile(const std::wstring& path) {
+  DWORD a = GetFileAttributesW(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool IsDirectory(const std::wstring& path) {
+  DWORD a = GetFileAttributesW(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// An argument in the quotes of a Windows command line.
+std::wstring Quoted(const std::wstring& arg) {
+  std::wstring out = L"\"";
+  size_t backslashes = 0;
+  for (wchar_t c : arg) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+    backslashes = 0;
+    out += c;
+  }
+  out.append(backslashes * 2, L'\\');
+  return out + L"\"";
+}
+
+// Runs a program in cwd (empty: ours) and waits for it: its exit code, -1
+// when it could not be started. With `output`, its standard output is
+// collected there; otherwise it shares ours.
+int RunProgram(const std::wstring& program, const std::vector<std::wstring>& args,
+               const std::wstring& cwd, std::string* output) {
+  std::wstring line = Quoted(program);
+  for (const std::wstring& a : args) line += L" " + Quoted(a);
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  HANDLE read_end = nullptr, write_end = nullptr;
+  STARTUPINFOW si = {};
+  si.cb = sizeof si;
+  if (output != nullptr) {
+    if (!CreatePipe(&read_end, &write_end, &inherit, 0)) return -1;
+    SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    si.hStdOutput = write_end;
+    si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  }
+  PROCESS_INFORMATION pi = {};
+  std::vector<wchar_t> command(line.begin(), line.end());
+  command.push_back(L'\0');
+  const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, output != nullptr,
+                                      0, nullptr, cwd.empty() ? nullptr : cwd.c_str(), &si, &pi);
+  if (write_end != nullptr) CloseHandle(write_end);
+  if (!started) {
+    if (read_end != nullptr) CloseHandle(read_end);
+    return -1;
+  }
+  if (output != nullptr) {
+    char buf[4096];
+    DWORD got = 0;
+    while (ReadFile(read_end, buf, sizeof buf, &got, nullptr) && got > 0) output->append(buf, got);
+    CloseHandle(read_end);
+  }
+  WaitForSingleObject(pi.hProcess, INFINITE);
+  DWORD code = 1;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  return static_cast<int>(code);
+}
+
+// The system's schtasks.exe.
+std::wstring Schtasks() {
+  wchar_t dir[MAX_PATH];
+  UINT n = GetSystemDirectoryW(dir, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return L"schtasks.exe";
+  return std::wstring(dir, n) + L"\\schtasks.exe";
+}
+
+std::string UserId() {
+  const wchar_t* domain = _wgetenv(L"USERDOMAIN");
+  const wchar_t* user = _wgetenv(L"USERNAME");
+  if (user == nullptr || *user == L'\0') return "";
+  if (domain == nullptr || *domain == L'\0') return Utf8(user);
+  return Utf8(std::wstring(domain) + L"\\" + user);
+}
+
+// Refuses a node directory that is not ready to be run after every call:
+// talvero.exe and TALVERO.CTL must be there, and talvero.exe --check, run
+// where the task will run it, must find no problem. false after a message.
+bool NodeIsReady(const std::wstring& node, const std::wstring& cwd) {
+  const std::string shown = Utf8(node);
+  if (!IsDirectory(node)) {
+    std::fprintf(stderr, "%s: %s is not a directory\n", kName, shown.c_str());
+    return false;
+  }
+  for (const wchar_t* file : {L"talvero.exe", L"TALVERO.CTL"}) {
+    if (!IsFile(Joined(node, file))) {
+      std::fprintf(stderr,
+                   "%s: %s holds no %s: a node directory holds talvero.exe and its TALVERO.CTL\n",
+                   kName, shown.c_str(), Utf8(file).c_str());
+      return false;
+    }
+  }
+  if (!IsDirectory(cwd)) {
+    std::fprintf(stderr, "%s: the working directory %s is not a directory\n", kName,
+                 Utf8(cwd).c_str());
+    return false;
+  }
+  std::string report;
+  const int code = RunProgram(Joined(node, L"talvero.exe"), {L"--check"}, cwd, &report);
+  if (code == 0) return true;
+  if (code < 0) {
+    std::fprintf(stderr, "%s: cannot run %s\n", kName, Utf8(Joined(node, L"talvero.exe")).c_str());
+    return false;
+  }
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s: talvero.exe --check finds a problem in %s; mend it first:\n%s", kName,
+               Utf8(Joined(node, L"TALVERO.CTL")).c_str(), report.c_str());
+  return false;
+}
+
+int Install(const talvero::schedule::TaskSpec& task) {
+  wchar_t dir[MAX_PATH], file[MAX_PATH];
+  if (GetTempPathW(MAX_PATH, dir) == 0 || GetTempFileNameW(dir, L"tvs", 0, file) == 0) {
+    std::fprintf(stderr, "%s: cannot make a temporary file for the task's XML\n", kName);
+    return kExitFailure;
+  }
+  const std::string bytes = talvero::schedule::TaskXmlFile(task);
+  HANDLE h = CreateFileW(file, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY,
+                         nullptr);
+  DWORD put = 0;
+  const bool written =
+      h != INVALID_HANDLE_VALUE &&
+      WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) &&
+      put == bytes.size();
+  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  int code = -1;
+  if (written) {
+    code = RunProgram(Schtasks(), {L"/Create", L"/XML", file, L"/TN", Wide(task.Name), L"/F"}, L"",
+                      nullptr);
+  }
+  DeleteFileW(file);
+  if (!written) {
+    std::fprintf(stderr, "%s: cannot write the task's XML to a temporary file\n", kName);
+    return kExitFailure;
+  }
+  if (code != 0) {
+    std::fprintf(stderr, "%s: schtasks /Create did not register the task \"%s\" (exit code %d)\n",
+                 kName, task.Name.c_str(), code);
+    return kExitFailure;
+  }
+  std::printf("%s: the task \"%s\" runs %s every minute and at 00:00:30, in %s\n", kName,
+              task.Name.c_str(), task.Program.c_str(), task.WorkingDirectory.c_str());
+  return kExitOk;
+}
+
+int Remove(const std::string& name) {
+  const int code = RunProgram(Schtasks(), {L"/Delete", L"/TN", Wide(name), L"/F"}, L"", nullptr);
+  if (code != 0) {
+    std::fprintf(stderr, "%s: schtasks /Delete did not delete the task \"%s\" (exit code %d)\n",
+                 kName, name.c_str(), code);
+    return kExitFailure;
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
+int main() {
+  talvero::tools::PrepareConsoleOutput();
+  // The arguments in UTF-16, as the system holds them.
+  int argc = 0;
+  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  std::vector<std::wstring> args;
+  for (int i = 1; argv != nullptr && i < argc; ++i) args.emplace_back(argv[i]);
+  if (argv != nullptr) LocalFree(argv);
+
+  std::vector<std::wstring> words;
+  std::wstring cwd;
+  bool cwd_given = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::wstring& a = args[i];
+    if (a == L"--help") {
+      PrintHelp();
+      return kExitOk;
+    }
+    if (a == L"--version") {
+      talvero::tools::PrintVersion(kName);
+      return kExitOk;
+    }
+    if (a == L"--cwd") {
+      if (i + 1 == args.size()) return UsageError(kName, "--cwd needs a directory", kUsage);
+      cwd = args[++i];
+      cwd_given = true;
+      continue;
+    }
+    if (a.size() > 1 && a[0] == L'-') {
+      return UsageError(kName, "unknown option '" + talvero::tools::PrintableName(Utf8(a)) + "'",
+                        kUsage);
+    }
+    words.push_back(a);
+  }
+  if (words.empty()) return UsageError(kName, "show, install or remove, and NODEDIR", kUsage);
+  const std::wstring& command = words[0];
+  if (command != L"show" && command != L"install" && command != L"remove") {
+    return UsageError(
+        kName, "unknown command '" + talvero::tools::PrintableName(Utf8(command)) + "'", kUsage);
+  }
+  if (words.size() != 2) return UsageError(kName, "one NODEDIR is needed", kUsage);
+  if (command == L"remove" && cwd_given) return UsageError(kName, "remove takes no --cwd", kUsage);
+
+  const std::wstring node = FullDirectory(words[1]);
+  const std::string name = talvero::schedule::TaskName(Utf8(node));
+  if (command == L"remove") return Remove(name);
+
+  const std::wstring run_in = cwd_given ? FullDirectory(cwd) : node;
+  if (!NodeIsReady(node, run_in)) return kExitFailure;
+  talvero::schedule::TaskSpec task;
+  task.Program = Utf8(Joined(node, L"talvero.exe"));
+  task.WorkingDirectory = Utf8(run_in);
+  task.UserId = UserId();
+  task.Name = name;
+  if (command == L"show") {
+    std::fputs(talvero::schedule::TaskXml(task).c_str(), stdout);
+    return kExitOk;
+  }
+  return Install(task);
+}
