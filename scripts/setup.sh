@@ -33,7 +33,7 @@ for arg in "$@"; do
     --check) check_only=1 ;;
     demo | test | windows | all) group="$arg" ;;
     -h | --help)
-      sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'
+      sed -n '2,/^set -euo/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//'
       exit 0
       ;;
     *)
