@@ -107,10 +107,10 @@ class Checker {
   void CheckLine(int number, const ShortString& line);
   void CheckCallFile(int number, const char* keyword, const ControlLine& c);
   void CheckBinkdLog(int number, const ControlLine& c);
-  void CheckTextPath(int number, const ShortString& dir);
+  void CheckWrittenDirectory(int number, const char* keyword, const ShortString& dir,
+                             const char* what, const char* names);
   void CheckBbsName(int number, const ShortString& name);
   void CheckHide(int number, const ShortString& name);
-  void CheckHtmlPath(int number, const ShortString& dir);
   void TakeHiddenCallers(FileHandle f);
   void ListHideLines(const ShortString& name);
   // Reads the control text once more: from the copy that the first reading
@@ -359,13 +359,13 @@ void Checker::CheckLine(int number, const ShortString& line) {
       CheckBbsName(number, c.Argument);
       break;
     case ControlKeyword::kTextPath:
-      CheckTextPath(number, c.Argument);
+      CheckWrittenDirectory(number, "TEXTPATH", c.Argument, "screens", "the screens' names");
       break;
     case ControlKeyword::kHide:
       CheckHide(number, c.Argument);
       break;
     case ControlKeyword::kHtmlPath:
-      CheckHtmlPath(number, c.Argument);
+      CheckWrittenDirectory(number, "HTMLPATH", c.Argument, "web pages", "the pages' names");
       break;
     case ControlKeyword::kUnknown:
       if (c.Keyword.empty()) {
@@ -517,7 +517,8 @@ void Checker::CheckBinkdLog(int number, const ControlLine& c) {
       .Text(" unfinished, ")
       .Number(outcomes.Of(BinkdOutcome::kNoAddress))
       .Text(" without an address");
-  if (outcomes.Hidden() > 0) out_.Text(", ").Number(outcomes.Hidden()).Text(" more left out by HIDE");
+  if (outcomes.Hidden() > 0)
+    out_.Text(", ").Number(outcomes.Hidden()).Text(" more left out by HIDE");
   out_.End();
   if (span.Size > 0 && !span.FormInLastBlock) {
     Problem(number)
@@ -528,27 +529,34 @@ void Checker::CheckBinkdLog(int number, const ControlLine& c) {
   }
 }
 
-void Checker::CheckTextPath(int number, const ShortString& dir) {
+// TEXTPATH and HTMLPATH: a directory that must exist and take new files,
+// whose names with the longest file name written there stay within 79
+// bytes. `what` is what a run writes there ("screens", "web pages"), `names`
+// whose names would be cut.
+void Checker::CheckWrittenDirectory(int number, const char* keyword, const ShortString& dir,
+                                    const char* what, const char* names) {
   ShortString completed = dir;
   CompleteTextPath(&completed);
   if (DosError error = Sys().CanCreateIn(dir)) {
-    Problem(number).Text("TEXTPATH \"").Bytes(dir).Text("\" ");
+    Problem(number).Text(keyword).Text(" \"").Bytes(dir).Text("\" ");
     if (error == kErrPathNotFound || error == kErrFileNotFound) {
       out_.Text("is not a directory that exists");
     } else {
       out_.Text("cannot be written: ").Bytes(ErrorReason(error));
     }
-    out_.Text("; a run ends when it writes the screens").End();
+    out_.Text("; a run ends when it writes the ").Text(what).End();
   } else {
-    LineHead(number).Text("TEXTPATH ").FullPath(dir).Separator();
-    out_.Text(" (the screens are written there)").End();
+    LineHead(number).Text(keyword).Text(" ").FullPath(dir).Separator();
+    out_.Text(" (the ").Text(what).Text(" are written there)").End();
   }
   if (completed.length() > kTextPathMax) {
     Problem(number)
-        .Text("TEXTPATH is ")
+        .Text(keyword)
+        .Text(" is ")
         .Number(completed.length())
-        .Text(" bytes long with its closing " TALVERO_SEPARATOR
-              ", over the limit of 67: the screens' names would be cut at 79 bytes")
+        .Text(" bytes long with its closing " TALVERO_SEPARATOR ", over the limit of 67: ")
+        .Text(names)
+        .Text(" would be cut at 79 bytes")
         .End();
   }
 }
@@ -632,35 +640,6 @@ void Checker::ListHideLines(const ShortString& name) {
           .End();
     }
   });
-}
-
-void Checker::CheckHtmlPath(int number, const ShortString& dir) {
-  ShortString completed = dir;
-  CompleteTextPath(&completed);
-  if (DosError error = Sys().CanCreateIn(dir)) {
-    Problem(number).Text("HTMLPATH \"").Bytes(dir).Text("\" ");
-    if (error == kErrPathNotFound || error == kErrFileNotFound) {
-      out_.Text("is not a directory that exists");
-    } else {
-      out_.Text("cannot be written: ").Bytes(ErrorReason(error));
-    }
-    out_.Text("; a run ends when it writes the web pages").End();
-  } else {
-    LineHead(number)
-        .Text("HTMLPATH ")
-        .FullPath(dir)
-        .Text("/ (the web pages are written there)")
-        .End();
-  }
-  if (completed.length() > kTextPathMax) {
-    Problem(number)
-        .Text("HTMLPATH is ")
-        .Number(completed.length())
-        .Text(
-            " bytes long with its closing /, over the limit of 67: the pages' names would "
-            "be cut at 79 bytes")
-        .End();
-  }
 }
 
 }  // namespace

@@ -92,9 +92,7 @@ class PlatformWrapper : public Platform {
     return target_->CanCreateIn(directory);
   }
 
-  DosError SizeOfOpen(FileHandle f, int64_t* size) override {
-    return target_->SizeOfOpen(f, size);
-  }
+  DosError SizeOfOpen(FileHandle f, int64_t* size) override { return target_->SizeOfOpen(f, size); }
   DosError ReadAt(FileHandle f, int64_t offset, void* buf, size_t n, size_t* got) override {
     return target_->ReadAt(f, offset, buf, n, got);
   }

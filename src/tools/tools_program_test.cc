@@ -352,7 +352,8 @@ TEST(ToolsProgramTest, ViewerFindsTheFileByTheProgramsNameRules) {
   const std::string deep = std::string(80, 'd');
   fs::create_directories(dir.Join(deep));
   PutFile(dir.Join(deep + "/TODAYS.ASC"), " Deep\r\n");
-  ProcessResult long_name = RunProcess({TALVERO_VIEW_BINARY, "--plain", dir.Join(deep + "/TODAYS.ASC")});
+  ProcessResult long_name =
+      RunProcess({TALVERO_VIEW_BINARY, "--plain", dir.Join(deep + "/TODAYS.ASC")});
   EXPECT_EQ(long_name.ExitCode, 0) << long_name.Err;
   EXPECT_NE(long_name.Out.find("Deep"), std::string::npos) << long_name.Out;
   EXPECT_EQ(long_name.Err, "");
@@ -420,7 +421,8 @@ TEST(ToolsProgramTest, SetUpScriptInstallsTheWineCommandAndWaitsForThePackageLoc
                           "if [ \"$1\" = update ]; then\n" +
                           fail + "  n=$(cat " + dir.Join("locked") +
                           ")\n"
-                          "  if [ -n \"$n\" ]; then echo -n \"${n#x}\" >" + dir.Join("locked") +
+                          "  if [ -n \"$n\" ]; then echo -n \"${n#x}\" >" +
+                          dir.Join("locked") +
                           "\n"
                           "    echo 'E: Could not get lock /var/lib/apt/lists/lock. It is held by "
                           "process 4711 (apt-get)' >&2; exit 100; fi\n"
@@ -436,8 +438,9 @@ TEST(ToolsProgramTest, SetUpScriptInstallsTheWineCommandAndWaitsForThePackageLoc
     expected += "apt-get update -q -o DPkg::Lock::Timeout=600\n";
     if (c.ExitCode == 0) {
       // What the machine has beside PATH is found where it is.
-      expected += "apt-get install -y -q --no-install-recommends -o DPkg::Lock::Timeout=600 "
-                  "cmake g++ make g++-mingw-w64-x86-64-posix wine";
+      expected +=
+          "apt-get install -y -q --no-install-recommends -o DPkg::Lock::Timeout=600 "
+          "cmake g++ make g++-mingw-w64-x86-64-posix wine";
       if (!PathExists("/usr/lib/wine/wine64")) expected += " wine64";
       if (!PathExists("/usr/src/googletest/CMakeLists.txt")) expected += " googletest";
       expected += " groff-base\n";
@@ -536,8 +539,8 @@ TEST(ToolsProgramTest, InstallHonoursPrefixAndDestdir) {
   // installed calls, the installed control file, the installed program.
   const std::string demo = dir.Join("demo");
   fs::create_directories(demo + "/txt");
-  ProcessResult made = RunProcess(
-      {root + "bin/talvero-mkdemo", root + "share/talvero/demo/calls.txt", demo}, demo);
+  ProcessResult made =
+      RunProcess({root + "bin/talvero-mkdemo", root + "share/talvero/demo/calls.txt", demo}, demo);
   ASSERT_EQ(made.ExitCode, 0) << made.Out << made.Err;
   fs::copy_file(root + "share/talvero/demo/TALVERO.CTL", demo + "/TALVERO.CTL");
   fs::create_symlink(root + "bin/talvero", demo + "/talvero");
@@ -545,15 +548,14 @@ TEST(ToolsProgramTest, InstallHonoursPrefixAndDestdir) {
   ASSERT_EQ(run.ExitCode, 0) << run.Out << run.Err;
   ProcessResult shown = RunProcess({root + "bin/talvero-view", "txt/todays.asc"}, demo);
   EXPECT_EQ(shown.ExitCode, 0) << shown.Err;
-  EXPECT_NE(shown.Out.find("Calls todays at The Velvet Modem BBS"), std::string::npos)
-      << shown.Out;
+  EXPECT_NE(shown.Out.find("Calls todays at The Velvet Modem BBS"), std::string::npos) << shown.Out;
   EXPECT_NE(shown.Out.find("Jörg Müller, Düsseldorf"), std::string::npos) << shown.Out;
 
   // make uninstall takes away what the install put there, and only that.
   PutFile(root + "bin/other-program", "#!/bin/sh\n");
-  ProcessResult gone = RunProcess({"env", "DESTDIR=" + dir.Join("stage"), "bash",
-                                   TALVERO_SOURCE_DIR "/scripts/uninstall.sh", TALVERO_BUILD_DIR,
-                                   "/opt/tv"});
+  ProcessResult gone =
+      RunProcess({"env", "DESTDIR=" + dir.Join("stage"), "bash",
+                  TALVERO_SOURCE_DIR "/scripts/uninstall.sh", TALVERO_BUILD_DIR, "/opt/tv"});
   ASSERT_EQ(gone.ExitCode, 0) << gone.Out << gone.Err;
   std::vector<std::string> left;
   for (const auto& e : fs::recursive_directory_iterator(root)) {
@@ -561,8 +563,8 @@ TEST(ToolsProgramTest, InstallHonoursPrefixAndDestdir) {
   }
   std::sort(left.begin(), left.end());
   // Directories that other programs share (bin, share/man) stay.
-  const std::vector<std::string> expected = {"bin",        "bin/other-program", "share",
-                                             "share/doc",  "share/man",         "share/man/man1"};
+  const std::vector<std::string> expected = {"bin",       "bin/other-program", "share",
+                                             "share/doc", "share/man",         "share/man/man1"};
   EXPECT_EQ(left, expected) << gone.Out;
 }
 

@@ -55,8 +55,8 @@ struct BinkdDumpSummary {
 
 // One of today's sessions of a binkd log as a line (without line end):
 // number counts from 1; a session that counts shows the entry it becomes.
-std::string DescribeBinkdSession(uint32_t number, const BinkdSession& session,
-                                 BinkdOutcome outcome, uint32_t calls_before, bool* taken);
+std::string DescribeBinkdSession(uint32_t number, const BinkdSession& session, BinkdOutcome outcome,
+                                 uint32_t calls_before, bool* taken);
 
 // Lists today's sessions of an open binkd log (today: this day and month)
 // in the order in which they end, one line each, then a summary line.
