@@ -184,7 +184,6 @@ int FailureLineUnit(const std::string& out, DosError error) {
 
 const char kLastCall[] = "$D/LASTCALL.BBS";
 const char kHistory[] = "$D/HISTORY.DAT";
-const char kTodays[] = "$D/txt/TODAYS.ASC";
 
 bool Names(const std::string& op, const char* name) {
   return op.size() >= std::string(name).size() &&
