@@ -150,9 +150,8 @@ TEST(HideRun, AHideLineWithoutANameHidesNothingAndSaysSo) {
   if (!HaveFaketime()) GTEST_SKIP() << "faketime is not installed; the runs need a fixed day";
   ProgramDir dir;
   LayOutCalls(dir);
-  // (A keyword that ends its line keeps the spaces behind it, as every
-  // keyword does: "HIDE   " alone is an unknown keyword.)
-  dir.WriteControl({"TEXTPATH txt", "HIDE", "hide", "LASTCALL lastcall.bbs"});
+  // Spaces alone behind the keyword are no name either.
+  dir.WriteControl({"TEXTPATH txt", "HIDE", "hide   ", "LASTCALL lastcall.bbs"});
 
   const ProcessResult r = dir.Run(kDay);
 

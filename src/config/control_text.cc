@@ -151,9 +151,10 @@ ControlLine ParseControlLine(const ShortString& line) {
   } else if (c.Keyword == ShortString("TEXTPATH")) {
     c.Kind = ControlKeyword::kTextPath;
     c.Argument = ExtractWords(2, 1, line);
-  } else if (c.Keyword == ShortString("HIDE")) {
+  } else if (TrimChar('R', ' ', c.Keyword) == ShortString("HIDE")) {
     // The name is cut as BBS cuts it; the spaces around it do not count
-    // when it is compared (hidden_callers.h).
+    // when it is compared (hidden_callers.h). "HIDE" with nothing but spaces
+    // behind it is a HIDE line without a name, which says it hides nothing.
     c.Kind = ControlKeyword::kHide;
     c.Argument = ExtractWords(2, static_cast<uint8_t>(WordCount(line) - 1), line);
   } else if (c.Keyword == ShortString("HTMLPATH")) {
