@@ -25,12 +25,6 @@ constexpr size_t kFlushAt = 4096;
 // white).
 constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-int HexDigit(uint8_t b) {
-  if (b >= '0' && b <= '9') return b - '0';
-  if (b >= 'A' && b <= 'F') return b - 'A' + 10;
-  return -1;
-}
-
 }  // namespace
 
 std::string AnsiAttribute(uint8_t attribute) {
@@ -46,95 +40,22 @@ std::string AnsiAttribute(uint8_t attribute) {
 }
 
 ScreenRenderer::ScreenRenderer(RenderStyle style, ScreenSink* sink)
-    : style_(style), sink_(sink), html_sink_(sink), html_(&html_sink_) {}
+    : style_(style), sink_(sink), decoder_(this), html_sink_(sink), html_(&html_sink_) {}
+
+void ScreenRenderer::ShowEveryControlByte() {
+  decoder_.ShowEveryControlByte();
+  html_.ShowEveryControlByte();
+}
 
 void ScreenRenderer::Feed(const uint8_t* bytes, size_t n) {
   if (style_ == RenderStyle::kHtml) {
-    if (every_control_visible_) html_.ShowEveryControlByte();
     html_.Feed(bytes, n);
     return;
   }
-  for (size_t i = 0; i < n; ++i) Byte(bytes[i]);
+  decoder_.Feed(bytes, n);
   if (out_.size() >= kFlushAt) {
     sink_->Write(out_);
     out_.clear();
-  }
-}
-
-void ScreenRenderer::Byte(uint8_t b) {
-  switch (state_) {
-    case State::kAfterCr:
-      state_ = State::kText;
-      if (b == kLineFeed) {
-        NewLine();
-        return;
-      }
-      // A carriage return alone would move the cursor back over the line.
-      Visible(kCarriageReturn);
-      break;
-    case State::kAfterK:
-      if (b == '[') {
-        held_[0] = b;
-        held_count_ = 1;
-        state_ = State::kAfterBracket;
-        return;
-      }
-      AbandonCode();
-      break;
-    case State::kAfterBracket:
-      if (HexDigit(b) >= 0) {
-        held_[1] = b;
-        held_count_ = 2;
-        state_ = State::kAfterDigit;
-        return;
-      }
-      AbandonCode();
-      break;
-    case State::kAfterDigit:
-      if (HexDigit(b) >= 0) {
-        uint8_t attribute = static_cast<uint8_t>(HexDigit(held_[1]) * 16 + HexDigit(b));
-        state_ = State::kText;
-        held_count_ = 0;
-        if (attribute != attribute_) {
-          // An SGR sequence simply overrides the one before.
-          attribute_ = attribute;
-          attribute_shown_ = false;
-        }
-        return;
-      }
-      AbandonCode();
-      break;
-    case State::kText:
-      break;
-  }
-
-  if (every_control_visible_ && IsControlByte(b) && b != kCarriageReturn && b != kLineFeed) {
-    Visible(b);
-    return;
-  }
-  switch (b) {
-    case kCarriageReturn:
-      state_ = State::kAfterCr;
-      return;
-    case kLineFeed:
-      NewLine();
-      return;
-    case kColourCode:
-      state_ = State::kAfterK;
-      return;
-    case kClearScreen:
-      ClearScreen();
-      return;
-    case kPause:
-      PauseHere();
-      return;
-    default:
-      break;
-  }
-  if (IsControlByte(b)) {
-    Visible(b);
-  } else {
-    TextByte(b);
   }
 }
 
@@ -158,15 +79,6 @@ bool LooksLikeScreen(const uint8_t* bytes, size_t n, const char** why) {
   return true;
 }
 
-void ScreenRenderer::AbandonCode() {
-  int count = held_count_;
-  uint8_t held[2] = {held_[0], held_[1]};
-  held_count_ = 0;
-  state_ = State::kText;
-  Visible(kColourCode);
-  for (int i = 0; i < count; ++i) TextByte(held[i]);
-}
-
 void ScreenRenderer::ApplyAttribute() {
   if (attribute_shown_) return;
   if (style_ == RenderStyle::kAnsi) out_ += AnsiAttribute(attribute_);
@@ -179,14 +91,14 @@ void ScreenRenderer::DropAttribute() {
   attribute_shown_ = false;
 }
 
-void ScreenRenderer::TextByte(uint8_t b) {
+void ScreenRenderer::Text(uint8_t b) {
   ApplyAttribute();
   AppendCp437(&out_, b);
   at_line_start_ = false;
 }
 
-void ScreenRenderer::Visible(uint8_t control) {
-  std::string name = CaretName(control);
+void ScreenRenderer::Control(uint8_t b) {
+  std::string name = CaretName(b);
   switch (style_) {
     case RenderStyle::kAnsi:
       DropAttribute();
@@ -200,6 +112,13 @@ void ScreenRenderer::Visible(uint8_t control) {
   at_line_start_ = false;
 }
 
+void ScreenRenderer::Attribute(uint8_t a) {
+  // An SGR sequence simply overrides the one before.
+  if (a == attribute_) return;
+  attribute_ = a;
+  attribute_shown_ = false;
+}
+
 void ScreenRenderer::NewLine() {
   // Colours end with the line, so that no background bleeds into the rest
   // of the terminal's line.
@@ -208,7 +127,7 @@ void ScreenRenderer::NewLine() {
   at_line_start_ = true;
 }
 
-void ScreenRenderer::ClearScreen() {
+void ScreenRenderer::Clear() {
   switch (style_) {
     case RenderStyle::kAnsi:
       DropAttribute();
@@ -225,7 +144,7 @@ void ScreenRenderer::ClearScreen() {
   }
 }
 
-void ScreenRenderer::PauseHere() {
+void ScreenRenderer::Pause() {
   switch (style_) {
     case RenderStyle::kAnsi:
       sink_->Write(out_);
@@ -243,12 +162,7 @@ void ScreenRenderer::Finish() {
     html_.Finish();
     return;
   }
-  if (state_ == State::kAfterCr) {
-    state_ = State::kText;
-    Visible(kCarriageReturn);
-  } else if (state_ != State::kText) {
-    AbandonCode();
-  }
+  decoder_.Finish();
   DropAttribute();
   if (!at_line_start_) {
     out_ += '\n';

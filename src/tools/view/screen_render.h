@@ -8,8 +8,9 @@
 // Every other control byte, and a ^K that does not start a colour code, is
 // shown visibly in caret notation (^X); none ever reaches the output raw.
 //
-// The renderer is fed the file in pieces of any size and keeps the state of
-// a code cut between two pieces, so a file of any length streams through.
+// The renderer is fed the file in pieces of any size; the program's screen
+// decoder (screens/html_page.h) reads the codes, one cut between two pieces
+// too, so a file of any length streams through.
 #ifndef TALVERO_TOOLS_VIEW_SCREEN_RENDER_H_
 #define TALVERO_TOOLS_VIEW_SCREEN_RENDER_H_
 
@@ -39,13 +40,15 @@ enum class RenderStyle {
            // by the program's own page renderer (screens/html_page.h)
 };
 
-class ScreenRenderer {
+class ScreenRenderer : private ScreenEvents {
  public:
   ScreenRenderer(RenderStyle style, ScreenSink* sink);
+  ScreenRenderer(const ScreenRenderer&) = delete;
+  ScreenRenderer& operator=(const ScreenRenderer&) = delete;
 
   // Every control byte but the CR LF line ends is shown in caret notation,
   // screen codes too: for a file that is not a screen (talvero-view --force).
-  void ShowEveryControlByte() { every_control_visible_ = true; }
+  void ShowEveryControlByte();
 
   void Feed(const uint8_t* bytes, size_t n);
   // The end of the file: completes a code cut short, resets the colours and
@@ -53,17 +56,15 @@ class ScreenRenderer {
   void Finish();
 
  private:
-  enum class State { kText, kAfterCr, kAfterK, kAfterBracket, kAfterDigit };
+  // The screen's events, as the program's decoder reads them from the
+  // bytes, in the terminal and the plain style.
+  void Text(uint8_t b) override;
+  void Control(uint8_t b) override;
+  void Attribute(uint8_t a) override;
+  void NewLine() override;
+  void Clear() override;
+  void Pause() override;
 
-  void Byte(uint8_t b);
-  void TextByte(uint8_t b);
-  void Visible(uint8_t control);
-  void NewLine();
-  void ClearScreen();
-  void PauseHere();
-  // The bytes held for a colour code that turned out not to be one: ^K is
-  // shown visibly, and the bytes after it are taken as text again.
-  void AbandonCode();
   void ApplyAttribute();
   void DropAttribute();
 
@@ -79,10 +80,7 @@ class ScreenRenderer {
 
   RenderStyle style_;
   ScreenSink* sink_;
-  bool every_control_visible_ = false;
-  State state_ = State::kText;
-  uint8_t held_[2] = {0, 0};  // "[" and the first digit of a colour code
-  int held_count_ = 0;
+  ScreenDecoder decoder_;
   uint8_t attribute_ = 0x07;      // in force for the next text
   bool attribute_shown_ = false;  // the output carries attribute_ now
   bool at_line_start_ = true;
