@@ -133,8 +133,16 @@ TEST(BinkdPeerTest, PollsBetweenTwoRealNodesAreTheSessionsOnTheScreen) {
       ASSERT_EQ(poll.ExitCode, 0) << poll.Err;
     }
   }
-  // The servers' sessions end before the clients quit; their done lines
-  // are written by then. Each server stops now.
+  // A server's side of a session may end after the client has quit: wait
+  // (bounded) until each log holds the done lines of all its sessions, so
+  // that stopping the servers cuts none of them short.
+  for (const char* n : {"a", "b"}) {
+    bool all_done = false;
+    for (int i = 0; i < 200 && !all_done; ++i) {
+      all_done = Count(GetFile(dir.Join(std::string(n) + "/binkd.log")), "] done (") >= 2u * kPolls;
+      if (!all_done) usleep(50 * 1000);
+    }
+  }
   for (int pid : servers) {
     kill(pid, SIGTERM);
     WaitForExit(pid);
