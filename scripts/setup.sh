@@ -86,6 +86,8 @@ missing=()
 for entry in "${wanted[@]}"; do
   package="${entry%%|*}"
   test_command="${entry#*|}"
+  # A package two groups need (groff-base) is named once.
+  case " ${missing[*]} " in *" $package "*) continue ;; esac
   if ! bash -c "$test_command" >/dev/null 2>&1; then missing+=("$package"); fi
 done
 
