@@ -105,6 +105,8 @@ class Checker {
     return LineHead(number).Text("problem: ");
   }
   void CheckLine(int number, const ShortString& line);
+  void CheckLineNumber(int number, const char* keyword, const ControlLine& c);
+  FileHandle OpenCallFile(int number, const char* keyword, const ShortString& path);
   void CheckCallFile(int number, const char* keyword, const ControlLine& c);
   void CheckBinkdLog(int number, const ControlLine& c);
   void CheckWrittenDirectory(int number, const char* keyword, const ShortString& dir,
@@ -332,27 +334,11 @@ void Checker::CheckLine(int number, const ShortString& line) {
       CheckCallFile(number, "LASTCALL", c);
       break;
     case ControlKeyword::kVelmox:
-      if (c.Number.empty()) {
-        Problem(number).Text("VELMOX without a line number: a run uses line 0").End();
-      } else if (!IsNumber(c.Number)) {
-        Problem(number)
-            .Text("VELMOX line number \"")
-            .Bytes(c.Number)
-            .Text("\" is not a number: a run uses line 0")
-            .End();
-      }
+      CheckLineNumber(number, "VELMOX", c);
       CheckCallFile(number, "VELMOX", c);
       break;
     case ControlKeyword::kBinkd:
-      if (c.Number.empty()) {
-        Problem(number).Text("BINKD without a line number: a run uses line 0").End();
-      } else if (!IsNumber(c.Number)) {
-        Problem(number)
-            .Text("BINKD line number \"")
-            .Bytes(c.Number)
-            .Text("\" is not a number: a run uses line 0")
-            .End();
-      }
+      CheckLineNumber(number, "BINKD", c);
       CheckBinkdLog(number, c);
       break;
     case ControlKeyword::kBbs:
@@ -381,10 +367,24 @@ void Checker::CheckLine(int number, const ShortString& line) {
   }
 }
 
-void Checker::CheckCallFile(int number, const char* keyword, const ControlLine& c) {
-  const bool bbs = c.Kind == ControlKeyword::kLastCall;
-  const size_t record_size = bbs ? kLastCallRecordSize : kMailerHistoryRecordSize;
-  const ShortString& path = c.Argument;
+// VELMOX and BINKD: word 2 is the line number the calls are shown under.
+void Checker::CheckLineNumber(int number, const char* keyword, const ControlLine& c) {
+  if (c.Number.empty()) {
+    Problem(number).Text(keyword).Text(" without a line number: a run uses line 0").End();
+  } else if (!IsNumber(c.Number)) {
+    Problem(number)
+        .Text(keyword)
+        .Text(" line number \"")
+        .Bytes(c.Number)
+        .Text("\" is not a number: a run uses line 0")
+        .End();
+  }
+}
+
+// A call file of any kind, opened as a run opens it: a name the file
+// system gets only in part, and one that cannot be opened (kNoFile), are
+// reported.
+FileHandle Checker::OpenCallFile(int number, const char* keyword, const ShortString& path) {
   if (path.length() > kDosNameMax) {
     Problem(number)
         .Text("the name is ")
@@ -402,8 +402,17 @@ void Checker::CheckCallFile(int number, const char* keyword, const ControlLine& 
         .Bytes(ErrorReason(error))
         .Text("; a run reports it and reads on")
         .End();
-    return;
+    return kNoFile;
   }
+  return f;
+}
+
+void Checker::CheckCallFile(int number, const char* keyword, const ControlLine& c) {
+  const bool bbs = c.Kind == ControlKeyword::kLastCall;
+  const size_t record_size = bbs ? kLastCallRecordSize : kMailerHistoryRecordSize;
+  const ShortString& path = c.Argument;
+  const FileHandle f = OpenCallFile(number, keyword, path);
+  if (f == kNoFile) return;
   int32_t size = 0;
   // The file was just opened; should the search still fail, the size stays
   // 0 and no records are counted.
@@ -477,24 +486,8 @@ void Checker::CheckCallFile(int number, const char* keyword, const ControlLine& 
 
 void Checker::CheckBinkdLog(int number, const ControlLine& c) {
   const ShortString& path = c.Argument;
-  if (path.length() > kDosNameMax) {
-    Problem(number)
-        .Text("the name is ")
-        .Number(path.length())
-        .Text(" bytes long: the file system is given only its first 79")
-        .End();
-  }
-  FileHandle f = kNoFile;
-  if (DosError error = Sys().OpenExisting(path, kOpenReadOnly, &f)) {
-    Problem(number)
-        .Text("BINKD cannot open \"")
-        .Bytes(path)
-        .Text("\": ")
-        .Bytes(ErrorReason(error))
-        .Text("; a run reports it and reads on")
-        .End();
-    return;
-  }
+  const FileHandle f = OpenCallFile(number, "BINKD", path);
+  if (f == kNoFile) return;
   BinkdOutcomes outcomes(hidden_);
   const BinkdLogSpan span = ReadTodaysSessions(f, static_cast<uint8_t>(today_date_.Day),
                                                static_cast<uint8_t>(today_date_.Month), &outcomes);
