@@ -133,11 +133,17 @@ DosError LinuxPlatform::Create(const ShortString& name, FileHandle* out) {
   return OpenName(name, O_WRONLY | O_CREAT | O_TRUNC, out);
 }
 
-DosError LinuxPlatform::Read(FileHandle f, void* buf, size_t n, size_t* got) {
+namespace {
+
+// Reads until n bytes are in or the file ends, from the file's position or,
+// with `at` not negative, from that offset; an interrupted read goes on.
+DosError ReadFully(FileHandle f, int64_t at, void* buf, size_t n, size_t* got) {
   char* into = static_cast<char*>(buf);
   size_t done = 0;
   while (done < n) {
-    ssize_t r = read(f, into + done, n - done);
+    ssize_t r =
+        at < 0 ? read(f, into + done, n - done)
+               : pread(f, into + done, n - done, static_cast<off_t>(at) + static_cast<off_t>(done));
     if (r < 0) {
       if (errno == EINTR) continue;
       *got = done;
@@ -148,6 +154,12 @@ DosError LinuxPlatform::Read(FileHandle f, void* buf, size_t n, size_t* got) {
   }
   *got = done;
   return kNoError;
+}
+
+}  // namespace
+
+DosError LinuxPlatform::Read(FileHandle f, void* buf, size_t n, size_t* got) {
+  return ReadFully(f, -1, buf, n, got);
 }
 
 DosError LinuxPlatform::Write(FileHandle f, const void* buf, size_t n, size_t* put) {
@@ -248,21 +260,9 @@ DosError LinuxPlatform::SizeOfOpen(FileHandle f, int64_t* size) {
 }
 
 DosError LinuxPlatform::ReadAt(FileHandle f, int64_t offset, void* buf, size_t n, size_t* got) {
-  char* into = static_cast<char*>(buf);
-  size_t done = 0;
-  while (done < n) {
-    ssize_t r =
-        pread(f, into + done, n - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      *got = done;
-      return DosErrorFromErrno(errno, true);
-    }
-    if (r == 0) break;
-    done += static_cast<size_t>(r);
-  }
-  *got = done;
-  return kNoError;
+  // A negative offset is none a file has.
+  if (offset < 0) return kErrGeneralFailure;
+  return ReadFully(f, offset, buf, n, got);
 }
 
 }  // namespace talvero
