@@ -8,12 +8,6 @@ namespace talvero {
 
 namespace {
 
-constexpr uint8_t kPause = 0x01;
-constexpr uint8_t kLineFeed = 0x0A;
-constexpr uint8_t kColourCode = 0x0B;
-constexpr uint8_t kClearScreen = 0x0C;
-constexpr uint8_t kCarriageReturn = 0x0D;
-
 constexpr const char* kDosPalette[16] = {
     "#000000", "#0000AA", "#00AA00", "#00AAAA", "#AA0000", "#AA00AA", "#AA5500", "#AAAAAA",
     "#555555", "#5555FF", "#55FF55", "#55FFFF", "#FF5555", "#FF55FF", "#FFFF55", "#FFFFFF",

@@ -27,6 +27,13 @@
 
 namespace talvero {
 
+// The control bytes a screen file holds (see above).
+constexpr uint8_t kPause = 0x01;
+constexpr uint8_t kLineFeed = 0x0A;
+constexpr uint8_t kColourCode = 0x0B;
+constexpr uint8_t kClearScreen = 0x0C;
+constexpr uint8_t kCarriageReturn = 0x0D;
+
 // Where a page's bytes go.
 class PageSink {
  public:

@@ -11,12 +11,6 @@ using tools::AppendCp437;
 using tools::CaretName;
 using tools::IsControlByte;
 
-constexpr uint8_t kPause = 0x01;
-constexpr uint8_t kLineFeed = 0x0A;
-constexpr uint8_t kColourCode = 0x0B;
-constexpr uint8_t kClearScreen = 0x0C;
-constexpr uint8_t kCarriageReturn = 0x0D;
-
 // Output is handed to the sink in pieces of about this size.
 constexpr size_t kFlushAt = 4096;
 
