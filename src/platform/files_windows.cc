@@ -182,17 +182,24 @@ DosError WindowsPlatform::Create(const ShortString& name, FileHandle* out) {
   return kNoError;
 }
 
-DosError WindowsPlatform::Read(FileHandle f, void* buf, size_t n, size_t* got) {
-  *got = 0;
-  HANDLE h = windows::FileOf(f);
-  if (h == INVALID_HANDLE_VALUE) return kErrGeneralFailure;
+namespace {
+
+// Reads until n bytes are in or the file ends, from the file's position or,
+// with `at` not negative, from that offset (which moves the file pointer).
+DosError ReadFully(HANDLE h, int64_t at, void* buf, size_t n, size_t* got) {
   char* into = static_cast<char*>(buf);
   size_t done = 0;
   while (done < n) {
     size_t want = n - done;
     DWORD chunk = want > 0x40000000 ? 0x40000000 : static_cast<DWORD>(want);
+    OVERLAPPED where = {};
+    if (at >= 0) {
+      const uint64_t from = static_cast<uint64_t>(at) + done;
+      where.Offset = static_cast<DWORD>(from & 0xFFFFFFFFu);
+      where.OffsetHigh = static_cast<DWORD>(from >> 32);
+    }
     DWORD r = 0;
-    if (!ReadFile(h, into + done, chunk, &r, nullptr)) {
+    if (!ReadFile(h, into + done, chunk, &r, at >= 0 ? &where : nullptr)) {
       DWORD code = GetLastError();
       if (code == ERROR_HANDLE_EOF || code == ERROR_BROKEN_PIPE) break;
       *got = done;
@@ -203,6 +210,15 @@ DosError WindowsPlatform::Read(FileHandle f, void* buf, size_t n, size_t* got) {
   }
   *got = done;
   return kNoError;
+}
+
+}  // namespace
+
+DosError WindowsPlatform::Read(FileHandle f, void* buf, size_t n, size_t* got) {
+  *got = 0;
+  HANDLE h = windows::FileOf(f);
+  if (h == INVALID_HANDLE_VALUE) return kErrGeneralFailure;
+  return ReadFully(h, -1, buf, n, got);
 }
 
 DosError WindowsPlatform::Write(FileHandle f, const void* buf, size_t n, size_t* put) {
@@ -318,34 +334,14 @@ DosError WindowsPlatform::SizeOfOpen(FileHandle f, int64_t* size) {
 DosError WindowsPlatform::ReadAt(FileHandle f, int64_t offset, void* buf, size_t n, size_t* got) {
   *got = 0;
   HANDLE h = windows::FileOf(f);
-  if (h == INVALID_HANDLE_VALUE) return kErrGeneralFailure;
+  if (h == INVALID_HANDLE_VALUE || offset < 0) return kErrGeneralFailure;
   // A read at an offset moves the file pointer of a handle opened for
   // synchronous use: it is put back afterwards, for Read.
   LARGE_INTEGER zero;
   zero.QuadPart = 0;
   LARGE_INTEGER was;
   if (!SetFilePointerEx(h, zero, &was, FILE_CURRENT)) return DosErrorFromWindows(GetLastError());
-  char* into = static_cast<char*>(buf);
-  size_t done = 0;
-  DosError error = kNoError;
-  while (done < n) {
-    size_t want = n - done;
-    DWORD chunk = want > 0x40000000 ? 0x40000000 : static_cast<DWORD>(want);
-    const uint64_t at = static_cast<uint64_t>(offset) + done;
-    OVERLAPPED where = {};
-    where.Offset = static_cast<DWORD>(at & 0xFFFFFFFFu);
-    where.OffsetHigh = static_cast<DWORD>(at >> 32);
-    DWORD r = 0;
-    if (!ReadFile(h, into + done, chunk, &r, &where)) {
-      DWORD code = GetLastError();
-      if (code == ERROR_HANDLE_EOF || code == ERROR_BROKEN_PIPE) break;
-      error = DosErrorFromWindows(code);
-      break;
-    }
-    if (r == 0) break;
-    done += r;
-  }
-  *got = done;
+  DosError error = ReadFully(h, offset, buf, n, got);
   if (!SetFilePointerEx(h, was, nullptr, FILE_BEGIN) && !error) {
     error = DosErrorFromWindows(GetLastError());
   }
