@@ -113,7 +113,6 @@ class Checker {
                              const char* what, const char* names);
   void CheckBbsName(int number, const ShortString& name);
   void CheckHide(int number, const ShortString& name);
-  void TakeHiddenCallers(FileHandle f);
   void ListHideLines(const ShortString& name);
   // Reads the control text once more: from the copy that the first reading
   // kept, when it holds all of it, or from the file again.
@@ -128,8 +127,7 @@ class Checker {
   long hidden_[kHiddenCallersMax] = {};
   BoundedString<2> today_;
   LocalDate today_date_;
-  bool whole_ = false;  // CheckCopy holds the whole text
-  size_t copied_ = 0;
+  ControlCopy copy_;  // the text as the first reading kept it
 };
 
 // How many of a binkd log's sessions of today count, and why the others do
@@ -190,13 +188,10 @@ bool IsUtf8Text(const ShortString& text) {
   return any;
 }
 
-// The copy of the control text that the later readings read.
-uint8_t CheckCopy[kControlCopyMax];
-
 template <typename Each>
 void Checker::ReadAgain(const ShortString& name, Each each) {
-  if (whole_) {
-    ControlText text(CheckCopy, copied_);
+  if (copy_.Whole) {
+    ControlText text(copy_.Bytes, copy_.Length);
     each(&text);
     return;
   }
@@ -270,7 +265,7 @@ int Checker::Run() {
   } else {
     // The HIDE names first, as a run takes them: each hides its calls in
     // the files of every LASTCALL and VELMOX line, above it or below.
-    TakeHiddenCallers(f);
+    copy_ = TakeHiddenCallers(f);
     ReadAgain(name, [this](ControlText* text) {
       int number = 0;
       while (!text->AtEnd()) {
@@ -578,20 +573,6 @@ void Checker::CheckBbsName(int number, const ShortString& name) {
         .Text("\"; save TALVERO.CTL in code page 437")
         .End();
   }
-}
-
-void Checker::TakeHiddenCallers(FileHandle f) {
-  {
-    ControlText text(f);
-    text.KeepCopy(CheckCopy, sizeof CheckCopy);
-    while (!text.AtEnd()) {
-      ControlLine c = ParseControlLine(text.ReadLine());
-      if (c.Kind == ControlKeyword::kHide) (void)HideCaller(c.Argument);
-    }
-    whole_ = text.copy_whole();
-    copied_ = text.copied();
-  }
-  CloseOrDie(f, TALVERO_HERE);
 }
 
 void Checker::CheckHide(int number, const ShortString& name) {

@@ -124,27 +124,9 @@ FileHandle OpenControlFile(const BoundedString<kProgramDirectoryMax>& dir, size_
   return f;
 }
 
-// The copy of the control text that the second reading reads.
-uint8_t ControlCopy[kControlCopyMax];
-
-// The names of every HIDE line, before any line acts: a HIDE line below a
-// LASTCALL line hides that file's calls as well. Gives the length of the
-// copy of the text, when *whole says that it holds all of it.
-size_t TakeHiddenCallers(FileHandle f, bool* whole) {
-  size_t copied = 0;
-  {
-    ControlText text(f);
-    text.KeepCopy(ControlCopy, sizeof ControlCopy);
-    while (!text.AtEnd()) {
-      ControlLine c = ParseControlLine(text.ReadLine());
-      if (c.Kind == ControlKeyword::kHide) (void)HideCaller(c.Argument);
-    }
-    *whole = text.copy_whole();
-    copied = text.copied();
-  }
-  CloseOrDie(f, TALVERO_HERE);
-  return copied;
-}
+// The copy of the control text that the later readings read; one serves a
+// run and talvero --check alike, as a process is only ever one of them.
+uint8_t ControlTextKept[kControlCopyMax];
 
 void ActOnText(ControlText* text) {
   bool warned = false;
@@ -164,6 +146,23 @@ void ActOnText(ControlText* text) {
 
 }  // namespace
 
+ControlCopy TakeHiddenCallers(FileHandle f) {
+  ControlCopy copy;
+  {
+    ControlText text(f);
+    text.KeepCopy(ControlTextKept, sizeof ControlTextKept);
+    while (!text.AtEnd()) {
+      ControlLine c = ParseControlLine(text.ReadLine());
+      if (c.Kind == ControlKeyword::kHide) (void)HideCaller(c.Argument);
+    }
+    copy.Bytes = ControlTextKept;
+    copy.Length = text.copied();
+    copy.Whole = text.copy_whole();
+  }
+  CloseOrDie(f, TALVERO_HERE);
+  return copy;
+}
+
 void ReadControlFile() {
   FileMode = kOpenReadWrite;
 
@@ -178,10 +177,9 @@ void ReadControlFile() {
                     " included): "
                     "install the program in a shorter one"));
   }
-  bool whole = false;
-  const size_t copied = TakeHiddenCallers(OpenControlFile(dir, full_length, name), &whole);
-  if (whole) {
-    ControlText text(ControlCopy, copied);
+  const ControlCopy copy = TakeHiddenCallers(OpenControlFile(dir, full_length, name));
+  if (copy.Whole) {
+    ControlText text(copy.Bytes, copy.Length);
     ActOnText(&text);
   } else {
     FileHandle f = OpenControlFile(dir, full_length, name);

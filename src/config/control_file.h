@@ -4,7 +4,11 @@
 #ifndef TALVERO_CONFIG_CONTROL_FILE_H_
 #define TALVERO_CONFIG_CONTROL_FILE_H_
 
+#include <cstddef>
+#include <cstdint>
+
 #include "config/control_text.h"
+#include "platform/platform.h"
 #include "text/short_string.h"
 
 namespace talvero {
@@ -12,6 +16,21 @@ namespace talvero {
 // Where a sysop finds the example control file once the program is
 // installed.
 extern const char kExampleControlFile[];
+
+// The control text as the first reading kept it: the text whole when
+// `Whole`, else only its beginning (the text is then read from its file
+// again).
+struct ControlCopy {
+  const uint8_t* Bytes = nullptr;
+  size_t Length = 0;
+  bool Whole = false;
+};
+
+// Reads the open control file once for the names of its HIDE lines, before
+// any line acts (a HIDE line below a LASTCALL line hides that file's calls
+// as well), keeping a copy of the text, which a pipe gives only once; then
+// closes it.
+[[nodiscard]] ControlCopy TakeHiddenCallers(FileHandle f);
 
 // Reads the control file. When it cannot be opened, writes the error line
 // and a line that tells where it was looked for, and ends the run with exit
