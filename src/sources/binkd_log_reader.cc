@@ -5,6 +5,7 @@
 #include "calls/hidden_callers.h"
 #include "platform/fatal.h"
 #include "sources/binkd_log_line.h"
+#include "sources/mailer_history_record.h"
 
 namespace talvero {
 
@@ -14,9 +15,6 @@ constexpr uint16_t kUnitId = 0x0507;
 
 constexpr uint8_t kLf = 0x0A;
 constexpr uint8_t kSpace = 0x20;
-
-// As the mailer reader lays out its caller text: names and tag in 55 bytes.
-constexpr size_t kNamesAndTagWidth = 52;
 
 }  // namespace
 
@@ -78,18 +76,9 @@ void FillEntryFromBinkd(const BinkdSession& session, uint16_t line, CallEntry* e
     std::memcpy(names + names_length, session.Sysop.data(), session.Sysop.length());
     names_length += static_cast<size_t>(session.Sysop.length());
   }
-  // The tag is at most 40 bytes, so the names keep at least 12.
-  const size_t tag = static_cast<size_t>(session.Tag.length());
-  const size_t width = kNamesAndTagWidth - tag;
-  uint8_t caller[kNamesAndTagWidth + 3];
-  const size_t take = names_length < width ? names_length : width;
-  std::memcpy(caller, names, take);
-  std::memset(caller + take, kSpace, width - take);
-  caller[width] = kSpace;
-  caller[width + 1] = '[';
-  std::memcpy(caller + width + 2, session.Tag.data(), tag);
-  caller[width + 2 + tag] = ']';
-  entry->Caller = BoundedString<55>::FromBytes(caller, sizeof caller);
+  // Laid out as a mailer's connection; the tag is at most 40 bytes.
+  entry->Caller = TaggedCallerText(names, names_length, session.Tag.data(),
+                                   static_cast<size_t>(session.Tag.length()));
 
   entry->Baud = 0;
   entry->OverIp = true;

@@ -93,6 +93,22 @@ MailerVerdict JudgeMailerRecord(const MailerHistoryRecord& record, const Bounded
   return MailerVerdict::kTaken;
 }
 
+BoundedString<55> TaggedCallerText(const uint8_t* names, size_t names_length, const uint8_t* tag,
+                                   size_t tag_length) {
+  // Built in place, byte for byte what LeftPart and PadRight of the names
+  // give.
+  const size_t width = kNamesAndTagWidth - tag_length;
+  uint8_t caller[kNamesAndTagWidth + 3];
+  const size_t take = names_length < width ? names_length : width;
+  std::memcpy(caller, names, take);
+  std::memset(caller + take, kSpace, width - take);
+  caller[width] = kSpace;
+  caller[width + 1] = '[';
+  std::memcpy(caller + width + 2, tag, tag_length);
+  caller[width + 2 + tag_length] = ']';
+  return BoundedString<55>::FromBytes(caller, sizeof caller);
+}
+
 void FillEntryFromMailer(const MailerHistoryRecord& record, uint16_t line, CallEntry* entry) {
   entry->StartTime = record.ConnectTime;
   entry->EndTime = AddMinutes(record.ConnectTime, record.Duration);
@@ -102,29 +118,16 @@ void FillEntryFromMailer(const MailerHistoryRecord& record, uint16_t line, CallE
   const uint8_t* node = record.NodeText.data();
   size_t tag = record.NodeText.length();
   if (const void* dot = std::memchr(node, '.', tag)) tag = static_cast<const uint8_t*>(dot) - node;
-  // The tag is at most 40 bytes (the field's room), so the width lies
-  // between 12 and 52 and the result is exactly 55 bytes: the tags of all
-  // mailer entries end in the same column. The names, NamePart1 + ", " +
-  // NamePart2, are cut or padded with spaces to the width, then " [", the
-  // tag and "]" follow; built in place, byte for byte what LeftPart and
-  // PadRight of the joined names give.
-  const size_t width = kNamesAndTagWidth - tag;
-  uint8_t caller[kNamesAndTagWidth + 3];
+  // The names, NamePart1 + ", " + NamePart2.
+  uint8_t names[2 * 40 + 2];
   size_t used = 0;
-  auto put = [&](const uint8_t* bytes, size_t n) {
-    size_t take = n < width - used ? n : width - used;
-    std::memcpy(caller + used, bytes, take);
-    used += take;
-  };
-  put(record.NamePart1.data(), record.NamePart1.length());
-  put(reinterpret_cast<const uint8_t*>(", "), 2);
-  put(record.NamePart2.data(), record.NamePart2.length());
-  std::memset(caller + used, kSpace, width - used);
-  caller[width] = kSpace;
-  caller[width + 1] = '[';
-  std::memcpy(caller + width + 2, node, tag);
-  caller[width + 2 + tag] = ']';
-  entry->Caller = BoundedString<55>::FromBytes(caller, sizeof caller);
+  std::memcpy(names, record.NamePart1.data(), record.NamePart1.length());
+  used += record.NamePart1.length();
+  names[used++] = ',';
+  names[used++] = kSpace;
+  std::memcpy(names + used, record.NamePart2.data(), record.NamePart2.length());
+  used += record.NamePart2.length();
+  entry->Caller = TaggedCallerText(names, used, node, tag);
 
   entry->Baud = record.Speed;
   entry->Line = static_cast<uint8_t>(line & 0xFF);

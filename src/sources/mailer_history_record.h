@@ -63,6 +63,14 @@ MailerVerdict JudgeMailerRecord(const MailerHistoryRecord& record, const Bounded
 // caller is left out, as if it were not in the file.
 int HiddenIndexOfMailer(const MailerHistoryRecord& record);
 
+// The caller text of a mailer's connection: the names cut or padded with
+// spaces to 52 bytes less the tag, then " [", the tag and "]", 55 bytes in
+// all, so that the tags of all mailer entries end in the same column.
+// REQUIRES: tag_length <= 40 (the room of a node text), so that the names
+// keep at least 12 bytes.
+[[nodiscard]] BoundedString<55> TaggedCallerText(const uint8_t* names, size_t names_length,
+                                                 const uint8_t* tag, size_t tag_length);
+
 // Fills a call entry from a record that is taken; line is the VELMOX line's
 // number, of which the low 8 bits are stored.
 void FillEntryFromMailer(const MailerHistoryRecord& record, uint16_t line, CallEntry* entry);
