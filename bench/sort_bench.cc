@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "calls/call_table.h"
-#include "platform/linux_platform.h"
+#include "platform/linux/linux_platform.h"
 #include "platform/platform_wrapper.h"
 
 namespace talvero {

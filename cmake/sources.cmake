@@ -21,34 +21,40 @@ set(TALVERO_CONFIG_SOURCES
   src/config/control_text.cc)
 set(TALVERO_FILEUTIL_SOURCES
   src/fileutil/file_utils.cc)
+# The platform: its interface, the wrapper and the services every system
+# shares stand in src/platform; each system's code in a folder of its own.
 set(TALVERO_PLATFORM_SOURCES
   src/platform/buffered_reader.cc
   src/platform/buffered_writer.cc
   src/platform/cp437.cc
-  src/platform/dos_error.cc
-  src/platform/dos_error_windows.cc
   src/platform/dos_name_cut.cc
   src/platform/fatal.cc
   src/platform/files.cc
   src/platform/platform.cc
-  src/platform/windows_name.cc)
-# Each system has its own platform files, siblings of one another.
+  # Two Windows files are built everywhere: they are plain code over bytes,
+  # with no Windows call in them, so that Linux's tests check them too (the
+  # Windows error codes' numbers and the DOS-style names on Windows).
+  src/platform/windows/dos_error.cc
+  src/platform/windows/dos_name.cc)
 set(TALVERO_PLATFORM_LINUX_SOURCES
-  src/platform/clock_linux.cc
-  src/platform/console_linux.cc
-  src/platform/dos_name.cc
-  src/platform/files_linux.cc
-  src/platform/lock_file_linux.cc
-  src/platform/names_linux.cc
-  src/platform/program_path_linux.cc
-  src/platform/rename_order_linux.cc
-  src/platform/screen_files_linux.cc)
+  src/platform/linux/clock.cc
+  src/platform/linux/console.cc
+  src/platform/linux/dos_error.cc
+  src/platform/linux/dos_name.cc
+  src/platform/linux/files.cc
+  src/platform/linux/lock.cc
+  src/platform/linux/lock_file.cc
+  src/platform/linux/names.cc
+  src/platform/linux/program_path.cc
+  src/platform/linux/rename_order.cc
+  src/platform/linux/screen_files.cc)
 set(TALVERO_PLATFORM_WINDOWS_SOURCES
-  src/platform/clock_windows.cc
-  src/platform/console_windows.cc
-  src/platform/files_windows.cc
-  src/platform/names_windows.cc
-  src/platform/screen_files_windows.cc)
+  src/platform/windows/clock.cc
+  src/platform/windows/console.cc
+  src/platform/windows/files.cc
+  src/platform/windows/lock.cc
+  src/platform/windows/names.cc
+  src/platform/windows/screen_files.cc)
 set(TALVERO_SCREENS_SOURCES
   src/screens/call_row.cc
   src/screens/day_rollover.cc
@@ -105,10 +111,10 @@ set(TALVERO_UNIT_TESTS
   src/platform/buffered_reader_test.cc
   src/platform/buffered_writer_test.cc
   src/platform/cp437_test.cc
-  src/platform/dos_error_windows_test.cc
   src/platform/fatal_test.cc
   src/platform/files_test.cc
-  src/platform/windows_name_test.cc
+  src/platform/windows/dos_error_test.cc
+  src/platform/windows/dos_name_test.cc
   src/screens/call_row_test.cc
   src/screens/day_rollover_test.cc
   src/screens/html_page_test.cc
@@ -122,15 +128,15 @@ set(TALVERO_UNIT_TESTS
   src/text/short_string_test.cc
   src/text/text_tools_test.cc)
 set(TALVERO_UNIT_TESTS_LINUX
-  src/platform/console_linux_test.cc
-  src/platform/dos_error_test.cc
-  src/platform/dos_name_test.cc
-  src/platform/files_linux_test.cc
-  src/platform/program_path_linux_test.cc
-  src/platform/screen_files_linux_test.cc
+  src/platform/linux/console_test.cc
+  src/platform/linux/dos_error_test.cc
+  src/platform/linux/dos_name_test.cc
+  src/platform/linux/files_test.cc
+  src/platform/linux/program_path_test.cc
+  src/platform/linux/screen_files_test.cc
   src/testing/process_test.cc)
 set(TALVERO_UNIT_TESTS_WINDOWS
-  src/platform/windows_platform_test.cc)
+  src/platform/windows/windows_platform_test.cc)
 
 # The whole-program tests (talvero_program_tests, Linux only): they start
 # the built program.

@@ -1,4 +1,5 @@
-// The program's error numbers, and the one place where errno becomes one.
+// The program's error numbers. Each system turns its own errors into them
+// in one place: linux/dos_error.h and windows/dos_error.h.
 //
 // The numbers are the DOS ones the screens' users know from the exit code:
 // 2 file not found, 3 path not found, 4 too many open files, 5 access
@@ -41,10 +42,6 @@ inline constexpr DosError kErrDiskFull{101};
 inline constexpr DosError kErrWriteProtected{150};
 inline constexpr DosError kErrDriveNotReady{152};
 inline constexpr DosError kErrGeneralFailure{162};
-
-// Maps an errno value to the error number. ENOENT is 2 when the last
-// component of the name is the one missing, 3 when a directory on the way is.
-DosError DosErrorFromErrno(int err, bool last_component_missing);
 
 }  // namespace talvero
 

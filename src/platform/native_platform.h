@@ -3,9 +3,9 @@
 #define TALVERO_PLATFORM_NATIVE_PLATFORM_H_
 
 #ifdef _WIN32
-#include "platform/windows_platform.h"
+#include "platform/windows/windows_platform.h"
 #else
-#include "platform/linux_platform.h"
+#include "platform/linux/linux_platform.h"
 #endif
 
 namespace talvero {

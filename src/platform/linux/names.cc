@@ -1,0 +1,46 @@
+// LinuxPlatform::FullName and CanCreateIn: names as the file system sees
+// them, for talvero --check.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/linux/dos_error.h"
+#include "platform/linux/dos_name.h"
+#include "platform/linux/linux_platform.h"
+#include "platform/linux/program_path.h"
+
+namespace talvero {
+
+namespace {
+
+constexpr size_t kRoom = 4096;
+
+// The Linux path of a name, "." for the empty one.
+DosError Resolve(const ShortString& name, LinuxName* out) {
+  return ResolveDosName(name.empty() ? ShortString(".") : name, out);
+}
+
+}  // namespace
+
+size_t LinuxPlatform::FullName(const ShortString& name, char* buf, size_t cap) {
+  LinuxName n;
+  if (Resolve(name, &n) != kNoError) return 0;
+  char cwd[kRoom];
+  if (getcwd(cwd, sizeof cwd) == nullptr) return 0;
+  return AbsolutePath(cwd, n.Path, buf, cap);
+}
+
+DosError LinuxPlatform::CanCreateIn(const ShortString& directory) {
+  LinuxName n;
+  if (DosError e = Resolve(directory, &n)) return e;
+  struct stat st;
+  if (stat(n.Path, &st) != 0)
+    return n.Lookup == NameLookup::kFound ? DosErrorFromErrno(errno, false) : kErrPathNotFound;
+  if (!S_ISDIR(st.st_mode)) return kErrPathNotFound;
+  if (access(n.Path, W_OK | X_OK) != 0) return DosErrorFromErrno(errno, true);
+  return kNoError;
+}
+
+}  // namespace talvero

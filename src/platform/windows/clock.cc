@@ -1,0 +1,50 @@
+// The clock, the program's own path and the exit on Windows.
+#include "platform/windows/internal.h"
+#include "platform/windows/windows_platform.h"
+
+namespace talvero {
+
+LocalDate WindowsPlatform::Today() {
+  SYSTEMTIME local;
+  GetLocalTime(&local);
+  LocalDate date;
+  date.Year = local.wYear;
+  date.Month = local.wMonth;
+  date.Day = local.wDay;
+  return date;
+}
+
+int64_t WindowsPlatform::Milliseconds() { return static_cast<int64_t>(GetTickCount64()); }
+
+void WindowsPlatform::Sleep(int milliseconds) {
+  if (milliseconds <= 0) return;
+  // An interrupt ends the wait early; the caller looks at it.
+  HANDLE wake = windows::WakeEvent();
+  if (wake == nullptr) {
+    ::Sleep(static_cast<DWORD>(milliseconds));
+    return;
+  }
+  WaitForSingleObject(wake, static_cast<DWORD>(milliseconds));
+}
+
+size_t WindowsPlatform::ProgramPath(char* buf, size_t cap) {
+  if (cap == 0) return 0;
+  // Asked in wide characters and given in the code page of the file
+  // calls, so that the control file's name is the program directory's.
+  constexpr DWORD kRoom = 4096;
+  wchar_t w[kRoom];
+  DWORD wn = GetModuleFileNameW(nullptr, w, kRoom);
+  if (wn == 0 || wn >= kRoom) return 0;
+  char path[kRoom * 2];
+  size_t n = windows::ToFileCodePage(w, wn, path, sizeof path);
+  if (n > cap) n = cap;
+  for (size_t i = 0; i < n; ++i) buf[i] = path[i];
+  return n;
+}
+
+void WindowsPlatform::Exit(int code) {
+  ResetConsoleColour();
+  ExitProcess(static_cast<UINT>(code));
+}
+
+}  // namespace talvero

@@ -1,0 +1,351 @@
+// Files by DOS-style name on Windows. Every open shares reading, writing
+// and deleting with other programs (deny none), so the BBS and the mailer
+// may keep their files open and write to them.
+#include <cstring>
+
+#include "platform/dos_error.h"
+#include "platform/windows/dos_error.h"
+#include "platform/windows/internal.h"
+#include "platform/windows/windows_platform.h"
+
+namespace talvero {
+
+namespace windows {
+
+namespace {
+
+HANDLE open_files[kMaxOpenFiles];
+bool table_ready = false;
+
+void ReadyTable() {
+  if (table_ready) return;
+  for (HANDLE& h : open_files) h = INVALID_HANDLE_VALUE;
+  table_ready = true;
+}
+
+bool IsDirectory(const char* path, size_t n) {
+  char dir[kWindowsNameMax + 2];
+  if (n == 0) return true;  // the current directory
+  std::memcpy(dir, path, n);
+  dir[n] = '\0';
+  DWORD a = GetFileAttributesA(dir);
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+}  // namespace
+
+DosError AddFile(HANDLE h, FileHandle* out) {
+  ReadyTable();
+  for (int i = 0; i < kMaxOpenFiles; ++i) {
+    if (open_files[i] == INVALID_HANDLE_VALUE) {
+      open_files[i] = h;
+      *out = i;
+      return kNoError;
+    }
+  }
+  CloseHandle(h);
+  *out = kNoFile;
+  return kErrTooManyOpenFiles;
+}
+
+HANDLE FileOf(FileHandle f) {
+  ReadyTable();
+  if (f < 0 || f >= kMaxOpenFiles) return INVALID_HANDLE_VALUE;
+  return open_files[f];
+}
+
+HANDLE RemoveFile(FileHandle f) {
+  HANDLE h = FileOf(f);
+  if (h != INVALID_HANDLE_VALUE) open_files[f] = INVALID_HANDLE_VALUE;
+  return h;
+}
+
+DosError PrepareName(const ShortString& name, Name* out) {
+  out->Length = TranslateWindowsName(name, out->Path);
+  if (out->Length == 0) return kErrFileNotFound;
+  switch (FindRefusedByte(out->Path, out->Length)) {
+    case RefusedByte::kNone:
+      return kNoError;
+    case RefusedByte::kInLastComponent: {
+      size_t dir = DirectoryPartLength(out->Path, out->Length);
+      return IsDirectory(out->Path, dir) ? kErrFileNotFound : kErrPathNotFound;
+    }
+    case RefusedByte::kInDirectory:
+      break;
+  }
+  return kErrPathNotFound;
+}
+
+DosError NameError(DWORD code, const Name& name) {
+  (void)name;
+  return DosErrorFromWindows(code);
+}
+
+DosError LastNameError(const Name& name) { return NameError(GetLastError(), name); }
+
+DosError LastError() { return DosErrorFromWindows(GetLastError()); }
+
+LocalDate LocalDateOf(const FILETIME& t) {
+  LocalDate date;
+  SYSTEMTIME utc;
+  SYSTEMTIME local;
+  if (!FileTimeToSystemTime(&t, &utc) || !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) {
+    return date;
+  }
+  date.Year = local.wYear;
+  date.Month = local.wMonth;
+  date.Day = local.wDay;
+  return date;
+}
+
+size_t ToFileCodePage(const wchar_t* w, size_t wn, char* out, size_t cap) {
+  if (wn == 0) return 0;
+  UINT cp = AreFileApisANSI() ? CP_ACP : CP_OEMCP;
+  int got = WideCharToMultiByte(cp, 0, w, static_cast<int>(wn), out, static_cast<int>(cap), nullptr,
+                                nullptr);
+  return got <= 0 ? 0 : static_cast<size_t>(got);
+}
+
+}  // namespace windows
+
+using windows::kShareAll;
+using windows::LastError;
+using windows::LastNameError;
+using windows::Name;
+using windows::PrepareName;
+
+namespace {
+
+constexpr int32_t kLargestSize = 2147483647;
+
+enum class OpenKind { kAnyButDirectory, kRegularOnly };
+
+// Opens the file of a DOS-style name. A directory is not a file (Windows
+// refuses to open it as one, error 5); kRegularOnly also turns away devices
+// and pipes, which would hold up the run or feed it without end.
+DosError OpenName(const ShortString& name, DWORD access, DWORD disposition, FileHandle* out,
+                  OpenKind kind = OpenKind::kAnyButDirectory) {
+  *out = kNoFile;
+  Name n;
+  if (DosError e = PrepareName(name, &n)) return e;
+  HANDLE h =
+      CreateFileA(n.Path, access, kShareAll, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return LastNameError(n);
+  if (kind == OpenKind::kRegularOnly && GetFileType(h) != FILE_TYPE_DISK) {
+    CloseHandle(h);
+    return kErrAccessDenied;
+  }
+  return windows::AddFile(h, out);
+}
+
+// The access of a DOS open mode (its low three bits: 0 read, 1 write,
+// 2 read and write); the sharing bits need nothing, every open is deny none.
+DWORD AccessOf(uint8_t open_mode) {
+  switch (open_mode & 0x07) {
+    case 1:
+      return GENERIC_WRITE;
+    case 2:
+      return GENERIC_READ | GENERIC_WRITE;
+    default:
+      return GENERIC_READ;
+  }
+}
+
+}  // namespace
+
+WindowsPlatform::WindowsPlatform() { SetFileApisToOEM(); }
+
+WindowsPlatform::~WindowsPlatform() {
+  for (int i = 0; i < lock_count_; ++i) CloseHandle(static_cast<HANDLE>(locks_[i].File));
+}
+
+DosError WindowsPlatform::OpenExisting(const ShortString& name, uint8_t open_mode,
+                                       FileHandle* out) {
+  return OpenName(name, AccessOf(open_mode), OPEN_EXISTING, out, OpenKind::kRegularOnly);
+}
+
+DosError WindowsPlatform::OpenText(const ShortString& name, FileHandle* out) {
+  return OpenName(name, GENERIC_READ, OPEN_EXISTING, out);
+}
+
+DosError WindowsPlatform::Create(const ShortString& name, FileHandle* out) {
+  // An existing file is truncated in place, as a DOS create does: it keeps
+  // its spelling and its attributes, and a read-only file fails.
+  if (DosError e = OpenName(name, GENERIC_WRITE, OPEN_ALWAYS, out)) return e;
+  HANDLE h = windows::FileOf(*out);
+  if (!SetEndOfFile(h)) {
+    DosError e = LastError();
+    CloseHandle(windows::RemoveFile(*out));
+    *out = kNoFile;
+    return e;
+  }
+  return kNoError;
+}
+
+namespace {
+
+// Reads until n bytes are in or the file ends, from the file's position or,
+// with `at` not negative, from that offset (which moves the file pointer).
+DosError ReadFully(HANDLE h, int64_t at, void* buf, size_t n, size_t* got) {
+  char* into = static_cast<char*>(buf);
+  size_t done = 0;
+  while (done < n) {
+    size_t want = n - done;
+    DWORD chunk = want > 0x40000000 ? 0x40000000 : static_cast<DWORD>(want);
+    OVERLAPPED where = {};
+    if (at >= 0) {
+      const uint64_t from = static_cast<uint64_t>(at) + done;
+      where.Offset = static_cast<DWORD>(from & 0xFFFFFFFFu);
+      where.OffsetHigh = static_cast<DWORD>(from >> 32);
+    }
+    DWORD r = 0;
+    if (!ReadFile(h, into + done, chunk, &r, at >= 0 ? &where : nullptr)) {
+      DWORD code = GetLastError();
+      if (code == ERROR_HANDLE_EOF || code == ERROR_BROKEN_PIPE) break;
+      *got = done;
+      return DosErrorFromWindows(code);
+    }
+    if (r == 0) break;
+    done += r;
+  }
+  *got = done;
+  return kNoError;
+}
+
+}  // namespace
+
+DosError WindowsPlatform::Read(FileHandle f, void* buf, size_t n, size_t* got) {
+  *got = 0;
+  HANDLE h = windows::FileOf(f);
+  if (h == INVALID_HANDLE_VALUE) return kErrGeneralFailure;
+  return ReadFully(h, -1, buf, n, got);
+}
+
+DosError WindowsPlatform::Write(FileHandle f, const void* buf, size_t n, size_t* put) {
+  *put = 0;
+  HANDLE h = windows::FileOf(f);
+  if (h == INVALID_HANDLE_VALUE) return kErrGeneralFailure;
+  const char* from = static_cast<const char*>(buf);
+  size_t done = 0;
+  while (done < n) {
+    size_t want = n - done;
+    DWORD chunk = want > 0x40000000 ? 0x40000000 : static_cast<DWORD>(want);
+    DWORD w = 0;
+    if (!WriteFile(h, from + done, chunk, &w, nullptr)) {
+      done += w;
+      *put = done;
+      return LastError();
+    }
+    if (w == 0) {
+      *put = done;
+      return kErrDiskFull;
+    }
+    done += w;
+  }
+  *put = done;
+  return kNoError;
+}
+
+DosError WindowsPlatform::Close(FileHandle f) {
+  HANDLE h = windows::RemoveFile(f);
+  if (h == INVALID_HANDLE_VALUE) return kErrGeneralFailure;
+  if (!CloseHandle(h)) return LastError();
+  return kNoError;
+}
+
+DosError WindowsPlatform::FindEntry(const ShortString& name, int32_t* size) {
+  *size = 0;
+  Name n;
+  if (DosError e = PrepareName(name, &n)) return e;
+  WIN32_FILE_ATTRIBUTE_DATA a;
+  if (!GetFileAttributesExA(n.Path, GetFileExInfoStandard, &a)) return LastNameError(n);
+  DWORD attributes = a.dwFileAttributes;
+  ULONGLONG bytes = (static_cast<ULONGLONG>(a.nFileSizeHigh) << 32) | a.nFileSizeLow;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    // A link counts with what it leads to; a link that leads nowhere is
+    // still an entry, so that it can be erased.
+    HANDLE h = CreateFileA(n.Path, 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                           nullptr);
+    if (h == INVALID_HANDLE_VALUE) return kNoError;
+    BY_HANDLE_FILE_INFORMATION info;
+    bool known = GetFileInformationByHandle(h, &info) != 0;
+    CloseHandle(h);
+    if (!known) return kNoError;
+    attributes = info.dwFileAttributes;
+    bytes = (static_cast<ULONGLONG>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    *size =
+        bytes > static_cast<ULONGLONG>(kLargestSize) ? kLargestSize : static_cast<int32_t>(bytes);
+  }
+  return kNoError;
+}
+
+DosError WindowsPlatform::ClearAttributes(const ShortString& name) {
+  Name n;
+  if (DosError e = PrepareName(name, &n)) return e;
+  DWORD a = GetFileAttributesA(n.Path);
+  if (a == INVALID_FILE_ATTRIBUTES) return LastNameError(n);
+  // A link is erased as it is: its target's attributes stay as they are.
+  if ((a & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return kNoError;
+  // A directory is never erased, so its attributes are left alone.
+  if ((a & FILE_ATTRIBUTE_DIRECTORY) != 0) return kErrAccessDenied;
+  constexpr DWORD kDosAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                   FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+  if ((a & kDosAttributes) == 0) return kNoError;
+  // FILE_ATTRIBUTE_NORMAL stands only alone.
+  DWORD kept =
+      a & (FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_TEMPORARY);
+  if (!SetFileAttributesA(n.Path, kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL)) {
+    return LastNameError(n);
+  }
+  return kNoError;
+}
+
+DosError WindowsPlatform::Erase(const ShortString& name) {
+  Name n;
+  if (DosError e = PrepareName(name, &n)) return e;
+  // DeleteFile never removes a directory (error 5).
+  if (!DeleteFileA(n.Path)) return LastNameError(n);
+  return kNoError;
+}
+
+DosError WindowsPlatform::Rename(const ShortString& from, const ShortString& to) {
+  Name source;
+  if (DosError e = PrepareName(from, &source)) return e;
+  if (GetFileAttributesA(source.Path) == INVALID_FILE_ATTRIBUTES) return LastNameError(source);
+  Name target;
+  if (DosError e = PrepareName(to, &target)) return e;
+  // Without MOVEFILE_REPLACE_EXISTING an existing name fails (error 5).
+  if (!MoveFileExA(source.Path, target.Path, 0)) return LastNameError(target);
+  return kNoError;
+}
+
+DosError WindowsPlatform::SizeOfOpen(FileHandle f, int64_t* size) {
+  *size = 0;
+  HANDLE h = windows::FileOf(f);
+  if (h == INVALID_HANDLE_VALUE) return kErrGeneralFailure;
+  LARGE_INTEGER n;
+  if (!GetFileSizeEx(h, &n)) return DosErrorFromWindows(GetLastError());
+  *size = static_cast<int64_t>(n.QuadPart);
+  return kNoError;
+}
+
+DosError WindowsPlatform::ReadAt(FileHandle f, int64_t offset, void* buf, size_t n, size_t* got) {
+  *got = 0;
+  HANDLE h = windows::FileOf(f);
+  if (h == INVALID_HANDLE_VALUE || offset < 0) return kErrGeneralFailure;
+  // A read at an offset moves the file pointer of a handle opened for
+  // synchronous use: it is put back afterwards, for Read.
+  LARGE_INTEGER zero;
+  zero.QuadPart = 0;
+  LARGE_INTEGER was;
+  if (!SetFilePointerEx(h, zero, &was, FILE_CURRENT)) return DosErrorFromWindows(GetLastError());
+  DosError error = ReadFully(h, offset, buf, n, got);
+  if (!SetFilePointerEx(h, was, nullptr, FILE_BEGIN) && !error) {
+    error = DosErrorFromWindows(GetLastError());
+  }
+  return error;
+}
+
+}  // namespace talvero

@@ -1,0 +1,63 @@
+// WindowsPlatform::FullName and CanCreateIn: names as the file system sees
+// them, for talvero --check.
+#include "platform/dos_error.h"
+#include "platform/windows/internal.h"
+#include "platform/windows/windows_platform.h"
+
+namespace talvero {
+
+size_t WindowsPlatform::FullName(const ShortString& name, char* buf, size_t cap) {
+  windows::Name n;
+  if (name.empty()) {
+    n.Path[0] = '.';
+    n.Path[1] = '\0';
+    n.Length = 1;
+  } else if (windows::PrepareName(name, &n) != kNoError) {
+    return 0;
+  }
+  char full[MAX_PATH];
+  DWORD got = GetFullPathNameA(n.Path, sizeof full, full, nullptr);
+  if (got == 0 || got >= sizeof full) return 0;
+  size_t length = got < cap ? got : cap;
+  for (size_t i = 0; i < length; ++i) buf[i] = full[i];
+  return length;
+}
+
+// A directory in which a file can be made: tried with a file that the
+// system deletes as soon as it is closed.
+DosError WindowsPlatform::CanCreateIn(const ShortString& directory) {
+  windows::Name n;
+  if (directory.empty()) {
+    n.Path[0] = '.';
+    n.Path[1] = '\0';
+    n.Length = 1;
+  } else if (DosError e = windows::PrepareName(directory, &n)) {
+    return e;
+  }
+  DWORD attributes = GetFileAttributesA(n.Path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    DosError e = windows::LastNameError(n);
+    return e == kErrFileNotFound ? kErrPathNotFound : e;
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return kErrPathNotFound;
+  char probe[MAX_PATH];
+  size_t at = 0;
+  for (; at < n.Length && at + 20 < sizeof probe; ++at) probe[at] = n.Path[at];
+  if (at > 0 && probe[at - 1] != '\\' && probe[at - 1] != '/' && probe[at - 1] != ':') {
+    probe[at++] = '\\';
+  }
+  const char kProbeName[] = "TALVERO.$$$";
+  for (size_t i = 0; i < sizeof kProbeName; ++i) probe[at + i] = kProbeName[i];
+  HANDLE h = CreateFileA(probe, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    DWORD code = GetLastError();
+    // Another run's probe of the same moment: the directory is writable.
+    if (code == ERROR_FILE_EXISTS) return kNoError;
+    return windows::LastError();
+  }
+  CloseHandle(h);
+  return kNoError;
+}
+
+}  // namespace talvero
