@@ -69,6 +69,7 @@ set(TALVERO_SOURCES_SOURCES
   src/sources/binkd_log_reader.cc
   src/sources/binkd_log_scan.cc
   src/sources/binkd_sessions.cc
+  src/sources/call_decision.cc
   src/sources/call_sources.cc
   src/sources/last_call_record.cc
   src/sources/mailer_history_record.cc)
@@ -106,6 +107,7 @@ set(TALVERO_UNIT_TESTS
   src/calls/call_table_test.cc
   src/calls/clock_time_test.cc
   src/calls/hidden_callers_test.cc
+  src/config/control_check_test.cc
   src/config/control_file_test.cc
   src/fileutil/file_utils_test.cc
   src/platform/buffered_reader_test.cc
@@ -122,6 +124,7 @@ set(TALVERO_UNIT_TESTS
   src/screens/web_pages_test.cc
   src/screens/welcome_screen_test.cc
   src/sources/binkd_log_test.cc
+  src/sources/call_decision_test.cc
   src/sources/call_sources_test.cc
   src/sources/last_call_record_test.cc
   src/sources/mailer_history_record_test.cc

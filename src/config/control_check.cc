@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "sources/binkd_log_reader.h"
+#include "sources/call_decision.h"
 #include "sources/last_call_record.h"
 #include "sources/mailer_history_record.h"
 #include "text/text_tools.h"
@@ -138,13 +139,11 @@ class BinkdOutcomes final : public BinkdSessionSink {
   // the name's place, and are counted apart.
   explicit BinkdOutcomes(long* hidden) : hidden_(hidden) {}
   void Session(const BinkdSession& session, BinkdOutcome outcome) override {
-    if (outcome == BinkdOutcome::kCounts) {
-      const int hidden_by = HiddenIndexOfBinkd(session);
-      if (hidden_by >= 0) {
-        ++hidden_[hidden_by];
-        ++hidden_count_;
-        return;
-      }
+    const CallDecision decision = DecideBinkdSession(session, outcome);
+    if (decision.Fate == CallFate::kHidden) {
+      ++hidden_[decision.HiddenBy];
+      ++hidden_count_;
+      return;
     }
     ++counts_[static_cast<int>(outcome)];
   }
@@ -420,26 +419,28 @@ void Checker::CheckCallFile(int number, const char* keyword, const ControlLine& 
     BufferedReader in(f);
     for (uint32_t i = 0; i < records && !in.AtEnd(TALVERO_HERE); ++i) {
       const uint8_t* bytes = in.NextRecord(record_size, TALVERO_HERE);
-      bool taken;
-      int hidden_by;
+      CallDecision decision;
       if (bbs) {
-        LastCallRecord r = DecodeLastCallRecord(bytes);
+        const LastCallRecord r = DecodeLastCallRecord(bytes);
         damaged += r.Damaged;
-        taken = JudgeLastCall(r) == LastCallVerdict::kTaken;
-        hidden_by = HiddenIndexOfLastCall(r);
+        decision = DecideLastCall(r);
       } else {
-        MailerHistoryRecord r = DecodeMailerHistoryRecord(bytes);
-        damaged += r.Damaged;
-        taken = MailerRecordIsToday(bytes, today_) &&
-                JudgeMailerRecord(r, today_) == MailerVerdict::kTaken;
-        hidden_by = HiddenIndexOfMailer(r);
+        // Every record is decoded for its damage; the decision decodes
+        // today's once more, as a run does.
+        damaged += DecodeMailerHistoryRecord(bytes).Damaged;
+        MailerHistoryRecord today;
+        decision = DecideMailerCall(bytes, today_, &today);
       }
-      if (!taken) continue;
-      if (hidden_by >= 0) {
-        ++hidden_[hidden_by];
-        ++hidden;
-      } else {
-        ++counted;
+      switch (decision.Fate) {
+        case CallFate::kTaken:
+          ++counted;
+          break;
+        case CallFate::kHidden:
+          ++hidden_[decision.HiddenBy];
+          ++hidden;
+          break;
+        case CallFate::kNotTaken:
+          break;
       }
     }
   }

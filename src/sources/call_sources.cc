@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "sources/binkd_log_reader.h"
+#include "sources/call_decision.h"
 #include "sources/last_call_record.h"
 #include "sources/mailer_history_record.h"
 #include "text/added_lines.h"
@@ -73,9 +74,8 @@ class BinkdEntries final : public BinkdSessionSink {
   // The one place where a session becomes an entry: its SYS and ZYZ names
   // are at hand here.
   void Session(const BinkdSession& session, BinkdOutcome outcome) override {
-    if (outcome != BinkdOutcome::kCounts) return;
     // A hidden caller's session takes no place in the table and no count.
-    if (HiddenIndexOfBinkd(session) >= 0) return;
+    if (DecideBinkdSession(session, outcome).Fate != CallFate::kTaken) return;
     CallEntry* entry = AddCall();
     if (entry == nullptr) {
       left_out_->Add();
@@ -111,9 +111,8 @@ void ReadLastCalls(const ShortString& path) {
     while (!in.AtEnd(TALVERO_HERE)) {
       LastCallRecord record =
           DecodeLastCallRecord(in.NextRecord(kLastCallRecordSize, TALVERO_HERE));
-      if (JudgeLastCall(record) != LastCallVerdict::kTaken) continue;
       // A hidden caller's call takes no place in the table and no count.
-      if (HiddenIndexOfLastCall(record) >= 0) continue;
+      if (DecideLastCall(record).Fate != CallFate::kTaken) continue;
       CallEntry* entry = AddCall();
       if (entry == nullptr) {
         // The file is still read to its end, so that a damaged end is
@@ -137,17 +136,13 @@ void ReadMailerHistory(int16_t line, const ShortString& path) {
   {
     BufferedReader in(f);
     size_t count = 0;
+    MailerHistoryRecord record;  // today's record, as the decision decoded it
     // The records come a bufferful at a time and are looked at where the
     // read put them, while they are still in the processor's cache.
     while (const uint8_t* bytes = in.NextRecords(kMailerHistoryRecordSize, &count, TALVERO_HERE)) {
       for (const uint8_t* end = bytes + count * kMailerHistoryRecordSize; bytes != end;
            bytes += kMailerHistoryRecordSize) {
-        // Most of a long history is other days: those are turned away from
-        // the record's bytes before anything is decoded.
-        if (!MailerRecordIsToday(bytes, TodayDay)) continue;
-        MailerHistoryRecord record = DecodeMailerHistoryRecord(bytes);
-        if (JudgeMailerRecord(record, TodayDay) != MailerVerdict::kTaken) continue;
-        if (HiddenIndexOfMailer(record) >= 0) continue;
+        if (DecideMailerCall(bytes, TodayDay, &record).Fate != CallFate::kTaken) continue;
         CallEntry* entry = AddCall();
         if (entry == nullptr) {
           left_out.Add();
