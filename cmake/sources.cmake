@@ -59,8 +59,11 @@ set(TALVERO_SCREENS_SOURCES
   src/screens/call_row.cc
   src/screens/day_rollover.cc
   src/screens/html_page.cc
+  src/screens/screen_decoder.cc
   src/screens/screen_files.cc
+  src/screens/screen_html.cc
   src/screens/screen_lines.cc
+  src/screens/screen_title.cc
   src/screens/todays_screen.cc
   src/screens/web_pages.cc
   src/screens/welcome_screen.cc)
@@ -120,6 +123,9 @@ set(TALVERO_UNIT_TESTS
   src/screens/call_row_test.cc
   src/screens/day_rollover_test.cc
   src/screens/html_page_test.cc
+  src/screens/screen_decoder_test.cc
+  src/screens/screen_html_test.cc
+  src/screens/screen_title_test.cc
   src/screens/todays_screen_test.cc
   src/screens/web_pages_test.cc
   src/screens/welcome_screen_test.cc

@@ -6,9 +6,8 @@
 
 #include "text/short_string.h"
 
-// The display codes the BBS acts on when it shows a screen file. A colour
-// code is ^K, "[" and a PC text attribute in two hexadecimal digits; the
-// text after it is in that colour. They are literals, so that they join the
+// The display codes the BBS acts on when it shows a screen file (the format
+// is told in screen_decoder.h). They are literals, so that they join the
 // literals beside them: " " SCREEN_LIGHT_CYAN "Calls todays at ".
 #define SCREEN_BLUE "\x0B[01"
 #define SCREEN_LIGHT_BLUE "\x0B[09"

@@ -9,6 +9,8 @@
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "screens/html_page.h"
+#include "screens/screen_html.h"
+#include "screens/screen_title.h"
 
 namespace talvero {
 

@@ -15,6 +15,8 @@
 
 #include "app/run.h"
 #include "screens/html_page.h"
+#include "screens/screen_html.h"
+#include "screens/screen_title.h"
 #include "testing/record_fixtures.h"
 #include "testing/temp_dir.h"
 #include "testing/test_platform.h"

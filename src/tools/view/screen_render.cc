@@ -1,5 +1,6 @@
 #include "tools/view/screen_render.h"
 
+#include "screens/screen_title.h"
 #include "tools/common/tool_cli.h"
 #include "tools/common/visible_text.h"
 

@@ -1,16 +1,11 @@
 // Renders a screen file (TODAYS.ASC, WELCOME1.ASC, YSTERDAY.ASC) as the BBS
 // shows it to a caller, for a Linux terminal, as plain text, or as HTML.
-//
-// A screen file is code page 437 with the BBS's control codes: ^K[XX (0x0B,
-// "[", two upper-case hexadecimal digits) sets the PC text attribute XX
-// (first digit background, second foreground), ^A (0x01) waits until the
-// caller presses Enter, ^L (0x0C) clears the screen; lines end in CR LF.
-// Every other control byte, and a ^K that does not start a colour code, is
-// shown visibly in caret notation (^X); none ever reaches the output raw.
+// The file's format is told in screens/screen_decoder.h; no control byte
+// ever reaches the output raw.
 //
 // The renderer is fed the file in pieces of any size; the program's screen
-// decoder (screens/html_page.h) reads the codes, one cut between two pieces
-// too, so a file of any length streams through.
+// decoder reads the codes, one cut between two pieces too, so a file of any
+// length streams through.
 #ifndef TALVERO_TOOLS_VIEW_SCREEN_RENDER_H_
 #define TALVERO_TOOLS_VIEW_SCREEN_RENDER_H_
 
@@ -20,6 +15,8 @@
 #include <vector>
 
 #include "screens/html_page.h"
+#include "screens/screen_decoder.h"
+#include "screens/screen_html.h"
 
 namespace talvero::view {
 
@@ -37,7 +34,7 @@ enum class RenderStyle {
   kAnsi,   // ANSI SGR colours, ^L clears the screen, ^A pauses
   kPlain,  // the text alone: no escape sequences, no pauses
   kHtml,   // the body of one file for the HTML page (see HtmlPageStart),
-           // by the program's own page renderer (screens/html_page.h)
+           // by the program's own renderer (screens/screen_html.h)
 };
 
 class ScreenRenderer : private ScreenEvents {
