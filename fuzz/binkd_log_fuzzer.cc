@@ -19,6 +19,7 @@
 #include "calls/call_table.h"
 #include "calls/today.h"
 #include "fuzz_platform.h"
+#include "platform/files.h"
 #include "record_model.h"
 #include "sources/binkd_log_reader.h"
 #include "sources/binkd_sessions.h"
@@ -183,11 +184,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   FuzzPlatform sys;
   sys.PutFile(path, log);
-  FileHandle f = kNoFile;
-  FUZZ_CHECK(Sys().OpenExisting(ShortString(path.c_str()), 0x40, &f) == kNoError, "open");
+  OpenFile f{kNoFile, ShortString(path.c_str())};
+  FUZZ_CHECK(Sys().OpenExisting(f.Name, 0x40, &f.Handle) == kNoError, "open");
   Recorder recorder;
   (void)ReadTodaysSessions(f, static_cast<uint8_t>(day), static_cast<uint8_t>(month), &recorder);
-  FUZZ_CHECK(Sys().Close(f) == kNoError, "close");
+  FUZZ_CHECK(Sys().Close(f.Handle) == kNoError, "close");
   FUZZ_CHECK(
       recorder.told.size() == model.size(),
       std::to_string(recorder.told.size()) + " sessions, model " + std::to_string(model.size()));

@@ -107,7 +107,7 @@ class Checker {
   }
   void CheckLine(int number, const ShortString& line);
   void CheckLineNumber(int number, const char* keyword, const ControlLine& c);
-  FileHandle OpenCallFile(int number, const char* keyword, const ShortString& path);
+  OpenFile OpenCallFile(int number, const char* keyword, const ShortString& path);
   void CheckCallFile(int number, const char* keyword, const ControlLine& c);
   void CheckBinkdLog(int number, const ControlLine& c);
   void CheckWrittenDirectory(int number, const char* keyword, const ShortString& dir,
@@ -194,8 +194,8 @@ void Checker::ReadAgain(const ShortString& name, Each each) {
     each(&text);
     return;
   }
-  FileHandle f = kNoFile;
-  if (Sys().OpenText(name, &f)) return;
+  OpenFile f{kNoFile, name};
+  if (Sys().OpenText(name, &f.Handle)) return;
   {
     ControlText text(f);
     each(&text);
@@ -242,8 +242,8 @@ int Checker::Run() {
         .End();
   }
 
-  FileHandle f = kNoFile;
-  if (DosError error = Sys().OpenText(name, &f)) {
+  OpenFile f{kNoFile, name};
+  if (DosError error = Sys().OpenText(name, &f.Handle)) {
     Problem(0).Text("cannot open ").Bytes(name).Text(": ").Bytes(ErrorReason(error));
     if (error == kErrFileNotFound || error == kErrPathNotFound) {
       switch (AdviseOnMissingControlFile(dir, full_length)) {
@@ -376,9 +376,9 @@ void Checker::CheckLineNumber(int number, const char* keyword, const ControlLine
 }
 
 // A call file of any kind, opened as a run opens it: a name the file
-// system gets only in part, and one that cannot be opened (kNoFile), are
+// system gets only in part, and one that cannot be opened (Handle kNoFile), are
 // reported.
-FileHandle Checker::OpenCallFile(int number, const char* keyword, const ShortString& path) {
+OpenFile Checker::OpenCallFile(int number, const char* keyword, const ShortString& path) {
   if (path.length() > kDosNameMax) {
     Problem(number)
         .Text("the name is ")
@@ -386,8 +386,8 @@ FileHandle Checker::OpenCallFile(int number, const char* keyword, const ShortStr
         .Text(" bytes long: the file system is given only its first 79")
         .End();
   }
-  FileHandle f = kNoFile;
-  if (DosError error = Sys().OpenExisting(path, kOpenReadOnly, &f)) {
+  OpenFile f{kNoFile, path};
+  if (DosError error = Sys().OpenExisting(path, kOpenReadOnly, &f.Handle)) {
     Problem(number)
         .Text(keyword)
         .Text(" cannot open \"")
@@ -396,7 +396,7 @@ FileHandle Checker::OpenCallFile(int number, const char* keyword, const ShortStr
         .Bytes(ErrorReason(error))
         .Text("; a run reports it and reads on")
         .End();
-    return kNoFile;
+    return OpenFile();
   }
   return f;
 }
@@ -405,8 +405,8 @@ void Checker::CheckCallFile(int number, const char* keyword, const ControlLine& 
   const bool bbs = c.Kind == ControlKeyword::kLastCall;
   const size_t record_size = bbs ? kLastCallRecordSize : kMailerHistoryRecordSize;
   const ShortString& path = c.Argument;
-  const FileHandle f = OpenCallFile(number, keyword, path);
-  if (f == kNoFile) return;
+  const OpenFile f = OpenCallFile(number, keyword, path);
+  if (f.Handle == kNoFile) return;
   int32_t size = 0;
   // The file was just opened; should the search still fail, the size stays
   // 0 and no records are counted.
@@ -482,8 +482,8 @@ void Checker::CheckCallFile(int number, const char* keyword, const ControlLine& 
 
 void Checker::CheckBinkdLog(int number, const ControlLine& c) {
   const ShortString& path = c.Argument;
-  const FileHandle f = OpenCallFile(number, "BINKD", path);
-  if (f == kNoFile) return;
+  const OpenFile f = OpenCallFile(number, "BINKD", path);
+  if (f.Handle == kNoFile) return;
   BinkdOutcomes outcomes(hidden_);
   const BinkdLogSpan span = ReadTodaysSessions(f, static_cast<uint8_t>(today_date_.Day),
                                                static_cast<uint8_t>(today_date_.Month), &outcomes);

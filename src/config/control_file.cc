@@ -113,10 +113,10 @@ void ExplainMissingControlFile(DosError error, const BoundedString<kProgramDirec
 
 // Opens the control file, or tells why it cannot be opened and ends the run
 // with exit code 0.
-FileHandle OpenControlFile(const BoundedString<kProgramDirectoryMax>& dir, size_t full_length,
-                           const ShortString& name) {
-  FileHandle f = kNoFile;
-  if (DosError error = Sys().OpenText(name, &f)) {
+OpenFile OpenControlFile(const BoundedString<kProgramDirectoryMax>& dir, size_t full_length,
+                         const ShortString& name) {
+  OpenFile f{kNoFile, name};
+  if (DosError error = Sys().OpenText(name, &f.Handle)) {
     ConsoleLine(ErrorLine("opening " + name + " file"));
     ExplainMissingControlFile(error, dir, full_length, name);
     Sys().Exit(0);
@@ -146,7 +146,7 @@ void ActOnText(ControlText* text) {
 
 }  // namespace
 
-ControlCopy TakeHiddenCallers(FileHandle f) {
+ControlCopy TakeHiddenCallers(const OpenFile& f) {
   ControlCopy copy;
   {
     ControlText text(f);
@@ -182,7 +182,7 @@ void ReadControlFile() {
     ControlText text(copy.Bytes, copy.Length);
     ActOnText(&text);
   } else {
-    FileHandle f = OpenControlFile(dir, full_length, name);
+    const OpenFile f = OpenControlFile(dir, full_length, name);
     {
       ControlText text(f);
       ActOnText(&text);

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "config/control_text.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "text/short_string.h"
 
@@ -30,7 +31,7 @@ struct ControlCopy {
 // any line acts (a HIDE line below a LASTCALL line hides that file's calls
 // as well), keeping a copy of the text, which a pipe gives only once; then
 // closes it.
-[[nodiscard]] ControlCopy TakeHiddenCallers(FileHandle f);
+[[nodiscard]] ControlCopy TakeHiddenCallers(const OpenFile& f);
 
 // Reads the control file. When it cannot be opened, writes the error line
 // and a line that tells where it was looked for, and ends the run with exit

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "platform/buffered_reader.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "text/short_string.h"
 
@@ -57,9 +58,9 @@ constexpr size_t kControlCopyMax = 64 * 1024;
 // The control file's text, line by line. Reading failures end the run.
 class ControlText {
  public:
-  explicit ControlText(FileHandle f) : in_(f) {}
+  explicit ControlText(const OpenFile& f) : in_(f) {}
   // The text that an earlier reading kept whole (KeepCopy).
-  ControlText(const uint8_t* copy, size_t n) : in_(kNoFile), copy_(copy), copy_end_(n) {}
+  ControlText(const uint8_t* copy, size_t n) : in_(OpenFile()), copy_(copy), copy_end_(n) {}
 
   // Keeps each byte of the text, up to its end or its Ctrl-Z, in copy (room
   // for cap bytes) as it is read.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/dos_error.h"
+#include "platform/fatal.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 
@@ -80,19 +81,22 @@ DuplicateResult DuplicateFile(const ShortString& source, const ShortString& dest
   // the file system takes them for the same file.
   if (source == dest) return DuplicateResult::kSameName;
 
-  FileHandle from = kNoFile;
-  if (Sys().OpenExisting(source, FileMode, &from)) return DuplicateResult::kSourceNotOpened;
-  FileHandle to = kNoFile;
-  if (Sys().Create(dest, &to)) {
+  OpenFile from{kNoFile, source};
+  if (Sys().OpenExisting(source, FileMode, &from.Handle)) return DuplicateResult::kSourceNotOpened;
+  OpenFile to{kNoFile, dest};
+  if (Sys().Create(dest, &to.Handle)) {
     CloseOrDie(from, TALVERO_HERE);
     return DuplicateResult::kDestNotCreated;
   }
 
-  const CopyOutcome copied = CopyBlocks(from, to);
+  const CopyOutcome copied = CopyBlocks(from.Handle, to.Handle);
   // A full disk is the one write failure that is a result here, not the
   // end of the run: the shortened copy stays and the caller goes on.
   const bool last_write_whole = !(copied.InWrite && copied.Error == kErrDiskFull);
-  if (last_write_whole) Check(copied.Error, TALVERO_HERE);
+  if (last_write_whole && copied.Error) {
+    FailWith(copied.Error, copied.InWrite ? "writing" : "reading", copied.InWrite ? dest : source,
+             TALVERO_HERE);
+  }
 
   CloseOrDie(from, TALVERO_HERE);
   CloseOrDie(to, TALVERO_HERE);

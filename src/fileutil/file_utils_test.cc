@@ -251,10 +251,16 @@ TEST(DuplicateFileTest, AnyOtherReadWriteOrCloseFailureEndsTheRun) {
     const char* Kind;
     const char* NamePart;
     DosError Error;
+    const char* Context;  // what the context line names, before the file
+    const char* File;
+    const char* Reason;
   } cases[] = {
-      {"Write", "", kErrGeneralFailure},       {"Write", "", kErrWriteProtected},
-      {"Read", "", kErrGeneralFailure},        {"Read", "", kErrReadPastEnd},
-      {"Close", "TODAYS", kErrGeneralFailure}, {"Close", "YSTERDAY", kErrGeneralFailure},
+      {"Write", "", kErrGeneralFailure, "writing", "YSTERDAY.ASC", "general failure"},
+      {"Write", "", kErrWriteProtected, "writing", "YSTERDAY.ASC", "write-protected"},
+      {"Read", "", kErrGeneralFailure, "reading", "TODAYS.ASC", "general failure"},
+      {"Read", "", kErrReadPastEnd, "reading", "TODAYS.ASC", "file ends inside a record"},
+      {"Close", "TODAYS", kErrGeneralFailure, "closing", "TODAYS.ASC", "general failure"},
+      {"Close", "YSTERDAY", kErrGeneralFailure, "closing", "YSTERDAY.ASC", "general failure"},
   };
   for (const auto& c : cases) {
     TestPlatform sys;
@@ -275,6 +281,10 @@ TEST(DuplicateFileTest, AnyOtherReadWriteOrCloseFailureEndsTheRun) {
     char prefix[32];
     std::snprintf(prefix, sizeof prefix, "Error %03d at 0701:", c.Error.number());
     EXPECT_EQ(sys.standard_output().substr(0, 18), prefix) << what;
+    EXPECT_EQ(sys.context_lines(),
+              std::vector<std::string>{std::string("\xFE ERROR ") + c.Context + " " +
+                                       dir.Join(c.File) + ": " + c.Reason})
+        << what;
   }
 }
 

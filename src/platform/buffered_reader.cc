@@ -8,7 +8,7 @@
 
 namespace talvero {
 
-BufferedReader::BufferedReader(FileHandle f) : file_(f) {
+BufferedReader::BufferedReader(const OpenFile& f) : file_(f) {
   const uintptr_t room_end = reinterpret_cast<uintptr_t>(buf_ + kCarryRoom);
   fill_at_ = kCarryRoom + static_cast<size_t>((kPageSize - room_end % kPageSize) % kPageSize);
 }
@@ -22,8 +22,7 @@ void BufferedReader::Refill(Location at) {
   pos_ = to;
   end_ = to + unread;
   if (eof_) return;
-  size_t got = 0;
-  Check(Sys().Read(file_, buf_ + end_, fill_at_ + kBufferSize - end_, &got), at);
+  const size_t got = ReadOrDie(file_, buf_ + end_, fill_at_ + kBufferSize - end_, at);
   // A read that delivers nothing is the end of the file; once met, the
   // file is not read again.
   if (got == 0) eof_ = true;
@@ -36,13 +35,13 @@ bool BufferedReader::AtEndOfBuffer(Location at) {
 }
 
 uint8_t BufferedReader::NextByte(Location at) {
-  if (AtEnd(at)) FailWith(kErrReadPastEnd, "reading", OpenFileName(file_), at);
+  if (AtEnd(at)) FailWith(kErrReadPastEnd, "reading", file_.Name, at);
   return buf_[pos_++];
 }
 
 const uint8_t* BufferedReader::NextRecordAcrossRefill(size_t size, Location at) {
   while (end_ - pos_ < size && !eof_) Refill(at);
-  if (end_ - pos_ < size) FailWith(kErrReadPastEnd, "reading", OpenFileName(file_), at);
+  if (end_ - pos_ < size) FailWith(kErrReadPastEnd, "reading", file_.Name, at);
   const uint8_t* record = buf_ + pos_;
   pos_ += size;
   return record;
@@ -54,7 +53,7 @@ const uint8_t* BufferedReader::NextRecords(size_t size, size_t* count, Location 
     *count = 0;
     return nullptr;
   }
-  if (end_ - pos_ < size) FailWith(kErrReadPastEnd, "reading", OpenFileName(file_), at);
+  if (end_ - pos_ < size) FailWith(kErrReadPastEnd, "reading", file_.Name, at);
   const uint8_t* first = buf_ + pos_;
   *count = (end_ - pos_) / size;
   pos_ += *count * size;

@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "platform/fatal.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 
 namespace talvero {
 
@@ -23,7 +23,7 @@ class BufferedReader {
  public:
   static constexpr size_t kBufferSize = 128 * 1024;
 
-  explicit BufferedReader(FileHandle f);
+  explicit BufferedReader(const OpenFile& f);
   BufferedReader(const BufferedReader&) = delete;
   BufferedReader& operator=(const BufferedReader&) = delete;
 
@@ -58,7 +58,7 @@ class BufferedReader {
   [[nodiscard]] bool AtEndOfBuffer(Location at);
   const uint8_t* NextRecordAcrossRefill(size_t size, Location at);
 
-  FileHandle file_;
+  OpenFile file_;
   size_t pos_ = 0;
   size_t end_ = 0;
   bool eof_ = false;

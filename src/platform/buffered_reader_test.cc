@@ -39,12 +39,9 @@ std::string Records(size_t count, size_t size) {
 
 class BufferedReaderTest : public ::testing::Test {
  protected:
-  FileHandle Open(const std::string& bytes) {
+  OpenFile Open(const std::string& bytes) {
     PutFile(dir_.Join("f"), bytes);
-    FileHandle f = kNoFile;
-    // Through Sys(), which keeps the name for the failures' context line.
-    EXPECT_EQ(kNoError, Sys().OpenExisting(ShortString(dir_.Join("f").c_str()), 0x40, &f));
-    return f;
+    return OpenExistingOrDie(ShortString(dir_.Join("f").c_str()), 0x40, kAt);
   }
   int Reads() const {
     int n = 0;
@@ -284,8 +281,8 @@ TEST(BufferedReaderChangeTest, AFileChangedWhileReadGivesWhatTheReadsDelivered) 
     } else {
       delivered = original.substr(0, std::max(first_read, c.Size));
     }
-    FileHandle f = kNoFile;
-    ASSERT_EQ(kNoError, sys.OpenExisting(ShortString(path.c_str()), 0x40, &f));
+    OpenFile f{kNoFile, ShortString(path.c_str())};
+    ASSERT_EQ(kNoError, sys.OpenExisting(f.Name, 0x40, &f.Handle));
     {
       BufferedReader reader(f);
       Batches got = ReadBatches(&reader, kRecord);

@@ -1,7 +1,7 @@
 // Writing a file of lines through one buffer: a screen of 800 rows goes out
 // in a few system calls instead of one per line. Every failure ends the run,
-// at the call that found it: a full disk while the buffer is written out is
-// error 101, as for any write.
+// at the call that found it, naming the file: a full disk while the buffer
+// is written out is error 101, as for any write.
 #ifndef TALVERO_PLATFORM_BUFFERED_WRITER_H_
 #define TALVERO_PLATFORM_BUFFERED_WRITER_H_
 
@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "platform/fatal.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "text/short_string.h"
 
 namespace talvero {
@@ -18,7 +18,7 @@ class BufferedWriter {
  public:
   static constexpr size_t kBufferSize = 32 * 1024;
 
-  explicit BufferedWriter(FileHandle f) : file_(f) {}
+  explicit BufferedWriter(const OpenFile& f) : file_(f) {}
   BufferedWriter(const BufferedWriter&) = delete;
   BufferedWriter& operator=(const BufferedWriter&) = delete;
 
@@ -35,7 +35,7 @@ class BufferedWriter {
   void Put(const uint8_t* bytes, size_t n, Location at);
   void Flush(Location at);
 
-  FileHandle file_;
+  OpenFile file_;
   size_t used_ = 0;
   size_t written_ = 0;
   uint8_t buf_[kBufferSize];

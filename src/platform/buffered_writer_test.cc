@@ -16,11 +16,7 @@ constexpr Location kAt{0x0806, 0x0011};
 
 class BufferedWriterTest : public ::testing::Test {
  protected:
-  FileHandle Create() {
-    FileHandle f = kNoFile;
-    EXPECT_EQ(kNoError, sys_.Create(ShortString(path().c_str()), &f));
-    return f;
-  }
+  OpenFile Create() { return CreateOrDie(ShortString(path().c_str()), kAt); }
   std::string path() const { return dir_.Join("out"); }
   int Writes() const {
     int n = 0;
@@ -72,8 +68,7 @@ TEST(BufferedWriterFailureTest, FailuresEndTheRunWithTheirNumber) {
   for (const auto& c : cases) {
     TempDir dir;
     TestPlatform sys;
-    FileHandle f = kNoFile;
-    ASSERT_EQ(kNoError, sys.Create(ShortString(dir.Join("out").c_str()), &f));
+    const OpenFile f = CreateOrDie(ShortString(dir.Join("out").c_str()), kAt);
     sys.FailKind(c.Kind, "", c.Error);
     BufferedWriter out(f);
     int code = -1;

@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "platform/dos_error.h"
-#include "platform/files.h"
 #include "platform/platform.h"
 #include "text/added_lines.h"
 
@@ -12,24 +11,35 @@ namespace talvero {
 
 namespace {
 
-// The context of the last failed file operation, or of SetFailureContext.
-// `Doing` always points at a literal.
-struct FailureContext {
-  const char* Doing = nullptr;
-  ShortString Name;
-};
-
-FailureContext context;
+void (*failure_cleanup)() = nullptr;
 bool writing_context = false;
+
+// The end of every failure: the clean-up, the context line when there is
+// one (`doing` not null), the failure line, the exit.
+[[noreturn]] void EndRun(DosError error, const char* doing, const ShortString& name,
+                         Location where) {
+  // The line is made first: the clean-up may change what `name` refers to.
+  const ShortString context = doing != nullptr ? FailureContextLine(error, doing, name) : "";
+  if (failure_cleanup != nullptr) failure_cleanup();
+  if (doing != nullptr) {
+    // The run ends anyway: a console that fails here changes nothing, so
+    // its result is not looked at.
+    writing_context = true;
+    (void)Sys().ConsoleLine(context.data(), context.length());
+    writing_context = false;
+  }
+  char line[48];  // room for any int
+  int n = std::snprintf(line, sizeof line, "Error %03d at %04X:%04X.\r\n", error.number(),
+                        static_cast<unsigned>(where.Unit), static_cast<unsigned>(where.Line));
+  if (n > 0) Sys().StandardOutput(line, static_cast<size_t>(n));
+  Sys().Exit(error.number());
+  // Not reached: every platform's Exit ends the run (or, in tests, throws).
+  std::_Exit(error.number());
+}
 
 }  // namespace
 
-void SetFailureContext(const char* doing, const ShortString& name) {
-  context.Doing = doing;
-  context.Name = name;
-}
-
-void ClearFailureContext() { context.Doing = nullptr; }
+void SetFailureCleanup(void (*cleanup)()) { failure_cleanup = cleanup; }
 
 ShortString ErrorReason(DosError error) {
   switch (error.number()) {
@@ -70,33 +80,12 @@ ShortString FailureContextLine(DosError error, const char* doing, const ShortStr
   return line;
 }
 
-void Fail(DosError error, Location where) {
-  // The context goes first: deleting a file leaves a context of its own.
-  const FailureContext failed = context;
-  context.Doing = nullptr;
-  EraseUnfinishedFiles();
-  if (failed.Doing != nullptr) {
-    ShortString line = FailureContextLine(error, failed.Doing, failed.Name);
-    // The run ends anyway: a console that fails here changes nothing, so
-    // its result is not looked at.
-    writing_context = true;
-    (void)Sys().ConsoleLine(line.data(), line.length());
-    writing_context = false;
-  }
-  char line[48];  // room for any int
-  int n = std::snprintf(line, sizeof line, "Error %03d at %04X:%04X.\r\n", error.number(),
-                        static_cast<unsigned>(where.Unit), static_cast<unsigned>(where.Line));
-  if (n > 0) Sys().StandardOutput(line, static_cast<size_t>(n));
-  Sys().Exit(error.number());
-  // Not reached: every platform's Exit ends the run (or, in tests, throws).
-  std::_Exit(error.number());
+void Fail(DosError error, Location where) { EndRun(error, nullptr, ShortString(), where); }
+
+void FailWith(DosError error, const char* doing, const ShortString& name, Location where) {
+  EndRun(error, doing, name, where);
 }
 
 bool WritingFailureContext() { return writing_context; }
-
-void FailWith(DosError error, const char* doing, const ShortString& name, Location where) {
-  SetFailureContext(doing, name);
-  Fail(error, where);
-}
 
 }  // namespace talvero

@@ -14,18 +14,19 @@
 // context writes one console line that names what was being done, the file
 // and the reason in words:
 //   "\xFE ERROR writing /opt/bbs/txt/TODAYS.BAK: disk full"
-// The failure line on standard output stays as it is. The context comes
-// from one of two places:
-// - Every file operation asked of Sys() that fails leaves its context
-//   behind: the operation in words ("opening", "creating", "reading",
-//   "writing", "closing", "renaming", "deleting", ...) and the name the file
-//   was given or opened by. The next operation of any kind asked of Sys()
-//   clears it again. So Check(Sys().Read(f, ...), TALVERO_HERE) names its
-//   file without a word more at the call site.
-// - Code that finds a failure itself rather than in an operation's result
-//   (a record cut short, a write that stored too little, a rule of its own)
-//   calls FailWith, or SetFailureContext just before Check or Fail.
-// A failed console line leaves no context: the line could not be shown.
+// The failure line on standard output stays as it is. The code that meets
+// the failure gives the context itself, by calling FailWith: the file
+// helpers (files.h) with their operation in words ("opening", "creating",
+// "reading", "writing", "closing", "renaming", ...) and the file's name,
+// and code that finds a failure itself rather than in an operation's result
+// (a record cut short, a rule of its own) with its own words. Fail and
+// Check write the failure line alone: a failed console line has no context,
+// as the line could not be shown, and a failure that a console line has
+// already explained needs none.
+//
+// Before anything is written, a failure runs the clean-up that was
+// registered (SetFailureCleanup): the file layer's, which deletes the new
+// files a run cut short leaves.
 #ifndef TALVERO_PLATFORM_FATAL_H_
 #define TALVERO_PLATFORM_FATAL_H_
 
@@ -43,8 +44,7 @@ struct Location {
 
 #define TALVERO_HERE (::talvero::Location{kUnitId, static_cast<uint16_t>(__LINE__)})
 
-// Writes the context line, when there is a context, and the failure line,
-// and ends the run with exit code `error`.
+// Writes the failure line and ends the run with exit code `error`.
 [[noreturn]] void Fail(DosError error, Location where);
 
 // Fails when there is an error.
@@ -59,10 +59,10 @@ inline void Check(DosError error, Location where) {
 [[noreturn]] void FailWith(DosError error, const char* doing, const ShortString& name,
                            Location where);
 
-// Sets the context that the next Fail writes, unless an operation asked of
-// Sys() replaces or clears it first.
-void SetFailureContext(const char* doing, const ShortString& name);
-void ClearFailureContext();
+// What a failure does first, before its lines: one function, set by the
+// file layer when it first makes a file that a failure must not leave
+// behind. Setting it again replaces it. It must not fail the run itself.
+void SetFailureCleanup(void (*cleanup)());
 
 // The reason for an error number in words: "file not found", "path not
 // found", "too many open files", "access denied", "file ends inside a
@@ -76,7 +76,7 @@ void ClearFailureContext();
 [[nodiscard]] ShortString FailureContextLine(DosError error, const char* doing,
                                              const ShortString& name);
 
-// True while Fail writes the context line. The test platform keeps such
+// True while FailWith writes the context line. The test platform keeps such
 // lines apart from the designed ones.
 [[nodiscard]] bool WritingFailureContext();
 

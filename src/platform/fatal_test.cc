@@ -85,40 +85,46 @@ TEST(FailWith, AnEmptyNameLeavesOnlyTheWords) {
   EXPECT_EQ(FailureContextLine(DosError(2), "opening", name).length(), 255);
 }
 
-TEST(Fail, WritesTheContextOfTheOperationThatFailedRightBefore) {
+// Fail has no context of its own: an operation that failed before it, and
+// was reported by its caller, leaves nothing behind.
+TEST(Fail, WritesTheFailureLineAlone) {
   TestPlatform sys;
   sys.FailKind("Erase", "", kErrAccessDenied);
-  EXPECT_EQ(5, ExitCodeOf([] { Check(Sys().Erase("/x/TODAYS.ASC"), {1, 2}); }));
-  EXPECT_EQ(sys.context_lines(),
-            std::vector<std::string>{"\xFE ERROR deleting /x/TODAYS.ASC: access denied"});
+  EXPECT_NE(Sys().Erase("/x/a"), kNoError);
+  EXPECT_EQ(5, ExitCodeOf([] { Fail(kErrAccessDenied, {1, 2}); }));
+  EXPECT_TRUE(sys.context_lines().empty());
+  EXPECT_EQ(sys.standard_output(), "Error 005 at 0001:0002.\r\n");
 }
 
-TEST(Fail, AnyOperationInBetweenClearsTheContext) {
+// The clean-up runs first, once per failure, before the context line.
+std::vector<std::string>* cleanup_saw = nullptr;
+void NoteCleanup() {
+  const ShortString line = "cleaning up";
+  (void)Sys().ConsoleLine(line.data(), line.length());
+  cleanup_saw->push_back("cleaned up");
+}
+
+TEST(Fail, RunsTheRegisteredCleanupBeforeItsLines) {
+  std::vector<std::string> saw;
+  cleanup_saw = &saw;
+  SetFailureCleanup(NoteCleanup);
   {
-    // A failure the caller tested and reported, then a console line that
-    // fails: the console line leaves no context, and the old one is gone.
     TestPlatform sys;
-    sys.FailKind("Erase", "", kErrAccessDenied);
-    EXPECT_NE(Sys().Erase("/x/a"), kNoError);
-    sys.FailKind("ConsoleLine", "", kErrGeneralFailure);
-    EXPECT_EQ(162, ExitCodeOf([] { Check(Sys().ConsoleLine(nullptr, 0), {1, 2}); }));
-    EXPECT_TRUE(sys.context_lines().empty());
+    EXPECT_EQ(2, ExitCodeOf([] { FailWith(DosError(2), "opening", "/x/a", {1, 2}); }));
+    EXPECT_EQ(sys.lines(), std::vector<std::string>{"cleaning up"});
+    EXPECT_EQ(sys.context_lines(),
+              std::vector<std::string>{"\xFE ERROR opening /x/a: file not found"});
+    EXPECT_EQ(sys.standard_output(), "Error 002 at 0001:0002.\r\n");
   }
   {
     TestPlatform sys;
-    SetFailureContext("writing", "a");
-    int32_t size = 0;
-    (void)Sys().FindEntry("/", &size);
     EXPECT_EQ(4, ExitCodeOf([] { Fail(DosError(4), {1, 2}); }));
-    EXPECT_TRUE(sys.context_lines().empty());
+    EXPECT_EQ(sys.lines(), std::vector<std::string>{"cleaning up"});
   }
-  {
-    TestPlatform sys;
-    SetFailureContext("writing", "a");
-    ClearFailureContext();
-    EXPECT_EQ(4, ExitCodeOf([] { Fail(DosError(4), {1, 2}); }));
-    EXPECT_TRUE(sys.context_lines().empty());
-  }
+  EXPECT_EQ(saw.size(), 2u);
+  // The file layer sets its own again with the next new file it makes.
+  SetFailureCleanup(nullptr);
+  cleanup_saw = nullptr;
 }
 
 }  // namespace

@@ -3,9 +3,17 @@
 // operations whose outcome a caller tests itself (the opens of the control
 // file and of the call sources, the file utilities) call Sys() directly.
 //
-// Also keeps the name each open file was opened or created by, so that a
-// failure on the handle names its file (fatal.h). Every open, create and
-// close asked of Sys() keeps these names up to date by itself.
+// A failing operation names itself on the console right before the failure
+// line: the helper that met the error passes what it was doing and the
+// file's name to FailWith (fatal.h), as in
+//   "\xFE ERROR writing /opt/bbs/txt/TODAYS.BAK: disk full"
+// An operation on an open file takes the file as an OpenFile, which carries
+// the name it was opened or created by with its handle; a file that a
+// caller opened through Sys() itself becomes one as OpenFile{f, name}.
+//
+// The files CreateNewOrDie made are deleted when a run ends on a failure
+// before they are closed whole: the first of them registers that clean-up
+// with the failure code (SetFailureCleanup).
 //
 // Also holds the process-wide open mode for existing files of records or
 // bytes: 0x42 (read and write) from the start of the control-file reading,
@@ -28,28 +36,35 @@ constexpr uint8_t kOpenReadOnly = 0x40;
 // The process-wide open mode.
 extern uint8_t FileMode;
 
-[[nodiscard]] FileHandle CreateOrDie(const ShortString& name, Location at);
+// An open file and the name it was opened or created by, which a failure
+// on it shows.
+struct OpenFile {
+  FileHandle Handle = kNoFile;
+  ShortString Name;
+};
+
+// Opens an existing file of records or bytes (Platform::OpenExisting).
+[[nodiscard]] OpenFile OpenExistingOrDie(const ShortString& name, uint8_t open_mode, Location at);
+[[nodiscard]] OpenFile CreateOrDie(const ShortString& name, Location at);
 // A new file; an entry of the name is access denied (error 5). Until it is
 // closed whole (CloseOrDie), a run that ends on a failure deletes it: what
 // part of a screen there is only takes space, and a later run would meet it.
-[[nodiscard]] FileHandle CreateNewOrDie(const ShortString& name, Location at);
+[[nodiscard]] OpenFile CreateNewOrDie(const ShortString& name, Location at);
+// Reads up to n bytes at the file's position; the number read, fewer than
+// n only at the end of the file.
+[[nodiscard]] size_t ReadOrDie(const OpenFile& f, void* buf, size_t n, Location at);
+// Reads up to n bytes from byte `offset` on (Platform::ReadAt); the number
+// read, fewer than n only at the end of the file.
+[[nodiscard]] size_t ReadAtOrDie(const OpenFile& f, int64_t offset, void* buf, size_t n,
+                                 Location at);
+// The size in bytes of the open file.
+[[nodiscard]] int64_t SizeOfOpenOrDie(const OpenFile& f, Location at);
 // A write that stores fewer bytes than asked ends the run with 101.
-void WriteOrDie(FileHandle f, const void* bytes, size_t n, Location at);
-void CloseOrDie(FileHandle f, Location at);
+void WriteOrDie(const OpenFile& f, const void* bytes, size_t n, Location at);
+void CloseOrDie(const OpenFile& f, Location at);
 void RenameOrDie(const ShortString& from, const ShortString& to, Location at);
 // Puts `from` in the place of `to` in one step (Platform::Replace).
 void ReplaceOrDie(const ShortString& from, const ShortString& to, Location at);
-
-// The name an open file was opened or created by; empty when it is not
-// known. At most kNamedFiles names are kept; the oldest gives way.
-constexpr int kNamedFiles = 8;
-[[nodiscard]] ShortString OpenFileName(FileHandle f);
-void RememberFileName(FileHandle f, const ShortString& name);
-void ForgetFileName(FileHandle f);
-
-// Closes and deletes the files CreateNewOrDie made that are not yet closed
-// whole; Fail calls it before the run ends. Outcomes are not looked at.
-void EraseUnfinishedFiles();
 
 }  // namespace talvero
 

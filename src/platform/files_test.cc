@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,7 @@ TEST(WriteOrDie, FailuresEndTheRunWithTheirNumber) {
   for (const auto& c : kCases) {
     TempDir dir;
     TestPlatform sys;
-    FileHandle f = CreateOrDie(Name(dir.Join("x.asc")), kAt);
+    OpenFile f = CreateOrDie(Name(dir.Join("x.asc")), kAt);
     sys.FailKind("Write", "", c.Injected);
     EXPECT_EQ(c.ExitCode, ExitCodeOf([&] { WriteOrDie(f, "some line", 9, kAt); })) << c.Injected;
     char line[32];
@@ -49,7 +50,7 @@ class ShortWrites : public PlatformWrapper {
 TEST(WriteOrDie, ShortWriteIsDiskFull) {
   TempDir dir;
   TestPlatform sys;
-  FileHandle f = CreateOrDie(Name(dir.Join("x.asc")), kAt);
+  OpenFile f = CreateOrDie(Name(dir.Join("x.asc")), kAt);
   ShortWrites short_writes(&sys);
   {
     ScopedPlatform scope(&short_writes);
@@ -67,7 +68,7 @@ TEST(FilesOrDie, OtherOperationsEndTheRunOnFailure) {
   PutFile(dir.Join("B"), "");
   EXPECT_EQ(5, ExitCodeOf([&] { RenameOrDie(Name(dir.Join("a")), Name(dir.Join("b")), kAt); }));
   sys.FailKind("Close", "", kErrGeneralFailure);
-  FileHandle f = CreateOrDie(Name(dir.Join("c")), kAt);
+  OpenFile f = CreateOrDie(Name(dir.Join("c")), kAt);
   EXPECT_EQ(162, ExitCodeOf([&] { CloseOrDie(f, kAt); }));
 }
 
@@ -92,7 +93,7 @@ TEST(FilesOrDie, AFailureNamesItsFileBeforeTheFailureLine) {
     const std::string kind = c.Kind;
     int code = ExitCodeOf([&] {
       if (kind.empty()) (void)CreateOrDie(Name(dir.Join("nope/x.asc")), kAt);
-      FileHandle f = CreateOrDie(Name(dir.Join("x.asc")), kAt);
+      OpenFile f = CreateOrDie(Name(dir.Join("x.asc")), kAt);
       sys.FailKind(kind, "", c.Error);
       if (kind == "Rename") {
         CloseOrDie(f, kAt);
@@ -127,7 +128,7 @@ TEST(FilesOrDie, AShortWriteNamesItsFileAsDiskFull) {
   ShortWrites short_writes(&sys);
   {
     ScopedPlatform scope(&short_writes);
-    FileHandle f = CreateOrDie(Name(dir.Join("TODAYS.BAK")), kAt);
+    OpenFile f = CreateOrDie(Name(dir.Join("TODAYS.BAK")), kAt);
     EXPECT_EQ(101, ExitCodeOf([&] { WriteOrDie(f, "abc", 3, kAt); }));
     CloseOrDie(f, kAt);
   }
@@ -135,18 +136,74 @@ TEST(FilesOrDie, AShortWriteNamesItsFileAsDiskFull) {
                                                           dir.Join("TODAYS.BAK") + ": disk full"});
 }
 
-TEST(OpenFileName, KnowsTheNameOfEachOpenFileUntilItIsClosed) {
+// Each helper names its own operation and file: the reads of an open file
+// by the name it was opened by, whatever other files were opened since.
+TEST(FilesOrDie, EachHelperNamesItsOperationAndFile) {
+  TempDir dir;
+  const std::string d = dir.path();
+  PutFile(dir.Join("in"), "some bytes");
+  PutFile(dir.Join("old"), "");
+  static const struct {
+    const char* Kind;     // the operation made to fail
+    const char* Context;  // $D stands for the directory
+  } kCases[] = {
+      {"OpenExisting", "\xFE ERROR opening $D/in: access denied"},
+      {"Read", "\xFE ERROR reading $D/in: access denied"},
+      {"ReadAt", "\xFE ERROR reading $D/in: access denied"},
+      {"SizeOfOpen", "\xFE ERROR reading $D/in: access denied"},
+      {"CreateNew", "\xFE ERROR creating $D/new: access denied"},
+      {"Replace", "\xFE ERROR replacing $D/old with $D/new: access denied"},
+  };
+  for (const auto& c : kCases) {
+    TestPlatform sys;
+    const std::string kind = c.Kind;
+    uint8_t buf[4];
+    int code = ExitCodeOf([&] {
+      sys.FailKind(kind, "", kErrAccessDenied);
+      const OpenFile in = OpenExistingOrDie(Name(dir.Join("in")), kOpenReadOnly, kAt);
+      // Another file open meanwhile, under another name.
+      const OpenFile made = CreateNewOrDie(Name(dir.Join("new")), kAt);
+      EXPECT_EQ(ReadOrDie(in, buf, sizeof buf, kAt), sizeof buf);
+      EXPECT_EQ(ReadAtOrDie(in, 5, buf, sizeof buf, kAt), sizeof buf);
+      EXPECT_EQ(SizeOfOpenOrDie(in, kAt), 10);
+      CloseOrDie(made, kAt);
+      CloseOrDie(in, kAt);
+      ReplaceOrDie(Name(dir.Join("new")), Name(dir.Join("old")), kAt);
+    });
+    EXPECT_EQ(code, kErrAccessDenied.number()) << c.Kind;
+    std::string want = c.Context;
+    for (size_t at = want.find("$D"); at != std::string::npos; at = want.find("$D")) {
+      want.replace(at, 2, d);
+    }
+    std::vector<std::string> got = sys.context_lines();
+    for (std::string* line : {&want, got.empty() ? &want : &got[0]}) {
+      for (char& ch : *line) {
+        if (ch == '\\') ch = '/';
+      }
+    }
+    EXPECT_EQ(got, std::vector<std::string>{want}) << c.Kind;
+    EXPECT_EQ(sys.standard_output(), "Error 005 at 0899:0010.\r\n") << c.Kind;
+    (void)Sys().Erase(Name(dir.Join("new")));
+  }
+}
+
+// A run that ends on a failure deletes the new files not yet closed whole,
+// and only those, before the failure line.
+TEST(FilesOrDie, AFailureDeletesTheNewFilesNotYetClosed) {
   TempDir dir;
   TestPlatform sys;
-  FileHandle a = CreateOrDie(Name(dir.Join("a")), kAt);
-  FileHandle b = CreateOrDie(Name(dir.Join("b")), kAt);
-  EXPECT_EQ(OpenFileName(a).view(), dir.Join("a"));
-  EXPECT_EQ(OpenFileName(b).view(), dir.Join("b"));
-  CloseOrDie(a, kAt);
-  EXPECT_EQ(OpenFileName(a).view(), "");
-  EXPECT_EQ(OpenFileName(b).view(), dir.Join("b"));
-  CloseOrDie(b, kAt);
-  EXPECT_EQ(OpenFileName(kNoFile).view(), "");
+  const OpenFile done = CreateNewOrDie(Name(dir.Join("done")), kAt);
+  WriteOrDie(done, "whole", 5, kAt);
+  CloseOrDie(done, kAt);
+  const OpenFile cut = CreateNewOrDie(Name(dir.Join("cut")), kAt);
+  WriteOrDie(cut, "part", 4, kAt);
+  const OpenFile other = CreateOrDie(Name(dir.Join("other")), kAt);
+  sys.FailKind("Write", "", kErrGeneralFailure);
+  EXPECT_EQ(162, ExitCodeOf([&] { WriteOrDie(other, "x", 1, kAt); }));
+  EXPECT_EQ(GetFile(dir.Join("done")), "whole");
+  EXPECT_FALSE(std::filesystem::exists(dir.Join("cut")));
+  EXPECT_TRUE(std::filesystem::exists(dir.Join("other")));
+  (void)Sys().Close(other.Handle);
 }
 
 }  // namespace

@@ -43,10 +43,8 @@ class PageFile : public PageSink {
 };
 
 // Reads up to n bytes of the screen; fewer only at its end.
-size_t ReadScreen(FileHandle f, size_t n) {
-  size_t got = 0;
-  Check(Sys().Read(f, ScreenPiece, n, &got), TALVERO_HERE);
-  return got;
+size_t ReadScreen(const OpenFile& f, size_t n) {
+  return ReadOrDie(f, ScreenPiece, n, TALVERO_HERE);
 }
 
 MadePage MakePage(const char* screen_name, const ShortString& source, const char* page_name,
@@ -57,8 +55,7 @@ MadePage MakePage(const char* screen_name, const ShortString& source, const char
   ConsoleLine("writing " + HtmlPath + page_name);
   RefuseReadOnlyIn(HtmlPath, page, page_name);
 
-  FileHandle in = kNoFile;
-  Check(Sys().OpenExisting(source, kOpenReadOnly, &in), TALVERO_HERE);
+  const OpenFile in = OpenExistingOrDie(source, kOpenReadOnly, TALVERO_HERE);
   size_t got = ReadScreen(in, sizeof ScreenPiece);
   FindScreenTitle(ScreenPiece, got, &Title);
 

@@ -4,6 +4,7 @@
 
 #include "calls/hidden_callers.h"
 #include "platform/fatal.h"
+#include "platform/files.h"
 #include "sources/binkd_log_line.h"
 #include "sources/mailer_history_record.h"
 
@@ -18,7 +19,7 @@ constexpr uint8_t kSpace = 0x20;
 
 }  // namespace
 
-void ReadBinkdLines(FileHandle f, int64_t begin, int64_t end, BinkdSessions* sessions) {
+void ReadBinkdLines(const OpenFile& f, int64_t begin, int64_t end, BinkdSessions* sessions) {
   uint8_t block[kBinkdBlockSize];
   uint8_t line[kBinkdLineMax];
   size_t used = 0;
@@ -26,8 +27,7 @@ void ReadBinkdLines(FileHandle f, int64_t begin, int64_t end, BinkdSessions* ses
     const int64_t left = end - at;
     const size_t want =
         left < static_cast<int64_t>(sizeof block) ? static_cast<size_t>(left) : sizeof block;
-    size_t got = 0;
-    Check(Sys().ReadAt(f, at, block, want, &got), TALVERO_HERE);
+    const size_t got = ReadAtOrDie(f, at, block, want, TALVERO_HERE);
     // A file cut short meanwhile ends here; its part line is not read.
     if (got == 0) break;
     at += static_cast<int64_t>(got);
@@ -50,7 +50,8 @@ void ReadBinkdLines(FileHandle f, int64_t begin, int64_t end, BinkdSessions* ses
   sessions->Finish();
 }
 
-BinkdLogSpan ReadTodaysSessions(FileHandle f, uint8_t day, uint8_t month, BinkdSessionSink* sink) {
+BinkdLogSpan ReadTodaysSessions(const OpenFile& f, uint8_t day, uint8_t month,
+                                BinkdSessionSink* sink) {
   BinkdLogSpan span = FindTodaysLines(f, day, month);
   BinkdSessions sessions(day, month, sink);
   ReadBinkdLines(f, span.Begin, span.End, &sessions);

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "calls/call_table.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "sources/binkd_log_scan.h"
 #include "sources/binkd_sessions.h"
 
@@ -21,10 +21,11 @@ constexpr size_t kBinkdLineMax = 1024;
 
 // Tells the sink of each of today's sessions. Read failures end the run,
 // naming the file.
-BinkdLogSpan ReadTodaysSessions(FileHandle f, uint8_t day, uint8_t month, BinkdSessionSink* sink);
+BinkdLogSpan ReadTodaysSessions(const OpenFile& f, uint8_t day, uint8_t month,
+                                BinkdSessionSink* sink);
 
 // Reads the lines of [begin, end) forward into the sessions (then Finish).
-void ReadBinkdLines(FileHandle f, int64_t begin, int64_t end, BinkdSessions* sessions);
+void ReadBinkdLines(const OpenFile& f, int64_t begin, int64_t end, BinkdSessions* sessions);
 
 // Fills the entry of a counted session: its start and done times, the caller
 // text SYS + ", " + ZYZ (the host when both are missing or empty) cut or padded to

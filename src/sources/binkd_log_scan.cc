@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/fatal.h"
+#include "platform/files.h"
 #include "sources/binkd_log_line.h"
 
 namespace talvero {
@@ -20,7 +21,7 @@ constexpr size_t kHeadMax = 64;
 // The file read backwards, one block in memory.
 class BackwardBlocks {
  public:
-  explicit BackwardBlocks(FileHandle f) : file_(f) {}
+  explicit BackwardBlocks(const OpenFile& f) : file_(f) {}
 
   // The last LF in [0, before), or -1 when there is none.
   int64_t LastLfBefore(int64_t before) {
@@ -43,7 +44,7 @@ class BackwardBlocks {
       *got = n;
       return buf_ + (from - start_);
     }
-    Check(Sys().ReadAt(file_, from, spare, n, got), TALVERO_HERE);
+    *got = ReadAtOrDie(file_, from, spare, n, TALVERO_HERE);
     return spare;
   }
 
@@ -51,12 +52,12 @@ class BackwardBlocks {
   // The block that ends at `top`.
   void Load(int64_t top) {
     start_ = top > static_cast<int64_t>(kBinkdBlockSize) ? top - kBinkdBlockSize : 0;
-    size_t got = 0;
-    Check(Sys().ReadAt(file_, start_, buf_, static_cast<size_t>(top - start_), &got), TALVERO_HERE);
+    const size_t got =
+        ReadAtOrDie(file_, start_, buf_, static_cast<size_t>(top - start_), TALVERO_HERE);
     end_ = start_ + static_cast<int64_t>(got);
   }
 
-  FileHandle file_;
+  OpenFile file_;
   int64_t start_ = 0;
   int64_t end_ = 0;
   uint8_t buf_[kBinkdBlockSize];
@@ -64,9 +65,9 @@ class BackwardBlocks {
 
 }  // namespace
 
-BinkdLogSpan FindTodaysLines(FileHandle f, uint8_t day, uint8_t month) {
+BinkdLogSpan FindTodaysLines(const OpenFile& f, uint8_t day, uint8_t month) {
   BinkdLogSpan span;
-  Check(Sys().SizeOfOpen(f, &span.Size), TALVERO_HERE);
+  span.Size = SizeOfOpenOrDie(f, TALVERO_HERE);
   BackwardBlocks blocks(f);
   const int64_t last_lf = blocks.LastLfBefore(span.Size);
   span.End = last_lf + 1;

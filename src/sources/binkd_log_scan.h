@@ -14,7 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/platform.h"
+#include "platform/files.h"
 
 namespace talvero {
 
@@ -33,8 +33,8 @@ struct BinkdLogSpan {
   bool FormInLastBlock = false;
 };
 
-// Reads failures end the run, naming the file.
-BinkdLogSpan FindTodaysLines(FileHandle f, uint8_t day, uint8_t month);
+// Read failures end the run, naming the file.
+BinkdLogSpan FindTodaysLines(const OpenFile& f, uint8_t day, uint8_t month);
 
 }  // namespace talvero
 

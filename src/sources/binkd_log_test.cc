@@ -18,6 +18,9 @@
 namespace talvero {
 namespace {
 
+// Where the test's own opens and closes would fail.
+constexpr Location kAt{0x0599, 0x0001};
+
 // An entry as one text: the times, the names (the caller text before its
 // tag, its padding taken off) and the tag.
 std::string EntryText(const CallEntry& e) {
@@ -78,11 +81,10 @@ class BinkdLogTest : public ::testing::Test {
   }
   // The reasons of the sessions left out, read as --check reads them.
   std::vector<std::string> LeftOutOf(const std::string& path) {
-    FileHandle f = kNoFile;
-    EXPECT_EQ(Sys().OpenExisting(Name(path), kOpenReadOnly, &f), kNoError);
+    const OpenFile f = OpenExistingOrDie(Name(path), kOpenReadOnly, kAt);
     LeftOut sink;
     (void)ReadTodaysSessions(f, 24, 12, &sink);
-    EXPECT_EQ(Sys().Close(f), kNoError);
+    CloseOrDie(f, kAt);
     return sink.text;
   }
 
@@ -302,10 +304,9 @@ TEST_F(BinkdLogTest, LongHistoryGivesWhatTodaysLinesAloneGive) {
   ReadBinkdLog(1, Name(path));
   EXPECT_EQ(Entries(), alone);
 
-  FileHandle f = kNoFile;
-  ASSERT_EQ(Sys().OpenExisting(Name(path), kOpenReadOnly, &f), kNoError);
+  const OpenFile f = OpenExistingOrDie(Name(path), kOpenReadOnly, kAt);
   BinkdLogSpan span = FindTodaysLines(f, 24, 12);
-  ASSERT_EQ(Sys().Close(f), kNoError);
+  CloseOrDie(f, kAt);
   EXPECT_EQ(span.Begin, static_cast<int64_t>(history.size()));
   EXPECT_EQ(span.End, static_cast<int64_t>((history + today).size()));
   EXPECT_TRUE(span.FormInLastBlock);

@@ -27,18 +27,19 @@ int32_t call_files_tried = 0;
 int32_t call_files_opened = 0;
 
 // "Reading" and the path, then the open with the read-only mode, which
-// stays in force afterwards whether or not the open succeeds. kNoFile when
-// the file cannot be opened; that is reported here and the caller returns.
-FileHandle OpenCallSource(const ShortString& path) {
+// stays in force afterwards whether or not the open succeeds. Its Handle is
+// kNoFile when the file cannot be opened; that is reported here and the
+// caller returns.
+OpenFile OpenCallSource(const ShortString& path) {
   ConsoleLine("Reading " + path);
   FileMode = kOpenReadOnly;
-  FileHandle f = kNoFile;
+  OpenFile f{kNoFile, path};
   if (call_files_tried < INT32_MAX) ++call_files_tried;
-  if (Sys().OpenExisting(path, FileMode, &f) != kNoError) {
+  if (Sys().OpenExisting(path, FileMode, &f.Handle) != kNoError) {
     ShortString line = ErrorLine("opening ");
     line.Append(path);
     ConsoleLine(line);
-    return kNoFile;
+    return OpenFile();
   }
   if (call_files_opened < INT32_MAX) ++call_files_opened;
   return f;
@@ -102,8 +103,8 @@ void ReportNoCallFileRead() {
 }
 
 void ReadLastCalls(const ShortString& path) {
-  FileHandle f = OpenCallSource(path);
-  if (f == kNoFile) return;
+  const OpenFile f = OpenCallSource(path);
+  if (f.Handle == kNoFile) return;
 
   LeftOutCount left_out;
   {
@@ -129,8 +130,8 @@ void ReadLastCalls(const ShortString& path) {
 }
 
 void ReadMailerHistory(int16_t line, const ShortString& path) {
-  FileHandle f = OpenCallSource(path);
-  if (f == kNoFile) return;
+  const OpenFile f = OpenCallSource(path);
+  if (f.Handle == kNoFile) return;
 
   LeftOutCount left_out;
   {
@@ -157,8 +158,8 @@ void ReadMailerHistory(int16_t line, const ShortString& path) {
 }
 
 void ReadBinkdLog(int16_t line, const ShortString& path) {
-  FileHandle f = OpenCallSource(path);
-  if (f == kNoFile) return;
+  const OpenFile f = OpenCallSource(path);
+  if (f.Handle == kNoFile) return;
 
   LeftOutCount left_out;
   BinkdEntries entries(static_cast<uint16_t>(line), &left_out);

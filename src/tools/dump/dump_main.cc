@@ -69,9 +69,10 @@ int LocalMonth() {
 // Today's sessions of a binkd log, read as a run reads it, through the
 // platform: from the log's end.
 int DumpBinkd(const std::string& name, int day, bool force) {
-  talvero::FileHandle f = talvero::kNoFile;
   const talvero::ShortString path = talvero::ShortString::FromBytes(name.data(), name.size());
-  if (talvero::DosError error = talvero::Sys().OpenExisting(path, talvero::kOpenReadOnly, &f)) {
+  talvero::OpenFile f{talvero::kNoFile, path};
+  if (talvero::DosError error =
+          talvero::Sys().OpenExisting(path, talvero::kOpenReadOnly, &f.Handle)) {
     std::fprintf(stderr, "%s: cannot read %s: %s\n", kName,
                  talvero::tools::PrintableName(name).c_str(),
                  std::string(talvero::ErrorReason(error).view()).c_str());
@@ -82,7 +83,7 @@ int DumpBinkd(const std::string& name, int day, bool force) {
     talvero::BinkdLogSpan span =
         talvero::FindTodaysLines(f, static_cast<uint8_t>(day), static_cast<uint8_t>(month));
     if (span.Size > 0 && !span.FormInLastBlock) {
-      (void)talvero::Sys().Close(f);
+      (void)talvero::Sys().Close(f.Handle);
       std::fprintf(stderr,
                    "%s: %s is not a binkd log: no line of binkd's form in its last 64 KiB "
                    "(--force lists it anyway)\n",
@@ -91,7 +92,7 @@ int DumpBinkd(const std::string& name, int day, bool force) {
     }
   }
   (void)talvero::dump::DumpBinkdLog(f, day, month, stdout);
-  (void)talvero::Sys().Close(f);
+  (void)talvero::Sys().Close(f.Handle);
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fprintf(stderr, "%s: cannot write standard output\n", kName);
     return kExitFailure;

@@ -172,7 +172,7 @@ class BinkdListing final : public BinkdSessionSink {
 
 }  // namespace
 
-BinkdDumpSummary DumpBinkdLog(FileHandle f, int day, int month, std::FILE* out) {
+BinkdDumpSummary DumpBinkdLog(const OpenFile& f, int day, int month, std::FILE* out) {
   BinkdListing listing(out);
   (void)ReadTodaysSessions(f, static_cast<uint8_t>(day), static_cast<uint8_t>(month), &listing);
   const BinkdDumpSummary& s = listing.summary;

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "sources/binkd_sessions.h"
 #include "text/short_string.h"
 
@@ -61,7 +61,7 @@ std::string DescribeBinkdSession(uint32_t number, const BinkdSession& session, B
 // Lists today's sessions of an open binkd log (today: this day and month)
 // in the order in which they end, one line each, then a summary line.
 // Read failures end the program as they end a run.
-BinkdDumpSummary DumpBinkdLog(FileHandle f, int day, int month, std::FILE* out);
+BinkdDumpSummary DumpBinkdLog(const OpenFile& f, int day, int month, std::FILE* out);
 
 // The day of the month as two digits, "01" to "31".
 BoundedString<2> TwoDigitDay(int day);

@@ -114,15 +114,15 @@ bool ReadNode(const std::string& node_dir, const std::string& work_dir, NodeSetu
   // TALVERO.CTL as a run finds it: any spelling of the name.
   const std::string control = with_slash + "TALVERO.CTL";
   const ShortString control_name = ShortString::FromBytes(control.data(), control.size());
-  FileHandle f = kNoFile;
-  if (Sys().OpenText(control_name, &f) != kNoError) {
+  OpenFile f{kNoFile, control_name};
+  if (Sys().OpenText(control_name, &f.Handle) != kNoError) {
     *why = "no TALVERO.CTL in " + PrintableName(node->NodeDir) +
            " that talvero can open: copy the example control file there and edit it";
     return false;
   }
   node->ControlFile = FullNameOf(control_name);
   if (node->ControlFile.empty() || stat(node->ControlFile.c_str(), &st) != 0) {
-    (void)Sys().Close(f);
+    (void)Sys().Close(f.Handle);
     *why = "cannot look at " + PrintableName(control) + ": " + std::strerror(errno);
     return false;
   }
@@ -133,7 +133,7 @@ bool ReadNode(const std::string& node_dir, const std::string& work_dir, NodeSetu
 
   // The call files' names start in the working directory, as a run's do.
   if (chdir(node->WorkDir.c_str()) != 0) {
-    (void)Sys().Close(f);
+    (void)Sys().Close(f.Handle);
     *why = "cannot change to " + PrintableName(node->WorkDir) + ": " + std::strerror(errno);
     return false;
   }
