@@ -6,6 +6,7 @@
 # The program's library (talvero_core): every source of the program but its
 # entry (src/app/main.cc).
 set(TALVERO_APP_SOURCES
+  src/app/call_file_watch.cc
   src/app/command_line.cc
   src/app/console.cc
   src/app/run.cc
@@ -104,6 +105,7 @@ set(TALVERO_TESTING_SOURCES_LINUX
 
 # The unit tests (talvero_tests), beside the sources they test.
 set(TALVERO_UNIT_TESTS
+  src/app/call_file_watch_test.cc
   src/app/fault_injection_test.cc
   src/app/run_lock_test.cc
   src/app/run_test.cc

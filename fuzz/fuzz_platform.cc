@@ -61,6 +61,15 @@ DosError FuzzPlatform::SizeOfOpen(FileHandle f, int64_t* size) {
   return kNoError;
 }
 
+// The in-memory files are told apart by their size alone.
+DosError FuzzPlatform::StampOfOpen(FileHandle f, FileStamp* stamp) {
+  auto it = open_.find(f);
+  FUZZ_CHECK(it != open_.end(), "stamp of a handle that is not open");
+  *stamp = FileStamp{};
+  stamp->Size = static_cast<int64_t>(files_[it->second.Name].size());
+  return kNoError;
+}
+
 DosError FuzzPlatform::ReadAt(FileHandle f, int64_t offset, void* buf, size_t n, size_t* got) {
   auto it = open_.find(f);
   FUZZ_CHECK(it != open_.end(), "read of a handle that is not open");

@@ -107,6 +107,7 @@ class FuzzPlatform : public Platform {
   DosError CanCreateIn(const ShortString&) override { return kErrPathNotFound; }
   DosError SizeOfOpen(FileHandle f, int64_t* size) override;
   DosError ReadAt(FileHandle f, int64_t offset, void* buf, size_t n, size_t* got) override;
+  DosError StampOfOpen(FileHandle f, FileStamp* stamp) override;
 
  private:
   struct Open {

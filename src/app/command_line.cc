@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/call_file_watch.h"
 #include "config/control_check.h"
 #include "platform/platform.h"
 
@@ -31,16 +32,20 @@ namespace {
 #endif
 
 constexpr char kHelp[] =
-    "Usage: talvero [--check | --help | --version]\n"
+    "Usage: talvero [--scheduled] | --check | --help | --version\n"
     "Builds the last-callers screens TODAYS.ASC (and YSTERDAY.ASC) and WELCOME1.ASC\n"
     "of a RemoteAccess BBS from today's calls in its last-callers file and the\n"
-    "Velmox mailer's history files. Run it from the scheduler after every call;\n"
-    TALVERO_HELP_CONTROL_FILE
+    "Velmox mailer's history files. Run it from the scheduler after every "
+    "call;\n" TALVERO_HELP_CONTROL_FILE
     "\n"
-    "  --check    read TALVERO.CTL as a run would, tell what each line does and\n"
-    "             what is wrong; writes no file; exit code 1 when a problem was found\n"
-    "  --help     show this text\n"
-    "  --version  show the version\n"
+    "  --scheduled  the run a scheduler starts after a call: when a call file\n"
+    "               changed while it ran, it reads the call files and writes\n"
+    "               the screens again, at most 3 times\n"
+    "  --check      read TALVERO.CTL as a run would, tell what each line does\n"
+    "               and what is wrong; writes no file; exit code 1 when a\n"
+    "               problem was found\n"
+    "  --help       show this text\n"
+    "  --version    show the version\n"
     "\n" TALVERO_HELP_DOCUMENTS;
 
 // clang-format off
@@ -56,6 +61,9 @@ void Print(const char* text) { Sys().StandardOutput(text, std::strlen(text)); }
 const char* HelpText() { return kHelp; }
 
 void HandleCommandLine(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--scheduled") == 0) WatchCallFiles();
+  }
   if (argc != 2) return;
   const char* arg = argv[1];
   if (std::strcmp(arg, "--help") == 0) {

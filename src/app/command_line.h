@@ -1,6 +1,10 @@
 // The program's command line. A run takes no arguments and ignores any it
-// is given, as schedulers may pass some. Only these three, each as the one
-// and only argument, do something else, and then no run takes place:
+// is given, as schedulers may pass some, but one:
+//   --scheduled  anywhere on the line: the run a scheduler starts after a
+//                call, which reads again a call file that changed while it
+//                ran (call_file_watch.h)
+// Only these three, each as the one and only argument, do something else,
+// and then no run takes place:
 //   --help     a short text on standard output, exit code 0
 //   --version  the version on standard output, exit code 0
 //   --check    the report of control_check.h on standard output, without

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/call_file_watch.h"
 #include "app/console.h"
 #include "app/run_lock.h"
 #include "calls/call_table.h"
@@ -36,11 +37,15 @@ void RunProgram() {
   // One run at a time per installation: a run that had to wait reads the
   // call files only after the run before it has finished with them.
   TakeRunLock(ProgramDirectory());
-  ReadControlFile();
-  ReportNoCallFileRead();
-  SortCalls();
-  WriteTodaysScreen();
-  WriteWelcomeScreen();
+  // A scheduled run reads and writes again when a call file changed under
+  // it (call_file_watch.h); any other run passes once.
+  do {
+    ReadControlFile();
+    ReportNoCallFileRead();
+    SortCalls();
+    WriteTodaysScreen();
+    WriteWelcomeScreen();
+  } while (ReadCallFilesAgain());
   Sys().Exit(0);
   std::abort();  // not reached: Exit does not return
 }

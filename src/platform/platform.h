@@ -50,6 +50,18 @@ struct EntryInfo {
                                        // LocalDate{} when it cannot be read
 };
 
+// One state of a file, as the system keeps it: which file it is (a file
+// renamed into the name's place is another), its size and the time of its
+// last write in the system's own units. Two stamps of a file are equal
+// while nobody has written to it, renamed over it or replaced it.
+struct FileStamp {
+  uint64_t Volume = 0;
+  uint64_t Index = 0;
+  int64_t Size = 0;
+  int64_t Written = 0;
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
 // The run's own lock on a directory. (Laid out by hand: clang-format 14 takes
 // the attribute for the start of a braced list.)
 // clang-format off
@@ -188,6 +200,10 @@ class Platform {
   // Reads up to n bytes from byte `offset` on, without moving the position
   // that Read uses; *got < n only at the end of the file.
   virtual DosError ReadAt(FileHandle f, int64_t offset, void* buf, size_t n, size_t* got) = 0;
+
+  // The stamp of an open file, taken from the open file itself (never by
+  // its name, which may stand for another file by now).
+  virtual DosError StampOfOpen(FileHandle f, FileStamp* stamp) = 0;
 };
 
 // The platform every part of the program uses: the real one, unless a

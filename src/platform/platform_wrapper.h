@@ -96,6 +96,9 @@ class PlatformWrapper : public Platform {
   DosError ReadAt(FileHandle f, int64_t offset, void* buf, size_t n, size_t* got) override {
     return target_->ReadAt(f, offset, buf, n, got);
   }
+  DosError StampOfOpen(FileHandle f, FileStamp* stamp) override {
+    return target_->StampOfOpen(f, stamp);
+  }
 
  protected:
   Platform* target() { return target_; }

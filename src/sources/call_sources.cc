@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "app/call_file_watch.h"
 #include "app/console.h"
 #include "calls/call_table.h"
 #include "calls/today.h"
@@ -39,9 +40,11 @@ OpenFile OpenCallSource(const ShortString& path) {
     ShortString line = ErrorLine("opening ");
     line.Append(path);
     ConsoleLine(line);
+    NoteCallFile(path, kNoFile);
     return OpenFile();
   }
   if (call_files_opened < INT32_MAX) ++call_files_opened;
+  NoteCallFile(path, f.Handle);
   return f;
 }
 

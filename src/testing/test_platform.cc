@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/call_file_watch.h"
 #include "calls/call_table.h"
 #include "platform/dos_error.h"
 #include "platform/fatal.h"
@@ -18,6 +19,7 @@ std::string NameOf(const ShortString& s) { return std::string(s.view()); }
 
 TestPlatform::TestPlatform() : PlatformWrapper(&real_) {
   ClearCallTable();
+  StopWatchingCallFiles();
   TodayDate = today_;
   FileMode = 0;
 }
@@ -29,6 +31,13 @@ TestPlatform::~TestPlatform() {
 bool TestPlatform::Injected(const char* kind, const std::string& name) {
   ++count_;
   if (kill_at_ != 0 && count_ == kill_at_) throw KilledAt{count_};
+  for (BeforeAction& b : before_) {
+    if (b.Times > 0 && b.Kind == kind &&
+        (b.NamePart.empty() || name.find(b.NamePart) != std::string::npos)) {
+      --b.Times;
+      b.Action();
+    }
+  }
   log_.push_back(std::string(kind) + " " + name);
   if (fail_at_ != 0 && count_ == fail_at_) {
     fail_error_ = fail_at_error_;
@@ -96,6 +105,14 @@ DosError TestPlatform::ReadAt(FileHandle f, int64_t offset, void* buf, size_t n,
     return fail_error_;
   }
   return PlatformWrapper::ReadAt(f, offset, buf, n, got);
+}
+
+DosError TestPlatform::StampOfOpen(FileHandle f, FileStamp* stamp) {
+  if (Injected("StampOfOpen", HandleName(f))) {
+    *stamp = FileStamp{};
+    return fail_error_;
+  }
+  return PlatformWrapper::StampOfOpen(f, stamp);
 }
 
 DosError TestPlatform::Write(FileHandle f, const void* buf, size_t n, size_t* put) {

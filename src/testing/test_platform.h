@@ -6,6 +6,7 @@
 #define TALVERO_TESTING_TEST_PLATFORM_H_
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -62,6 +63,13 @@ class TestPlatform : public PlatformWrapper {
   // Several kinds may be failed at once.
   void FailKind(const std::string& kind, const std::string& name_part, DosError error) {
     fail_kinds_.push_back({kind, name_part, error});
+  }
+  // Before each of the first `times` operations of one kind whose name
+  // argument contains `name_part` (empty: any), `action` runs: another
+  // program writing a file between two operations of the run.
+  void DoBeforeOperation(const std::string& kind, const std::string& name_part, int times,
+                         std::function<void()> action) {
+    before_.push_back({kind, name_part, times, std::move(action)});
   }
   int operation_count() const { return count_; }
   // One entry per operation: kind and name, as "Create /tmp/x/TODAYS.BAK".
@@ -137,6 +145,7 @@ class TestPlatform : public PlatformWrapper {
   LockResult TryLockDirectory(const ShortString& dir) override;
   DosError SizeOfOpen(FileHandle f, int64_t* size) override;
   DosError ReadAt(FileHandle f, int64_t offset, void* buf, size_t n, size_t* got) override;
+  DosError StampOfOpen(FileHandle f, FileStamp* stamp) override;
 
   void StartConsole() override {}
   DosError ConsoleLine(const uint8_t* bytes, size_t n) override;
@@ -172,6 +181,13 @@ class TestPlatform : public PlatformWrapper {
     DosError Error;
   };
   std::vector<KindFailure> fail_kinds_;
+  struct BeforeAction {
+    std::string Kind;
+    std::string NamePart;
+    int Times;
+    std::function<void()> Action;
+  };
+  std::vector<BeforeAction> before_;
   std::vector<std::string> log_;
   std::vector<std::string> lines_;
   std::vector<std::string> context_lines_;

@@ -265,4 +265,15 @@ DosError LinuxPlatform::ReadAt(FileHandle f, int64_t offset, void* buf, size_t n
   return ReadFully(f, offset, buf, n, got);
 }
 
+DosError LinuxPlatform::StampOfOpen(FileHandle f, FileStamp* stamp) {
+  *stamp = FileStamp{};
+  struct stat st;
+  if (fstat(f, &st) != 0) return DosErrorFromErrno(errno, true);
+  stamp->Volume = static_cast<uint64_t>(st.st_dev);
+  stamp->Index = static_cast<uint64_t>(st.st_ino);
+  stamp->Size = static_cast<int64_t>(st.st_size);
+  stamp->Written = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return kNoError;
+}
+
 }  // namespace talvero

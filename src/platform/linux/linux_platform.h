@@ -68,6 +68,7 @@ class LinuxPlatform : public Platform {
   // files.cc
   DosError SizeOfOpen(FileHandle f, int64_t* size) override;
   DosError ReadAt(FileHandle f, int64_t offset, void* buf, size_t n, size_t* got) override;
+  DosError StampOfOpen(FileHandle f, FileStamp* stamp) override;
 
  private:
   // Puts the terminal's own attributes back when a colour was written.

@@ -348,4 +348,20 @@ DosError WindowsPlatform::ReadAt(FileHandle f, int64_t offset, void* buf, size_t
   return error;
 }
 
+DosError WindowsPlatform::StampOfOpen(FileHandle f, FileStamp* stamp) {
+  *stamp = FileStamp{};
+  HANDLE h = windows::FileOf(f);
+  if (h == INVALID_HANDLE_VALUE) return kErrGeneralFailure;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(h, &info)) return DosErrorFromWindows(GetLastError());
+  stamp->Volume = info.dwVolumeSerialNumber;
+  stamp->Index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  stamp->Size =
+      static_cast<int64_t>((static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+  stamp->Written =
+      static_cast<int64_t>((static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                           info.ftLastWriteTime.dwLowDateTime);
+  return kNoError;
+}
+
 }  // namespace talvero
