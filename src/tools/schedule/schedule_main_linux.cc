@@ -44,12 +44,14 @@ void PrintHelp() {
       "talvero (or a link to it) and its TALVERO.CTL.\n"
       "\n"
       "  show       print the three systemd units for the node: a .service that\n"
-      "             runs talvero in the working directory as the owner of\n"
-      "             TALVERO.CTL, a .path that starts it whenever a LASTCALL or\n"
-      "             VELMOX file of TALVERO.CTL is written, a .timer for 00:00:30\n"
-      "  install    write them to %s, reload systemd and\n"
-      "             enable the .path and the .timer when systemd runs\n"
-      "  remove     undo what install did\n"
+      "             runs talvero --scheduled in the working directory as the\n"
+      "             owner of TALVERO.CTL, a .path that starts it whenever a\n"
+      "             LASTCALL, VELMOX or BINKD file of TALVERO.CTL is written,\n"
+      "             a .timer for 00:00:30 and for %s after the last run\n"
+      "  install    write them to %s, and when systemd runs,\n"
+      "             reload it, enable the .path and the .timer and run the\n"
+      "             .service once, so that today's screens are there at once\n"
+      "  remove     undo what install did, a failed state of the units too\n"
       "  --cwd DIR  the working directory of the runs, where relative names in\n"
       "             TALVERO.CTL start (default NODEDIR)\n"
       "  --cron     print crontab lines instead, for a machine without systemd\n"
@@ -61,7 +63,7 @@ void PrintHelp() {
       "that report. The runs' console lines: journalctl -u talvero-NODE.service.\n"
       "Exit status: 0 when done, 1 when refused or a step failed, 2 for bad\n"
       "arguments.\n",
-      kUsage, talvero::tools::kUnitDirectory);
+      kUsage, talvero::tools::kQuietRunAfter, talvero::tools::kUnitDirectory);
 }
 
 int Refuse(const std::string& why) {

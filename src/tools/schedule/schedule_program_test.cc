@@ -137,7 +137,7 @@ TEST(ScheduleProgramTest, PathChangedNamesTheCallFilesAsARunResolvesThem) {
     const std::string work = dir.Join(c.Cwd != nullptr ? c.Cwd : "node");
     EXPECT_EQ(Values(units[0].second, "WorkingDirectory"), std::vector<std::string>{work});
     EXPECT_EQ(Values(units[0].second, "ExecStart"),
-              std::vector<std::string>{"\"" + dir.Join("node/talvero") + "\""});
+              std::vector<std::string>{"\"" + dir.Join("node/talvero") + "\" --scheduled"});
 
     if (!HaveProgram("systemd-analyze")) continue;
     ProcessResult v = VerifyUnits(UnitTexts(units.begin(), units.end()));
@@ -164,6 +164,8 @@ TEST(ScheduleProgramTest, InstallAndRemoveBelowARootRoundTrip) {
     ASSERT_EQ(installed.ExitCode, 0) << installed.Out << installed.Err;
     EXPECT_NE(installed.Out.find("below --root: the units are written but not enabled"),
               std::string::npos)
+        << installed.Out;
+    EXPECT_NE(installed.Out.find("&& systemctl start " + base + ".service\n"), std::string::npos)
         << installed.Out;
     EXPECT_EQ(FilesBelow(root), units + ".path " + units + ".service " + units + ".timer");
   }
@@ -318,6 +320,8 @@ TEST(ScheduleProgramTest, BadCommandLinesAreUsageErrors) {
   ProcessResult help = RunProcess({kSchedule, "--help"});
   EXPECT_EQ(help.ExitCode, 0);
   EXPECT_NE(help.Out.find("Usage: talvero-schedule show NODEDIR"), std::string::npos);
+  // The .path watches every kind of call file, the binkd log too.
+  EXPECT_NE(help.Out.find("LASTCALL, VELMOX or BINKD file"), std::string::npos) << help.Out;
 }
 
 }  // namespace

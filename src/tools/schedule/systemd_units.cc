@@ -98,8 +98,11 @@ std::string ServiceUnit(const NodeSetup& node) {
          "WorkingDirectory=" +
          Specifiers(node.WorkDir) +
          "\n"
+         // The form of a run that a scheduler starts: a call that comes
+         // while it runs is read before it ends (talvero --scheduled), as
+         // systemd starts no run for a change while the service is active.
          "ExecStart=" +
-         ProgramWord(node.Program) + "\n";
+         ProgramWord(node.Program) + " --scheduled\n";
 }
 
 std::string PathUnit(const NodeSetup& node) {
@@ -116,12 +119,19 @@ std::string PathUnit(const NodeSetup& node) {
 }
 
 std::string TimerUnit(const NodeSetup& node) {
-  return UnitHead(node, "the run after midnight") +
+  return UnitHead(node, "the run after midnight, and one when calls are quiet") +
          "\n"
          "[Timer]\n"
          "OnCalendar=*-*-* 00:00:30\n"
          // A machine that was off at that time runs it when it starts.
          "Persistent=true\n"
+         // Between a run's last look at the call files and the moment the
+         // path unit watches them again, a change starts no run: a run this
+         // long after the last bounds how old a screen can be, whatever
+         // happens.
+         "OnUnitInactiveSec=" +
+         std::string(kQuietRunAfter) +
+         "\n"
          "Unit=" +
          UnitBaseName(node.NodeDir) +
          ".service\n"

@@ -6,7 +6,8 @@
 // The three units share one name, "talvero-" and the node directory
 // escaped as `systemd-escape --path` escapes it: the .path unit starts the
 // .service of its name whenever one of the call files is written and
-// closed, the .timer starts it daily at 00:00:30.
+// closed, the .timer starts it daily at 00:00:30 and kQuietRunAfter after
+// the service was last active. The service runs talvero --scheduled.
 #ifndef TALVERO_TOOLS_SCHEDULE_SYSTEMD_UNITS_H_
 #define TALVERO_TOOLS_SCHEDULE_SYSTEMD_UNITS_H_
 
@@ -15,6 +16,10 @@
 #include "tools/schedule/node_setup.h"
 
 namespace talvero::tools {
+
+// How long after the end of the last run the .timer starts one, in
+// systemd's notation.
+constexpr char kQuietRunAfter[] = "5min";
 
 // An absolute, normalized path as a unit name part, as systemd escapes it:
 // "/" alone is "-"; otherwise the leading "/" goes, each other "/" becomes

@@ -102,7 +102,7 @@ TEST(SystemdUnitsTest, UnitsSayWhatTheyShouldAndSystemdAnalyzeAcceptsThem) {
     EXPECT_NE(service.find("\nWorkingDirectory=" + literal(node.WorkDir, false) + "\n"),
               std::string::npos)
         << c.What << service;
-    EXPECT_NE(service.find("\nExecStart=\"" + literal(node.Program, true) + "\"\n"),
+    EXPECT_NE(service.find("\nExecStart=\"" + literal(node.Program, true) + "\" --scheduled\n"),
               std::string::npos)
         << c.What << service;
     std::string want_watch;
@@ -112,6 +112,7 @@ TEST(SystemdUnitsTest, UnitsSayWhatTheyShouldAndSystemdAnalyzeAcceptsThem) {
         << c.What << path;
     EXPECT_NE(path.find("\nWantedBy=paths.target\n"), std::string::npos) << c.What;
     EXPECT_NE(timer.find("\nOnCalendar=*-*-* 00:00:30\n"), std::string::npos) << c.What;
+    EXPECT_NE(timer.find("\nOnUnitInactiveSec=5min\n"), std::string::npos) << c.What;
     EXPECT_NE(timer.find("\nUnit=" + base + ".service\n"), std::string::npos) << c.What;
     EXPECT_NE(timer.find("\nWantedBy=timers.target\n"), std::string::npos) << c.What;
 

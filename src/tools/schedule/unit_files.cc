@@ -71,6 +71,18 @@ bool WriteWhole(const std::string& path, const std::string& text, std::string* w
   return ok;
 }
 
+// A run that failed leaves its unit in the failed state, listed by
+// systemctl --failed even with its file gone: that is forgotten. Each unit
+// is asked first, as systemctl complains of a unit it does not have.
+void ForgetFailedRuns(const std::string& base, Systemd& systemd) {
+  for (const char* suffix : {".service", ".path", ".timer"}) {
+    const std::string unit = base + suffix;
+    if (systemd.Systemctl({"is-failed", "--quiet", unit})) {
+      (void)systemd.Systemctl({"reset-failed", unit});
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<UnitFile> UnitsOf(const NodeSetup& node) {
@@ -106,8 +118,10 @@ bool InstallUnits(const NodeSetup& node, const std::string& root, bool below_roo
   if (below_root || !systemd.Runs()) {
     std::printf(
         "%s: the units are written but not enabled; where systemd runs them: systemctl "
-        "daemon-reload && systemctl enable --now %s.path %s.timer\n",
-        below_root ? "below --root" : "systemd is not running here", base.c_str(), base.c_str());
+        "daemon-reload && systemctl enable --now %s.path %s.timer && systemctl start "
+        "%s.service\n",
+        below_root ? "below --root" : "systemd is not running here", base.c_str(), base.c_str(),
+        base.c_str());
     return true;
   }
   if (!systemd.Systemctl({"daemon-reload"}) ||
@@ -119,6 +133,14 @@ bool InstallUnits(const NodeSetup& node, const std::string& root, bool below_roo
       "enabled: %s.path and %s.timer; a run follows every call. Its console lines: "
       "journalctl -u %s.service\n",
       base.c_str(), base.c_str(), base.c_str());
+  // One run now, so that the board shows today's screens before the first
+  // call comes; systemctl waits for it to end.
+  if (!systemd.Systemctl({"start", base + ".service"})) {
+    *why = "the first run, systemctl start " + base + ".service, failed: journalctl -u " + base +
+           ".service tells why; the units stay installed and enabled";
+    return false;
+  }
+  std::printf("ran: %s.service once; the screens show today's calls now\n", base.c_str());
   return true;
 }
 
@@ -138,11 +160,12 @@ bool RemoveUnits(const NodeSetup& node, const std::string& root, bool below_root
     }
     if (mine == 1) ours.push_back(path);
   }
+  const bool reload = !below_root && systemd.Runs();
   if (ours.empty()) {
     std::printf("nothing to remove: no units of %s in %s\n", base.c_str(), dir.c_str());
+    if (reload) ForgetFailedRuns(base, systemd);
     return true;
   }
-  const bool reload = !below_root && systemd.Runs();
   // Units that were never enabled are disabled all the same.
   if (reload) (void)systemd.Systemctl({"disable", "--now", base + ".path", base + ".timer"});
   for (const std::string& path : ours) {
@@ -156,6 +179,7 @@ bool RemoveUnits(const NodeSetup& node, const std::string& root, bool below_root
     *why = "systemctl daemon-reload failed";
     return false;
   }
+  if (reload) ForgetFailedRuns(base, systemd);
   return true;
 }
 

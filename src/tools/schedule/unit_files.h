@@ -1,6 +1,8 @@
 // The unit files of a node in /etc/systemd/system (or below another root):
-// install writes the three units and, where systemd runs, reloads it and
-// enables and starts the .path and the .timer; remove undoes exactly that.
+// install writes the three units and, where systemd runs, reloads it,
+// enables and starts the .path and the .timer, and runs the .service once,
+// so that the screens are there before the first call; remove undoes
+// exactly that and forgets a failed run of its units.
 // Only files that this tool wrote for the node, known by their first line,
 // are ever replaced or deleted. What systemd is asked goes through Systemd,
 // so that tests can stand in for it.
