@@ -125,5 +125,46 @@ TEST(SystemdUnitsTest, UnitsSayWhatTheyShouldAndSystemdAnalyzeAcceptsThem) {
   }
 }
 
+// The README's table of what the journal shows of a run gives each exit
+// code of a run (those of its table of exit codes but --check's 1) with the
+// name that systemd's own table gives it ("n/a" where it has none).
+TEST(SystemdUnitsTest, TheReadmeNamesTheExitCodesAsSystemdDoes) {
+  const std::string readme = GetFile(TALVERO_SOURCE_DIR "/README.md");
+  auto rows_after = [&](const std::string& heading) {
+    std::vector<std::string> rows;
+    size_t at = readme.find("\n" + heading + "\n");
+    if (at == std::string::npos) return rows;
+    at = readme.find("\n|---", at);
+    while (at != std::string::npos) {
+      at = readme.find('\n', at + 1);
+      if (at == std::string::npos || readme.compare(at, 2, "\n|") != 0) break;
+      rows.push_back(readme.substr(at + 1, readme.find('\n', at + 1) - at - 1));
+    }
+    return rows;
+  };
+  auto code_of = [](const std::string& row) { return row.substr(2, row.find(" |", 2) - 2); };
+  std::vector<std::string> run_codes;
+  for (const std::string& row : rows_after("## Exit codes")) {
+    if (code_of(row) != "1") run_codes.push_back(code_of(row));
+  }
+  const std::vector<std::string> rows = rows_after("### What the journal says of a run");
+  std::vector<std::string> journal_codes;
+  for (const std::string& row : rows) journal_codes.push_back(code_of(row));
+  EXPECT_EQ(journal_codes, run_codes);
+
+  if (!HaveProgram("systemd-analyze")) GTEST_SKIP() << "systemd-analyze is not installed";
+  for (const std::string& row : rows) {
+    const std::string code = code_of(row);
+    ProcessResult r = RunProcess({"systemd-analyze", "exit-status", code});
+    ASSERT_EQ(r.ExitCode, 0) << code << r.Err;
+    // "NAME STATUS CLASS" and one line: the name, or "-" for none.
+    const size_t line = r.Out.find('\n') + 1;
+    std::string name = r.Out.substr(line, r.Out.find(' ', line) - line);
+    if (name == "-") name = "n/a";
+    EXPECT_NE(row.find("| `status=" + code + "/" + name + "` |"), std::string::npos)
+        << row << "\nsystemd: " << r.Out;
+  }
+}
+
 }  // namespace
 }  // namespace talvero::tools

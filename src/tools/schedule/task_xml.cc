@@ -162,6 +162,10 @@ std::string TaskXml(const TaskSpec& task, const char* encoding) {
          "      <Command>" +
          Escaped(CommandOf(task.Program)) +
          "</Command>\n"
+         // The form of a run that a scheduler starts: a call that comes
+         // while it runs is read before it ends; the run every minute is
+         // the net below it.
+         "      <Arguments>--scheduled</Arguments>\n"
          "      <WorkingDirectory>" +
          Escaped(task.WorkingDirectory) +
          "</WorkingDirectory>\n"

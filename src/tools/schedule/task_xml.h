@@ -1,10 +1,11 @@
 // The Windows Task Scheduler task that runs a node's talvero.exe after every
-// call: the program, its "Start in" folder (the working directory of the
-// runs, where relative names of TALVERO.CTL start), a trigger every minute
-// and one daily at 00:00:30 (the first run of a new day), as the user who
-// registers it, only while that user is logged on (no password is stored).
-// One function per format: the XML document, and the UTF-16 file that
-// `schtasks /Create /XML` reads.
+// call: the program with --scheduled (a call that comes during a run is
+// read before it ends), its "Start in" folder (the working directory of
+// the runs, where relative names of TALVERO.CTL start), a trigger every
+// minute and one daily at 00:00:30 (the first run of a new day), as the
+// user who registers it, only while that user is logged on (no password
+// is stored). One function per format: the XML document, and the UTF-16
+// file that `schtasks /Create /XML` reads.
 #ifndef TALVERO_TOOLS_SCHEDULE_TASK_XML_H_
 #define TALVERO_TOOLS_SCHEDULE_TASK_XML_H_
 

@@ -64,6 +64,7 @@ TEST(TaskXmlTest, HoldsTheProgramItsFolderAndBothTriggers) {
       EXPECT_EQ(lint.ExitCode, 0) << lint.Err;
       EXPECT_EQ(lint.Err, "");
       EXPECT_EQ(At(f, "Command"), c.Command);
+      EXPECT_EQ(At(f, "Arguments"), "--scheduled");
       EXPECT_EQ(At(f, "WorkingDirectory"), c.Task.WorkingDirectory);
       // Every minute, all day long; and once a day at 00:00:30.
       EXPECT_EQ(Count(f, "CalendarTrigger"), "2");
