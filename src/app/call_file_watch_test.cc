@@ -33,8 +33,7 @@ struct Node {
   std::string calls = dir.Join("LASTCALL.BBS");
 
   explicit Node(const std::vector<std::string>& callers) {
-    PutFile(dir.Join("TALVERO.CTL"),
-            "TEXTPATH " + dir.path() + "\r\nLASTCALL " + calls + "\r\n");
+    PutFile(dir.Join("TALVERO.CTL"), "TEXTPATH " + dir.path() + "\r\nLASTCALL " + calls + "\r\n");
     if (!callers.empty()) PutFile(calls, Records(callers));
   }
   static std::string Records(const std::vector<std::string>& callers) {
@@ -89,8 +88,7 @@ TEST(CallFileWatchTest, AScheduledRunReadsAgainWhatChangedWhileItRan) {
       {"other arguments alone", {"--quiet-not"}, Change::kAppend, 1, 1, false, false},
       {"scheduled, nothing changes", {"--scheduled"}, Change::kNone, 0, 1, false, false},
       {"scheduled, a call appended", {"--scheduled"}, Change::kAppend, 1, 2, false, true},
-      {"scheduled among other arguments", {"x", "--scheduled"}, Change::kAppend, 1, 2, false,
-       true},
+      {"scheduled among other arguments", {"x", "--scheduled"}, Change::kAppend, 1, 2, false, true},
       {"scheduled, renamed over by a file of the same size",
        {"--scheduled"},
        Change::kRenameOver,
@@ -152,9 +150,8 @@ TEST(CallFileWatchTest, AScheduledRunReadsAgainWhatChangedWhileItRan) {
     EXPECT_EQ(CountStarting(sys.lines(), "\xFE"), (c.Passes - 1) + (c.Still ? 1 : 0) + missing)
         << c.What << ": no other added line";
     const std::string last = "Bert Bravo " + std::to_string(c.Still ? changes - 1 : changes);
-    EXPECT_EQ(node.Todays().find(last) != std::string::npos, c.NewCaller)
-        << c.What << "\n"
-        << node.Todays();
+    EXPECT_EQ(node.Todays().find(last) != std::string::npos, c.NewCaller) << c.What << "\n"
+                                                                          << node.Todays();
     if (c.How == Change::kAppend) {
       EXPECT_NE(node.Todays().find("Anna Alpha"), std::string::npos) << c.What;
     }
@@ -196,6 +193,25 @@ TEST(CallFileWatchTest, AStampThatCannotBeTakenCountsAsAChange) {
   EXPECT_EQ(CountStarting(sys.lines(), "Sorting ("), 1 + kReadingsAgainMax);
   EXPECT_EQ(CountStarting(sys.lines(), kStillChanging), 1);
   EXPECT_EQ(sys.standard_output(), "");
+}
+
+// Call files past the table's room are read as ever and said once not to
+// be watched; the run goes on as one without a change.
+TEST(CallFileWatchTest, CallFilesPastTheTableAreReadButNotWatched) {
+  Node node({"Anna Alpha"});
+  std::string control = "TEXTPATH " + node.dir.path() + "\r\n";
+  for (int i = 0; i <= kWatchedFilesMax; ++i) control += "LASTCALL " + node.calls + "\r\n";
+  PutFile(node.dir.Join("TALVERO.CTL"), control);
+  TestPlatform sys;
+
+  EXPECT_EQ(RunNode(sys, node, {"--scheduled"}), 0);
+
+  EXPECT_EQ(CountStarting(sys.lines(), "Sorting (65 calls)"), 1);
+  EXPECT_EQ(CountStarting(sys.lines(),
+                          "\xFE WARNING more than 64 call files; changes during the "
+                          "run are looked for in the first 64 only"),
+            1);
+  EXPECT_EQ(CountStarting(sys.lines(), "\xFE"), 1);
 }
 
 }  // namespace
