@@ -120,6 +120,7 @@ set(TALVERO_UNIT_TESTS
   src/platform/cp437_test.cc
   src/platform/fatal_test.cc
   src/platform/files_test.cc
+  src/platform/platform_contract_test.cc
   src/platform/windows/dos_error_test.cc
   src/platform/windows/dos_name_test.cc
   src/screens/call_row_test.cc

@@ -48,104 +48,48 @@ TEST_F(LinuxPlatformTest, OpenModesGiveTheirAccess) {
   }
 }
 
-TEST_F(LinuxPlatformTest, OpenFailuresGiveTheirNumbers) {
+// A link to a directory is no more a file than the directory is.
+TEST_F(LinuxPlatformTest, OpenOfALinkToADirectoryIsAccessDenied) {
   ASSERT_EQ(0, symlink("Sub", dir_.Join("DirLink").c_str()));
-  static const struct {
-    const char* Name;
-    DosError Error;
-  } kCases[] = {
-      {"Sub", kErrAccessDenied},      // a directory is not a file
-      {"dirlink", kErrAccessDenied},  // nor is a link to one
-      {"Sub/Nope.txt", kErrFileNotFound},
-      {"Nope/File.Txt", kErrPathNotFound},
-      {"Sub/File.Txt/x", kErrPathNotFound},
-  };
-  for (const auto& c : kCases) {
-    for (uint8_t mode : {uint8_t{0x42}, uint8_t{0x40}}) {
-      FileHandle f = 123;
-      EXPECT_EQ(c.Error, sys_.OpenExisting(At(c.Name), mode, &f)) << c.Name << " " << int(mode);
-      EXPECT_EQ(kNoFile, f) << c.Name;
-    }
+  for (uint8_t mode : {uint8_t{0x42}, uint8_t{0x40}}) {
     FileHandle f = 123;
-    EXPECT_EQ(c.Error, sys_.OpenText(At(c.Name), &f)) << c.Name;
-    EXPECT_EQ(kNoFile, f) << c.Name;
+    EXPECT_EQ(kErrAccessDenied, sys_.OpenExisting(At("dirlink"), mode, &f)) << int(mode);
+    EXPECT_EQ(kNoFile, f);
   }
-  FileHandle f;
-  EXPECT_EQ(kErrFileNotFound, sys_.OpenExisting(Name(""), 0x40, &f));
-  EXPECT_EQ(kErrFileNotFound, sys_.OpenText(Name("  "), &f));
+  FileHandle f = 123;
+  EXPECT_EQ(kErrAccessDenied, sys_.OpenText(At("dirlink"), &f));
+  EXPECT_EQ(kNoFile, f);
 }
 
-TEST_F(LinuxPlatformTest, ReadStopsShortOnlyAtTheEnd) {
-  FileHandle f;
-  ASSERT_EQ(kNoError, sys_.OpenExisting(At("Sub/File.Txt"), 0x40, &f));
-  char buf[8];
-  size_t got = 0;
-  ASSERT_EQ(kNoError, sys_.Read(f, buf, 4, &got));
-  EXPECT_EQ("0123", std::string(buf, got));
-  ASSERT_EQ(kNoError, sys_.Read(f, buf, sizeof buf, &got));
-  EXPECT_EQ("456789", std::string(buf, got));
-  ASSERT_EQ(kNoError, sys_.Read(f, buf, sizeof buf, &got));
-  EXPECT_EQ(0u, got);
-  EXPECT_EQ(kNoError, sys_.Close(f));
-}
-
-TEST_F(LinuxPlatformTest, CreateMakesNewFileOfTheGivenSpelling) {
+// A created file may be read and written by everyone the umask lets.
+TEST_F(LinuxPlatformTest, CreateGivesTheUsualPermissions) {
   FileHandle f;
   ASSERT_EQ(kNoError, sys_.Create(At("sub\\TODAYS.BAK"), &f));
-  size_t put = 0;
-  ASSERT_EQ(kNoError, sys_.Write(f, "abc", 3, &put));
-  EXPECT_EQ(3u, put);
   ASSERT_EQ(kNoError, sys_.Close(f));
-  EXPECT_EQ("File.Txt TODAYS.BAK", ListDir(dir_.Join("Sub")));
-  EXPECT_EQ("abc", GetFile(dir_.Join("Sub/TODAYS.BAK")));
   mode_t mask = umask(0);
   umask(mask);
   EXPECT_EQ(0666u & ~mask, ModeOf(dir_.Join("Sub/TODAYS.BAK")));
 }
 
-TEST_F(LinuxPlatformTest, CreateReplacesCaseTwinKeepingItsSpelling) {
-  PutFile(dir_.Join("todays.asc"), "an older and longer screen");
-  FileHandle f;
-  ASSERT_EQ(kNoError, sys_.Create(At("TODAYS.ASC"), &f));
-  size_t put = 0;
-  ASSERT_EQ(kNoError, sys_.Write(f, "new", 3, &put));
-  ASSERT_EQ(kNoError, sys_.Close(f));
-  EXPECT_EQ("Sub todays.asc", ListDir(dir_.path()));
-  EXPECT_EQ("new", GetFile(dir_.Join("todays.asc")));
-}
-
-TEST_F(LinuxPlatformTest, CreateFailuresGiveTheirNumbers) {
-  FileHandle f = 123;
-  EXPECT_EQ(kErrPathNotFound, sys_.Create(At("Nope/X.ASC"), &f));
-  EXPECT_EQ(kNoFile, f);
-  EXPECT_EQ(kErrAccessDenied, sys_.Create(At("SUB"), &f));
-  EXPECT_EQ(kErrFileNotFound, sys_.Create(Name(""), &f));
-  EXPECT_EQ("File.Txt", ListDir(dir_.Join("Sub")));
-}
-
-TEST_F(LinuxPlatformTest, CreateOfReadOnlyFileIsAccessDenied) {
+// Root may write any file: a read-only file is tried as an ordinary user
+// (which the platform contract test is run as where it is not root).
+TEST_F(LinuxPlatformTest, CreateOfReadOnlyFileIsAccessDeniedToAnOrdinaryUser) {
+  if (geteuid() != 0) GTEST_SKIP() << "PlatformContractTest tries it as this user";
   PutFile(dir_.Join("ro.asc"), "keep");
   ASSERT_EQ(0, chmod(dir_.Join("ro.asc").c_str(), 0444));
-  DosError error;
-  if (geteuid() != 0) {
+  ASSERT_EQ(0, chmod(dir_.path().c_str(), 0755));
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(97);
     FileHandle f;
-    error = sys_.Create(At("RO.ASC"), &f);
-  } else {
-    // Root may write any file: try as an ordinary user instead.
-    ASSERT_EQ(0, chmod(dir_.path().c_str(), 0755));
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(97);
-      FileHandle f;
-      _exit(sys_.Create(At("RO.ASC"), &f).number());
-    }
-    int status = 0;
-    ASSERT_EQ(pid, waitpid(pid, &status, 0));
-    ASSERT_TRUE(WIFEXITED(status));
-    error = DosError(static_cast<uint8_t>(WEXITSTATUS(status)));
-    if (error == DosError(97)) GTEST_SKIP() << "cannot change to another user here";
+    _exit(sys_.Create(At("RO.ASC"), &f).number());
   }
+  int status = 0;
+  ASSERT_EQ(pid, waitpid(pid, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status));
+  const DosError error = DosError(static_cast<uint8_t>(WEXITSTATUS(status)));
+  if (error == DosError(97)) GTEST_SKIP() << "cannot change to another user here";
   EXPECT_EQ(kErrAccessDenied, error);
   EXPECT_EQ("keep", GetFile(dir_.Join("ro.asc")));
 }
@@ -159,15 +103,8 @@ TEST_F(LinuxPlatformTest, WriteOnFullDiskIsDiskFull) {
   EXPECT_EQ(kNoError, sys_.Close(f));
 }
 
-TEST_F(LinuxPlatformTest, WriteOnClosedHandleIsGeneralFailure) {
-  size_t put = 99;
-  EXPECT_EQ(kErrGeneralFailure, sys_.Write(9999, "abc", 3, &put));
-  EXPECT_EQ(0u, put);
-  EXPECT_EQ(kErrGeneralFailure, sys_.Close(9999));
-}
-
-TEST_F(LinuxPlatformTest, FindEntryAcceptsEveryKind) {
-  PutFile(dir_.Join("Empty.Txt"), "");
+// Links are entries too, whatever they lead to, and so are devices.
+TEST_F(LinuxPlatformTest, FindEntryAcceptsLinksAndDevices) {
   ASSERT_EQ(0, symlink("gone", dir_.Join("Dangling").c_str()));
   ASSERT_EQ(0, symlink("Loop", dir_.Join("Loop").c_str()));
   ASSERT_EQ(0, symlink("Sub/File.Txt/x", dir_.Join("Through").c_str()));
@@ -176,15 +113,9 @@ TEST_F(LinuxPlatformTest, FindEntryAcceptsEveryKind) {
     DosError Error;
     int32_t Size;
   } kCases[] = {
-      {"sub\\file.txt", kNoError, 10},
-      {"EMPTY.TXT", kNoError, 0},
-      {"SUB", kNoError, 0},
-      {"SUB\\", kNoError, 0},
       {"dangling", kNoError, 0},
       {"loop", kNoError, 0},     // a link to itself
       {"through", kNoError, 0},  // a link through a plain file
-      {"Sub/Nope", kErrFileNotFound, 0},
-      {"Nope/File.Txt", kErrPathNotFound, 0},
   };
   for (const auto& c : kCases) {
     int32_t size = -1;
@@ -192,7 +123,6 @@ TEST_F(LinuxPlatformTest, FindEntryAcceptsEveryKind) {
     EXPECT_EQ(c.Size, size) << c.Name;
   }
   int32_t size;
-  EXPECT_EQ(kErrFileNotFound, sys_.FindEntry(Name(""), &size));
   EXPECT_EQ(kNoError, sys_.FindEntry(Name("/dev/null"), &size));
 }
 
@@ -215,7 +145,6 @@ TEST_F(LinuxPlatformTest, ClearAttributesGivesOwnerReadAndWrite) {
   ASSERT_EQ(0, chmod(dir_.Join("Sub").c_str(), 0555));
   EXPECT_EQ(kErrAccessDenied, sys_.ClearAttributes(At("sub")));
   EXPECT_EQ(0555u, ModeOf(dir_.Join("Sub")));
-  EXPECT_EQ(kErrFileNotFound, sys_.ClearAttributes(At("nope")));
 }
 
 // A link is erased as it is; the file it points to keeps its permissions.
@@ -229,51 +158,13 @@ TEST_F(LinuxPlatformTest, ClearAttributesLeavesTheTargetOfALinkAlone) {
   EXPECT_TRUE(PathExists(dir_.Join("Sub/File.Txt")));
 }
 
-TEST_F(LinuxPlatformTest, EraseRemovesFilesNeverDirectories) {
-  EXPECT_EQ(kNoError, sys_.Erase(At("sub\\FILE.TXT")));
-  EXPECT_FALSE(PathExists(dir_.Join("Sub/File.Txt")));
-  EXPECT_EQ(kErrFileNotFound, sys_.Erase(At("sub\\FILE.TXT")));
-  EXPECT_EQ(kErrPathNotFound, sys_.Erase(At("nope\\FILE.TXT")));
-  EXPECT_EQ(kErrAccessDenied, sys_.Erase(At("SUB")));
-  EXPECT_EQ(kErrAccessDenied, sys_.Erase(At("SUB\\")));
-  EXPECT_TRUE(PathExists(dir_.Join("Sub")));
-}
-
-TEST_F(LinuxPlatformTest, RenameMovesTheEntry) {
+// Onto its own name a rename is refused like any other; Windows takes it
+// for a move that changes nothing.
+TEST_F(LinuxPlatformTest, RenameOntoItsOwnNameIsRefused) {
   PutFile(dir_.Join("Sub/TODAYS.BAK"), "new");
-  EXPECT_EQ(kNoError, sys_.Rename(At("sub\\todays.bak"), At("SUB\\TODAYS.ASC")));
-  EXPECT_EQ("File.Txt TODAYS.ASC", ListDir(dir_.Join("Sub")));
-  EXPECT_EQ("new", GetFile(dir_.Join("Sub/TODAYS.ASC")));
-}
-
-TEST_F(LinuxPlatformTest, RenameNeverReplaces) {
-  PutFile(dir_.Join("Sub/TODAYS.BAK"), "new");
-  PutFile(dir_.Join("Sub/todays.asc"), "old");
-  PutFile(dir_.Join("Sub/X.ASC"), "x");
-  static const struct {
-    const char* To;
-    DosError Error;
-  } kCases[] = {
-      {"Sub/todays.asc", kErrAccessDenied},
-      {"Sub/TODAYS.ASC", kErrAccessDenied},  // a case twin is the same name
-      {"SUB/x.asc", kErrAccessDenied},
-      {"Sub/TODAYS.BAK", kErrAccessDenied},  // its own name
-      {"Sub", kErrAccessDenied},
-      {"Nope/TODAYS.ASC", kErrPathNotFound},
-  };
-  for (const auto& c : kCases) {
-    EXPECT_EQ(c.Error, sys_.Rename(At("Sub/TODAYS.BAK"), At(c.To))) << c.To;
-  }
-  EXPECT_EQ("File.Txt TODAYS.BAK X.ASC todays.asc", ListDir(dir_.Join("Sub")));
+  EXPECT_EQ(kErrAccessDenied, sys_.Rename(At("Sub/TODAYS.BAK"), At("Sub/TODAYS.BAK")));
+  EXPECT_EQ("File.Txt TODAYS.BAK", ListDir(dir_.Join("Sub")));
   EXPECT_EQ("new", GetFile(dir_.Join("Sub/TODAYS.BAK")));
-  EXPECT_EQ("old", GetFile(dir_.Join("Sub/todays.asc")));
-}
-
-TEST_F(LinuxPlatformTest, RenameOfMissingSource) {
-  EXPECT_EQ(kErrFileNotFound, sys_.Rename(At("Sub/Nope"), At("Sub/New")));
-  EXPECT_EQ(kErrPathNotFound, sys_.Rename(At("Nope/Nope"), At("Sub/New")));
-  EXPECT_EQ(kErrFileNotFound, sys_.Rename(Name(""), At("Sub/New")));
-  EXPECT_EQ("File.Txt", ListDir(dir_.Join("Sub")));
 }
 
 TEST_F(LinuxPlatformTest, ProgramPathIsTheExecutable) {

@@ -1,5 +1,7 @@
 #include "platform/windows/windows_platform.h"
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +9,6 @@
 #include "config/control_check.h"
 #include "config/control_file.h"
 #include "platform/dos_error.h"
-#include "platform/windows/internal.h"
 #include "testing/short_text.h"
 #include "testing/temp_dir.h"
 #include "testing/test_platform.h"
@@ -29,102 +30,19 @@ class WindowsPlatformTest : public ::testing::Test {
   WindowsPlatform sys_;
 };
 
-TEST_F(WindowsPlatformTest, OpensByDosStyleNames) {
-  // Letter case, either separator, and the spaces that pad a component.
-  for (const char* name : {"SUB\\FILE.TXT", "sub/file.txt", "Sub  \\File.Txt  "}) {
-    FileHandle f = kNoFile;
-    ASSERT_EQ(kNoError, sys_.OpenExisting(At(name), 0x40, &f)) << name;
-    char buf[16];
-    size_t got = 0;
-    EXPECT_EQ(kNoError, sys_.Read(f, buf, sizeof buf, &got)) << name;
-    EXPECT_EQ("0123456789", std::string(buf, got)) << name;
-    EXPECT_EQ(kNoError, sys_.Close(f)) << name;
-  }
-}
-
-TEST_F(WindowsPlatformTest, FailuresGiveTheirNumbers) {
-  PutFile(dir_.Join("READONLY.TXT"), "r");
-  ASSERT_TRUE(SetFileAttributesA(dir_.Join("READONLY.TXT").c_str(), FILE_ATTRIBUTE_READONLY));
-  static const struct {
-    const char* What;
-    const char* Name;
-    DosError Error;
-  } kCases[] = {
-      {"open", "MISSING.TXT", kErrFileNotFound},
-      {"open", "NOSUCH\\FILE.TXT", kErrPathNotFound},
-      {"open", "Sub", kErrAccessDenied},
-      {"open", "*.TXT", kErrFileNotFound},
-      {"open", "S?b\\File.Txt", kErrPathNotFound},
-      {"open", "NOSUCH\\*.TXT", kErrPathNotFound},
-      {"open read-write", "READONLY.TXT", kErrAccessDenied},
-      {"create", "READONLY.TXT", kErrAccessDenied},
-      {"create", "Sub", kErrAccessDenied},
-      {"create", "NOSUCH\\NEW.TXT", kErrPathNotFound},
-      {"erase", "Sub", kErrAccessDenied},
-      {"erase", "MISSING.TXT", kErrFileNotFound},
-      {"find", "MISSING.TXT", kErrFileNotFound},
-      {"find", "NOSUCH\\X", kErrPathNotFound},
-  };
-  // Where the read-only attribute does not keep the process from writing
-  // (wine run by root), the cases that rely on it say nothing.
-  HANDLE probe = CreateFileA(dir_.Join("READONLY.TXT").c_str(), GENERIC_WRITE, 0, nullptr,
-                             OPEN_EXISTING, 0, nullptr);
-  const bool read_only_holds = probe == INVALID_HANDLE_VALUE;
-  if (!read_only_holds) CloseHandle(probe);
-  for (const auto& c : kCases) {
-    FileHandle f = kNoFile;
-    int32_t size = 0;
-    std::string what = c.What;
-    if (!read_only_holds && std::string(c.Name) == "READONLY.TXT") continue;
-    DosError e = what == "open"              ? sys_.OpenExisting(At(c.Name), 0x40, &f)
-                 : what == "open read-write" ? sys_.OpenExisting(At(c.Name), 0x42, &f)
-                 : what == "create"          ? sys_.Create(At(c.Name), &f)
-                 : what == "erase"           ? sys_.Erase(At(c.Name))
-                                             : sys_.FindEntry(At(c.Name), &size);
-    EXPECT_EQ(c.Error, e) << c.What << " " << c.Name;
-    EXPECT_EQ(kNoFile, f) << c.What << " " << c.Name;
-  }
+// A device is not a file of records.
+TEST_F(WindowsPlatformTest, ADeviceIsNotAFile) {
   FileHandle f = kNoFile;
-  EXPECT_EQ(kErrFileNotFound, sys_.OpenText(Name(""), &f));
-  // A device is not a file of records.
   EXPECT_EQ(kErrAccessDenied, sys_.OpenExisting(Name("NUL"), 0x40, &f));
+  EXPECT_EQ(kNoFile, f);
 }
 
-TEST_F(WindowsPlatformTest, CreateTruncatesInPlaceKeepingTheSpelling) {
-  PutFile(dir_.Join("todays.asc"), "an older and longer screen");
-  FileHandle f = kNoFile;
-  ASSERT_EQ(kNoError, sys_.Create(At("TODAYS.ASC"), &f));
-  size_t put = 0;
-  EXPECT_EQ(kNoError, sys_.Write(f, "new", 3, &put));
-  EXPECT_EQ(3u, put);
-  EXPECT_EQ(kNoError, sys_.Close(f));
-  EXPECT_EQ("Sub todays.asc", ListDir(dir_.path()));
-  EXPECT_EQ("new", GetFile(dir_.Join("todays.asc")));
-}
-
-TEST_F(WindowsPlatformTest, FindEntryGivesSizes) {
-  int32_t size = -1;
-  EXPECT_EQ(kNoError, sys_.FindEntry(At("sub\\file.txt"), &size));
-  EXPECT_EQ(10, size);
-  EXPECT_EQ(kNoError, sys_.FindEntry(At("SUB"), &size));
-  EXPECT_EQ(0, size);
-}
-
-TEST_F(WindowsPlatformTest, RenameNeverReplaces) {
-  PutFile(dir_.Join("A.TXT"), "a");
-  PutFile(dir_.Join("B.TXT"), "b");
-  EXPECT_EQ(kErrAccessDenied, sys_.Rename(At("A.TXT"), At("b.txt")));
-  EXPECT_EQ(kErrFileNotFound, sys_.Rename(At("MISSING"), At("C.TXT")));
-  EXPECT_EQ(kErrPathNotFound, sys_.Rename(At("A.TXT"), At("NOSUCH\\C.TXT")));
-  EXPECT_EQ(kNoError, sys_.Rename(At("a.txt"), At("C.TXT")));
-  EXPECT_EQ("B.TXT C.TXT Sub", ListDir(dir_.path()));
-}
-
-TEST_F(WindowsPlatformTest, ClearAttributesMakesAFileErasable) {
+// The attributes a DOS program could set go, so that the file can be
+// erased.
+TEST_F(WindowsPlatformTest, ClearAttributesTakesAwayReadOnlyAndHidden) {
   PutFile(dir_.Join("RO.TXT"), "r");
   ASSERT_TRUE(SetFileAttributesA(dir_.Join("RO.TXT").c_str(),
                                  FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
-  EXPECT_EQ(kErrAccessDenied, sys_.ClearAttributes(At("SUB")));
   EXPECT_EQ(kNoError, sys_.ClearAttributes(At("ro.txt")));
   EXPECT_EQ(0u,
             AttributesOf(dir_.Join("RO.TXT")) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
@@ -132,26 +50,20 @@ TEST_F(WindowsPlatformTest, ClearAttributesMakesAFileErasable) {
   EXPECT_EQ("Sub", ListDir(dir_.path()));
 }
 
-TEST_F(WindowsPlatformTest, ScreenFilesArePutInPlaceWhole) {
+// The old screen is read-only and spelt in lower case: it still gets its
+// second name, and the new one takes its place, its spelling and its
+// attributes.
+TEST_F(WindowsPlatformTest, AReplacedScreenHandsOnItsAttributes) {
   FileHandle f = kNoFile;
   ASSERT_EQ(kNoError, sys_.CreateNew(At("TODAYS.BAK"), &f));
   size_t put = 0;
   EXPECT_EQ(kNoError, sys_.Write(f, "new screen", 10, &put));
   EXPECT_EQ(kNoError, sys_.Close(f));
-  FileHandle again = kNoFile;
-  EXPECT_EQ(kErrAccessDenied, sys_.CreateNew(At("todays.bak"), &again));
-  EXPECT_EQ(kErrPathNotFound, sys_.CreateNew(At("NOSUCH\\TODAYS.BAK"), &again));
-
-  // The old screen is read-only and spelt in lower case: the new one takes
-  // its place, its spelling and its attributes.
   PutFile(dir_.Join("todays.asc"), "old screen!");
   ASSERT_TRUE(SetFileAttributesA(dir_.Join("todays.asc").c_str(), FILE_ATTRIBUTE_READONLY));
   FileHandle old = kNoFile;
   ASSERT_EQ(kNoError, sys_.OpenScreen(At("TODAYS.ASC"), &old));
   EXPECT_EQ(kNoError, sys_.HardLink(old, At("YSTERDAY.NEW")));
-  EXPECT_EQ(kErrAccessDenied, sys_.HardLink(old, At("ysterday.new")));
-  // Of two names now: not dated.
-  EXPECT_EQ(kErrAccessDenied, sys_.MarkWritten(old));
   EXPECT_EQ(kNoError, sys_.Close(old));
   EXPECT_EQ(kNoError, sys_.Flush(At("TODAYS.BAK"), true));
   EXPECT_EQ(kNoError, sys_.Replace(At("YSTERDAY.NEW"), At("YSTERDAY.ASC")));
@@ -160,38 +72,6 @@ TEST_F(WindowsPlatformTest, ScreenFilesArePutInPlaceWhole) {
   EXPECT_EQ("new screen", GetFile(dir_.Join("todays.asc")));
   EXPECT_EQ("old screen!", GetFile(dir_.Join("YSTERDAY.ASC")));
   EXPECT_NE(0u, AttributesOf(dir_.Join("todays.asc")) & FILE_ATTRIBUTE_READONLY);
-  EXPECT_EQ(kErrAccessDenied, sys_.Replace(At("YSTERDAY.ASC"), At("SUB")));
-
-  EntryInfo info;
-  ASSERT_EQ(kNoError, sys_.Inspect(At("TODAYS.ASC"), &info));
-  EXPECT_EQ(EntryKind::kFile, info.Kind);
-  EXPECT_EQ(10, info.Size);
-  EXPECT_FALSE(info.IsLink);
-  EXPECT_EQ(sys_.Today(), info.Modified);
-  ASSERT_EQ(kNoError, sys_.Inspect(At("sub"), &info));
-  EXPECT_EQ(EntryKind::kDirectory, info.Kind);
-  EXPECT_EQ(kErrFileNotFound, sys_.Inspect(At("MISSING"), &info));
-  EXPECT_EQ(kErrPathNotFound, sys_.Inspect(At("NOSUCH\\MISSING"), &info));
-}
-
-TEST_F(WindowsPlatformTest, TheLockShutsOutASecondRunAndLeavesNothing) {
-  const ShortString dir = Name(dir_.path() + "\\");
-  EXPECT_EQ(LockResult::kTaken, sys_.TryLockDirectory(dir));
-  // The same directory under another spelling is the lock already held.
-  EXPECT_EQ(LockResult::kTaken, sys_.TryLockDirectory(Name(dir_.path() + "\\sub\\..")));
-  {
-    WindowsPlatform other_run;
-    EXPECT_EQ(LockResult::kBusy, other_run.TryLockDirectory(dir));
-    EXPECT_EQ(LockResult::kTaken, other_run.TryLockDirectory(At("SUB")));
-    EXPECT_EQ(LockResult::kNoDirectory, other_run.TryLockDirectory(At("NOSUCH")));
-    // A byte no Windows name may hold: no such directory, as on Linux.
-    EXPECT_EQ(LockResult::kNoDirectory, other_run.TryLockDirectory(At("TXT\n")));
-  }
-  // The other run has ended: its lock file in Sub is gone.
-  EXPECT_EQ("", ListDir(dir_.Join("Sub")).find(kWindowsLockName) == std::string::npos
-                    ? ""
-                    : "lock file left");
-  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, AttributesOf(dir_.Join("Sub\\TALVERO.LCK")));
 }
 
 TEST_F(WindowsPlatformTest, ProgramPathIsTheModulesOwn) {
