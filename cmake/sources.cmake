@@ -129,6 +129,7 @@ set(TALVERO_UNIT_TESTS
   src/screens/screen_decoder_test.cc
   src/screens/screen_html_test.cc
   src/screens/screen_title_test.cc
+  src/screens/screen_writers_test.cc
   src/screens/todays_screen_test.cc
   src/screens/web_pages_test.cc
   src/screens/welcome_screen_test.cc

@@ -11,6 +11,7 @@
 #include "platform/dos_error.h"
 #include "platform/files.h"
 #include "screens/screens.h"
+#include "testing/screen_fixtures.h"
 #include "testing/temp_dir.h"
 #include "testing/test_platform.h"
 
@@ -99,28 +100,26 @@ TEST(RollOverDayTest, WithoutTheOldScreensTimeKeepsYesterdayOnlyWhenTheNewOneIsS
        {{"TODAYS.ASC", "new screen"}, {"YSTERDAY.ASC", kDirectory}}},
   };
   for (const auto& c : cases) {
-    TestPlatform sys;
-    TempDir dir;
-    TextPath = (dir.path() + "/").c_str();
+    ScreenRun run;
     FileMode = kOpenReadOnly;
-    Lay(dir, c.Before);
-    sys.set_written_on("TODAYS.ASC", LocalDate{});
+    Lay(run.dir, c.Before);
+    run.sys.set_written_on("TODAYS.ASC", LocalDate{});
 
     EXPECT_EQ(RunRollOver(), -1) << c.What;
 
     std::vector<std::string> want_lines;
-    if (c.WritingLine) want_lines.push_back("Writing " + dir.path() + "/YSTERDAY.ASC");
+    if (c.WritingLine) want_lines.push_back("Writing " + run.dir.path() + "/YSTERDAY.ASC");
     if (c.After.back().Content == kDirectory) {
-      want_lines.push_back("\xFE WARNING " + dir.path() +
+      want_lines.push_back("\xFE WARNING " + run.dir.path() +
                            "/YSTERDAY.ASC is a directory; yesterday's screen is not saved");
     }
-    EXPECT_EQ(sys.lines(), want_lines) << c.What;
+    EXPECT_EQ(run.sys.lines(), want_lines) << c.What;
     std::string names;
     for (const Entry& f : c.After) {
       names += (names.empty() ? "" : " ") + std::string(f.Name);
-      EXPECT_EQ(Content(dir.Join(f.Name)), f.Content) << c.What << ": " << f.Name;
+      EXPECT_EQ(Content(run.dir.Join(f.Name)), f.Content) << c.What << ": " << f.Name;
     }
-    EXPECT_EQ(ListDir(dir.path()), names) << c.What;
+    EXPECT_EQ(ListDir(run.dir.path()), names) << c.What;
   }
 }
 
@@ -161,59 +160,54 @@ TEST(RollOverDayTest, ANewDayIsTheOldScreensDateNotItsSize) {
       {"time unreadable, new screen longer", kWritten, unknown, "old", false},
   };
   for (const auto& c : cases) {
-    TestPlatform sys;
-    sys.set_today(today);
-    TempDir dir;
-    const std::string d = dir.path() + "/";
-    TextPath = d.c_str();
-    Lay(dir, {{"TODAYS.BAK", "new screen"}});
+    ScreenRun run;
+    run.sys.set_today(today);
+    const std::string& d = run.text_path;
+    Lay(run.dir, {{"TODAYS.BAK", "new screen"}});
     if (c.Todays == kWritten) {
-      Lay(dir, {{"TODAYS.ASC", c.OldScreen}});
-      sys.set_written_on("TODAYS.ASC", c.Written);
+      Lay(run.dir, {{"TODAYS.ASC", c.OldScreen}});
+      run.sys.set_written_on("TODAYS.ASC", c.Written);
     }
 
     EXPECT_EQ(RunRollOver(), -1) << c.What;
 
-    EXPECT_EQ(Content(dir.Join("TODAYS.ASC")), "new screen") << c.What;
+    EXPECT_EQ(Content(run.dir.Join("TODAYS.ASC")), "new screen") << c.What;
     std::vector<std::string> want_lines;
     if (c.NewDay) {
       want_lines.push_back("Writing " + d + "YSTERDAY.ASC");
-      EXPECT_EQ(Content(dir.Join("YSTERDAY.ASC")), c.OldScreen) << c.What;
+      EXPECT_EQ(Content(run.dir.Join("YSTERDAY.ASC")), c.OldScreen) << c.What;
     }
-    EXPECT_EQ(sys.lines(), want_lines) << c.What;
-    EXPECT_EQ(ListDir(dir.path()), c.NewDay ? "TODAYS.ASC YSTERDAY.ASC" : "TODAYS.ASC") << c.What;
+    EXPECT_EQ(run.sys.lines(), want_lines) << c.What;
+    EXPECT_EQ(ListDir(run.dir.path()), c.NewDay ? "TODAYS.ASC YSTERDAY.ASC" : "TODAYS.ASC")
+        << c.What;
   }
 }
 
 TEST(RollOverDayTest, TodaysAscThatCannotBeDeletedMakesTheRenameFail) {
-  TestPlatform sys;
-  TempDir dir;
-  TextPath = (dir.path() + "/").c_str();
-  Lay(dir, {{"TODAYS.BAK", "new screen"}, {"TODAYS.ASC", kDirectory}});
+  ScreenRun run;
+  Lay(run.dir, {{"TODAYS.BAK", "new screen"}, {"TODAYS.ASC", kDirectory}});
 
   EXPECT_EQ(RunRollOver(), kErrAccessDenied.number());
 
-  EXPECT_EQ(sys.standard_output().substr(0, 18), "Error 005 at 0603:");
-  EXPECT_EQ(Content(dir.Join("TODAYS.BAK")), "new screen");
-  EXPECT_EQ(Content(dir.Join("TODAYS.ASC")), kDirectory);
-  EXPECT_EQ(ListDir(dir.path()), "TODAYS.ASC TODAYS.BAK");
-  EXPECT_TRUE(sys.lines().empty());
+  EXPECT_EQ(run.sys.standard_output().substr(0, 18), "Error 005 at 0603:");
+  EXPECT_EQ(Content(run.dir.Join("TODAYS.BAK")), "new screen");
+  EXPECT_EQ(Content(run.dir.Join("TODAYS.ASC")), kDirectory);
+  EXPECT_EQ(ListDir(run.dir.path()), "TODAYS.ASC TODAYS.BAK");
+  EXPECT_TRUE(run.sys.lines().empty());
 }
 
 // A TODAYS.ASC that is a link whose target cannot be reached (here a link
 // to itself) is an entry all the same: it is erased and replaced, and the
 // next run does not meet it again.
 TEST(RollOverDayTest, UnreachableLinkAsTodaysAscIsReplaced) {
-  TestPlatform sys;
-  TempDir dir;
-  TextPath = (dir.path() + "/").c_str();
-  Lay(dir, {{"TODAYS.BAK", "new screen"}});
-  ASSERT_EQ(symlink("TODAYS.ASC", dir.Join("TODAYS.ASC").c_str()), 0);
+  ScreenRun run;
+  Lay(run.dir, {{"TODAYS.BAK", "new screen"}});
+  ASSERT_EQ(symlink("TODAYS.ASC", run.dir.Join("TODAYS.ASC").c_str()), 0);
 
   EXPECT_EQ(RunRollOver(), -1);
 
-  EXPECT_EQ(Content(dir.Join("TODAYS.ASC")), "new screen");
-  EXPECT_EQ(ListDir(dir.path()), "TODAYS.ASC");
+  EXPECT_EQ(Content(run.dir.Join("TODAYS.ASC")), "new screen");
+  EXPECT_EQ(ListDir(run.dir.path()), "TODAYS.ASC");
 }
 
 // Sizes are taken of TODAYS.ASC first. The old screen gets its second name
@@ -221,17 +215,15 @@ TEST(RollOverDayTest, UnreachableLinkAsTodaysAscIsReplaced) {
 // renamed into place) before the new screen, written out to the disk,
 // takes the place of TODAYS.ASC, in one step.
 TEST(RollOverDayTest, OnANewDaySavesYesterdayBeforeTheNewScreenTakesItsPlace) {
-  TestPlatform sys;
-  TempDir dir;
-  const std::string d = dir.path() + "/";
-  TextPath = d.c_str();
+  ScreenRun run;
+  const std::string& d = run.text_path;
   FileMode = kOpenReadOnly;
-  Lay(dir, {{"TODAYS.BAK", "new screen"}, {"TODAYS.ASC", "old screen!"}});
+  Lay(run.dir, {{"TODAYS.BAK", "new screen"}, {"TODAYS.ASC", "old screen!"}});
 
   EXPECT_EQ(RunRollOver(), -1);
 
   std::vector<std::string> changes;
-  for (const auto& op : sys.operations()) {
+  for (const auto& op : run.sys.operations()) {
     if (op.rfind("Inspect ", 0) != 0) changes.push_back(op);
   }
   const std::vector<std::string> want = {
@@ -248,21 +240,19 @@ TEST(RollOverDayTest, OnANewDaySavesYesterdayBeforeTheNewScreenTakesItsPlace) {
       "Replace " + d + "TODAYS.BAK -> " + d + "TODAYS.ASC",
   };
   EXPECT_EQ(changes, want);
-  EXPECT_EQ(ListDir(dir.path()), "TODAYS.ASC YSTERDAY.ASC");
+  EXPECT_EQ(ListDir(run.dir.path()), "TODAYS.ASC YSTERDAY.ASC");
 }
 
 TEST(RollOverDayTest, FailedConsoleLineEndsTheRunBeforeAnythingMoves) {
-  TestPlatform sys;
-  TempDir dir;
-  TextPath = (dir.path() + "/").c_str();
-  Lay(dir, {{"TODAYS.BAK", "new screen"}, {"TODAYS.ASC", "old screen!"}});
-  sys.FailKind("ConsoleLine", "", kErrGeneralFailure);
+  ScreenRun run;
+  Lay(run.dir, {{"TODAYS.BAK", "new screen"}, {"TODAYS.ASC", "old screen!"}});
+  run.sys.FailKind("ConsoleLine", "", kErrGeneralFailure);
 
   EXPECT_EQ(RunRollOver(), kErrGeneralFailure.number());
 
-  EXPECT_EQ(Content(dir.Join("TODAYS.ASC")), "old screen!");
-  EXPECT_EQ(Content(dir.Join("TODAYS.BAK")), "new screen");
-  EXPECT_EQ(ListDir(dir.path()), "TODAYS.ASC TODAYS.BAK");
+  EXPECT_EQ(Content(run.dir.Join("TODAYS.ASC")), "old screen!");
+  EXPECT_EQ(Content(run.dir.Join("TODAYS.BAK")), "new screen");
+  EXPECT_EQ(ListDir(run.dir.path()), "TODAYS.ASC TODAYS.BAK");
 }
 
 // YSTERDAY.ASC is replaced on a new day only when it was not written today:
@@ -292,32 +282,30 @@ TEST(RollOverDayTest, YesterdayWrittenTodayIsKept) {
       {"the same day of another year, smaller", true, last_year_same_day, true, true},
   };
   for (const auto& c : cases) {
-    TestPlatform sys;
-    sys.set_today(today);
-    TempDir dir;
-    const std::string d = dir.path() + "/";
-    TextPath = d.c_str();
-    Lay(dir,
+    ScreenRun run;
+    run.sys.set_today(today);
+    const std::string& d = run.text_path;
+    Lay(run.dir,
         {{"TODAYS.BAK", "new screen"}, {"TODAYS.ASC", c.Smaller ? "old screen!" : "old scree"}});
-    sys.set_written_on("TODAYS.ASC", LocalDate{});  // the sizes decide
+    run.sys.set_written_on("TODAYS.ASC", LocalDate{});  // the sizes decide
     if (c.HasYsterday) {
-      PutFile(dir.Join("YSTERDAY.ASC"), "yesterday's screen");
-      sys.set_written_on("YSTERDAY.ASC", c.Written);
+      PutFile(run.dir.Join("YSTERDAY.ASC"), "yesterday's screen");
+      run.sys.set_written_on("YSTERDAY.ASC", c.Written);
     }
 
     EXPECT_EQ(RunRollOver(), -1) << c.What;
 
-    EXPECT_EQ(Content(dir.Join("TODAYS.ASC")), "new screen") << c.What;
+    EXPECT_EQ(Content(run.dir.Join("TODAYS.ASC")), "new screen") << c.What;
     const std::string before = c.HasYsterday ? "yesterday's screen" : "<missing>";
-    EXPECT_EQ(Content(dir.Join("YSTERDAY.ASC")), c.Saved ? "old screen!" : before) << c.What;
+    EXPECT_EQ(Content(run.dir.Join("YSTERDAY.ASC")), c.Saved ? "old screen!" : before) << c.What;
     std::vector<std::string> want_lines;
     if (c.Saved) want_lines.push_back("Writing " + d + "YSTERDAY.ASC");
     if (c.Smaller && !c.Saved) {
       want_lines.push_back("\xFE WARNING keeping " + d +
                            "YSTERDAY.ASC: it was written today, so this is not a new day");
     }
-    EXPECT_EQ(sys.lines(), want_lines) << c.What;
-    EXPECT_EQ(ListDir(dir.path()),
+    EXPECT_EQ(run.sys.lines(), want_lines) << c.What;
+    EXPECT_EQ(ListDir(run.dir.path()),
               c.Saved || c.HasYsterday ? "TODAYS.ASC YSTERDAY.ASC" : "TODAYS.ASC")
         << c.What;
   }
@@ -353,31 +341,29 @@ TEST(RollOverDayTest, YesterdayIsSavedWholeOrTheRunEndsWithBothScreensKept) {
   };
   const std::string old_screen(20000, 'o');  // three copy blocks
   for (const auto& c : cases) {
-    TestPlatform sys;
-    TempDir dir;
-    const std::string d = dir.path() + "/";
-    TextPath = d.c_str();
+    ScreenRun run;
+    const std::string& d = run.text_path;
     FileMode = kOpenReadWrite;
-    Lay(dir, {{"TODAYS.BAK", "new screen"},
-              {"TODAYS.ASC", old_screen},
-              {"YSTERDAY.ASC", "the day before"}});
+    Lay(run.dir, {{"TODAYS.BAK", "new screen"},
+                  {"TODAYS.ASC", old_screen},
+                  {"YSTERDAY.ASC", "the day before"}});
     const std::string kind = c.Kind;
     if (kind != "HardLink" && kind != "Replace") {
       // The copy is the way here: the file system gives no second name.
-      sys.FailKind("HardLink", "", kErrAccessDenied);
+      run.sys.FailKind("HardLink", "", kErrAccessDenied);
     }
-    sys.FailKind(c.Kind, c.NamePart, c.Error);
+    run.sys.FailKind(c.Kind, c.NamePart, c.Error);
 
     const int code = RunRollOver();
 
     EXPECT_EQ(code, c.ExitCode) << c.What;
     if (c.ExitCode == -1) {
-      EXPECT_EQ(Content(dir.Join("TODAYS.ASC")), "new screen") << c.What;
-      EXPECT_EQ(Content(dir.Join("YSTERDAY.ASC")), old_screen) << c.What;
-      EXPECT_EQ(ListDir(dir.path()), "TODAYS.ASC YSTERDAY.ASC") << c.What;
+      EXPECT_EQ(Content(run.dir.Join("TODAYS.ASC")), "new screen") << c.What;
+      EXPECT_EQ(Content(run.dir.Join("YSTERDAY.ASC")), old_screen) << c.What;
+      EXPECT_EQ(ListDir(run.dir.path()), "TODAYS.ASC YSTERDAY.ASC") << c.What;
       if (kind == "HardLink") {
         // The copy is written out to the disk before its rename.
-        const auto& ops = sys.operations();
+        const auto& ops = run.sys.operations();
         const auto flush = std::find(ops.begin(), ops.end(), "Flush " + d + "YSTERDAY.NEW");
         const auto rename = std::find(ops.begin(), ops.end(),
                                       "Replace " + d + "YSTERDAY.NEW -> " + d + "YSTERDAY.ASC");
@@ -385,33 +371,33 @@ TEST(RollOverDayTest, YesterdayIsSavedWholeOrTheRunEndsWithBothScreensKept) {
       }
       continue;
     }
-    EXPECT_EQ(Content(dir.Join("TODAYS.ASC")), old_screen) << c.What;
-    EXPECT_EQ(Content(dir.Join("YSTERDAY.ASC")), "the day before") << c.What;
-    EXPECT_EQ(Content(dir.Join("TODAYS.BAK")), "new screen") << c.What;
-    EXPECT_EQ(ListDir(dir.path()), "TODAYS.ASC TODAYS.BAK YSTERDAY.ASC") << c.What;
+    EXPECT_EQ(Content(run.dir.Join("TODAYS.ASC")), old_screen) << c.What;
+    EXPECT_EQ(Content(run.dir.Join("YSTERDAY.ASC")), "the day before") << c.What;
+    EXPECT_EQ(Content(run.dir.Join("TODAYS.BAK")), "new screen") << c.What;
+    EXPECT_EQ(ListDir(run.dir.path()), "TODAYS.ASC TODAYS.BAK YSTERDAY.ASC") << c.What;
     char failure[16];
     std::snprintf(failure, sizeof failure, "Error %03d at ", c.ExitCode);
-    EXPECT_EQ(sys.standard_output().rfind(failure, 0), 0u) << c.What << sys.standard_output();
-    ASSERT_FALSE(sys.lines().empty()) << c.What;
-    EXPECT_EQ(sys.lines().back().rfind("\xFE ERROR saving " + d + "YSTERDAY.ASC: ", 0), 0u)
-        << c.What << ": " << sys.lines().back();
+    EXPECT_EQ(run.sys.standard_output().rfind(failure, 0), 0u)
+        << c.What << run.sys.standard_output();
+    ASSERT_FALSE(run.sys.lines().empty()) << c.What;
+    EXPECT_EQ(run.sys.lines().back().rfind("\xFE ERROR saving " + d + "YSTERDAY.ASC: ", 0), 0u)
+        << c.What << ": " << run.sys.lines().back();
   }
 }
 
 // A YSTERDAY.ASC the running user may not write cannot take the old
 // screen: the run ends with error 5 before TODAYS.ASC is replaced.
 TEST(RollOverDayTest, ReadOnlyYesterdayEndsTheRunWithBothScreensKept) {
-  TestPlatform sys;
-  TempDir dir;
-  TextPath = (dir.path() + "/").c_str();
-  Lay(dir, {{"TODAYS.BAK", "new screen"}, {"TODAYS.ASC", "old screen!"}, {"YSTERDAY.ASC", "kept"}});
-  sys.MakeReadOnly("YSTERDAY.ASC");
+  ScreenRun run;
+  Lay(run.dir,
+      {{"TODAYS.BAK", "new screen"}, {"TODAYS.ASC", "old screen!"}, {"YSTERDAY.ASC", "kept"}});
+  run.sys.MakeReadOnly("YSTERDAY.ASC");
 
   EXPECT_EQ(RunRollOver(), kErrAccessDenied.number());
 
-  EXPECT_EQ(Content(dir.Join("TODAYS.ASC")), "old screen!");
-  EXPECT_EQ(Content(dir.Join("YSTERDAY.ASC")), "kept");
-  EXPECT_EQ(ListDir(dir.path()), "TODAYS.ASC TODAYS.BAK YSTERDAY.ASC");
+  EXPECT_EQ(Content(run.dir.Join("TODAYS.ASC")), "old screen!");
+  EXPECT_EQ(Content(run.dir.Join("YSTERDAY.ASC")), "kept");
+  EXPECT_EQ(ListDir(run.dir.path()), "TODAYS.ASC TODAYS.BAK YSTERDAY.ASC");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// What the screen tests share: a small call table to print, the pieces of
-// the screens that do not depend on it, and a way to take a written screen
-// apart into its lines.
+// What the screen tests share: the set-up of a run that writes screens, a
+// small call table to print, the screens written of it and of an empty
+// table, and a way to take a written screen apart into its lines.
 #ifndef TALVERO_TESTING_SCREEN_FIXTURES_H_
 #define TALVERO_TESTING_SCREEN_FIXTURES_H_
 
@@ -11,8 +11,20 @@
 #include <vector>
 
 #include "calls/call_table.h"
+#include "testing/temp_dir.h"
+#include "testing/test_platform.h"
 
 namespace talvero {
+
+// A screen test's run: the test platform is Sys() (with an empty call
+// table) and TextPath names a fresh directory under /tmp, as text_path.
+struct ScreenRun {
+  ScreenRun() { TextPath = text_path.c_str(); }
+
+  TestPlatform sys;
+  TempDir dir;
+  const std::string text_path = dir.path() + "/";
+};
 
 // clang-format off
 inline const std::string kRule = " \x0B[01" + std::string(77, '\xC4');
@@ -56,6 +68,62 @@ inline const std::string kSmallTableRows = std::string() +
         "  \x0B[09" "120" "  \x0B[0B" " 2400" "\r\n" +
     " \x0B[09" "13:45-14:30 \x0B[0B" "Dora Eck, Graz                                [2:240/5]"
         "  \x0B[09" "3" "  \x0B[0B" "115200" "\r\n";
+// clang-format on
+
+// TODAYS.ASC and WELCOME1.ASC as they are written of PutSmallTable and of
+// an empty table.
+// clang-format off
+inline const std::string kTodaysOfSmallTable = std::string() +
+    "\r\n" +
+    " \x0B[0B" "Calls todays at " "Nordlys BBS" "\r\n" +
+    "\r\n" +
+    kHeader + "\r\n" +
+    kRule + "\r\n" +
+    kSmallTableRows +
+    "\r\n" +
+    " \x0B[0B" "4" "\x0B[09 calls today (" "\x0B[0B" "2"
+        "\x0B[09 on bbs), total online time " "1 hrs 27 mins" "." "\r\n" +
+    "\r\n" +
+    kPrompt;
+
+inline const std::string kTodaysOfEmptyTable = std::string() +
+    "\r\n" +
+    " \x0B[0B" "Calls todays at " "\r\n" +
+    "\r\n" +
+    kHeader + "\r\n" +
+    kRule + "\r\n" +
+    "\r\n" +
+    " \x0B[0B" "0" "\x0B[09 calls today (" "\x0B[0B" "0"
+        "\x0B[09 on bbs), total online time " "0 mins" "." "\r\n" +
+    "\r\n" +
+    kPrompt;
+
+inline const std::string kWelcomeOfSmallTable = std::string() +
+    "\x0C" "\r\n" +
+    " \x0B[0B" "Last 12 calls to " "Nordlys BBS" "\r\n" +
+    "\r\n" +
+    kHeader + "\r\n" +
+    kRule + "\r\n" +
+    kSmallTableRows +
+    "\r\n" +
+    " \x0B[09" "Total Minutes Online : " "\x0B[0B" "1 hrs 27 mins" "\r\n" +
+    " \x0B[09" "Total Callers Today  : " "\x0B[0B" "4" "\r\n" +
+    " \x0B[09" "Bbs Callers Today    : " "\x0B[0B" "2" "\r\n" +
+    "\r\n" +
+    kPrompt;
+
+inline const std::string kWelcomeOfEmptyTable = std::string() +
+    "\x0C" "\r\n" +
+    " \x0B[0B" "Last 12 calls to " "\r\n" +
+    "\r\n" +
+    kHeader + "\r\n" +
+    kRule + "\r\n" +
+    "\r\n" +
+    " \x0B[09" "Total Minutes Online : " "\x0B[0B" "0 mins" "\r\n" +
+    " \x0B[09" "Total Callers Today  : " "\x0B[0B" "0" "\r\n" +
+    " \x0B[09" "Bbs Callers Today    : " "\x0B[0B" "0" "\r\n" +
+    "\r\n" +
+    kPrompt;
 // clang-format on
 
 // The lines of a screen file, split at CR LF; the closing prompt is last.
