@@ -168,3 +168,11 @@ set(TALVERO_PROGRAM_TESTS
   tests/screen_files_program_test.cc
   tests/screens_program_test.cc
   tests/web_pages_program_test.cc)
+
+# The tests of the program as it is set up and installed
+# (talvero_packaging_tests, Linux only): the set-up script, make demo, make
+# install and the Debian package. They build, install or pack the whole
+# program with its companion programs (src/tools).
+set(TALVERO_PACKAGING_TESTS
+  tests/packaging_test.cc
+  tests/setup_test.cc)
