@@ -166,3 +166,10 @@ set(TALVERO_PROGRAM_TESTS
   tests/screen_files_program_test.cc
   tests/screens_program_test.cc
   tests/web_pages_program_test.cc)
+
+# The differential (talvero_differential, built on Linux): the Linux and the
+# Windows program run side by side on generated installations; make
+# test-windows runs it.
+set(TALVERO_DIFFERENTIAL_SOURCES
+  tests/windows/differential.cc
+  ${TALVERO_TESTING_SOURCES_LINUX})
