@@ -3,12 +3,16 @@
 #   they need, when its quick check finds something missing.
 #   make        Release build: build/talvero
 #   make test   Debug build with AddressSanitizer and UndefinedBehaviorSanitizer
-#               in build-test/, every test through ctest, then a short run of
-#               each fuzz target when clang's fuzzer runtime is installed;
-#               it prints the build's progress and the tests' results
+#               in build-test/, every test through ctest; then the
+#               whole-program tests once more on the Release program, built
+#               with them in build-release/; then a short run of each fuzz
+#               target when clang's fuzzer runtime is installed; it prints
+#               the build's progress and the tests' results
 #   make fuzz   the libFuzzer targets, built with clang in build-fuzz/
 #   make bench  the benchmarks: generates its inputs and prints a table
 #   make format lays out the C++ sources as .clang-format says (clang-format)
+#   make format-check   fails, naming the lines, when a C++ source is not laid
+#               out so (CI runs it); it changes no file
 #   make demo   Release build, then a small demo BBS under build/demo/: its
 #               record files made from examples/demo/calls.txt, a run of
 #               talvero there, and both screens shown as a caller sees them
@@ -24,9 +28,11 @@
 #   make test-windows   the unit tests built for Windows and run under wine,
 #               then the differential: the Linux and the Windows program on
 #               DIFF_INSTALLATIONS generated installations, compared byte
-#               for byte; then the zip as a Windows sysop meets it
+#               for byte (talvero_differential, built in build/); then the
+#               zip as a Windows sysop meets it
 BUILD      ?= build
 TEST_BUILD ?= build-test
+RELEASE_TEST_BUILD ?= build-release
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 DEMO_DIR   ?= $(BUILD)/demo
@@ -45,7 +51,7 @@ WINDOWS_GTEST      := $(CURDIR)/$(WINDOWS_BUILD)/googletest-install
 WINE_ENV           := WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD)/wine WINEDEBUG=-all
 DIFF_INSTALLATIONS ?= 400
 
-.PHONY: all build test fuzz bench format demo install uninstall package clean windows package-windows test-windows
+.PHONY: all build test fuzz bench format format-check demo install uninstall package clean windows package-windows test-windows
 
 all: build
 
@@ -62,6 +68,14 @@ test:
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	set -o pipefail; cd $(TEST_BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS) | \
 	  grep --line-buffered -v '^ *Start  *[0-9]*: '
+	@# The program as it ships is optimized and has no sanitizers: the
+	@# whole-program tests (label "program") run on it too.
+	cmake -S . -B $(RELEASE_TEST_BUILD) --log-level=NOTICE \
+	  -DCMAKE_BUILD_TYPE=Release -DTALVERO_WERROR=ON
+	cmake --build $(RELEASE_TEST_BUILD) -j $(JOBS) --target talvero_program_tests
+	set -o pipefail; cd $(RELEASE_TEST_BUILD) && \
+	  ctest --output-on-failure --no-tests=error -j $(JOBS) -L program | \
+	  grep --line-buffered -v '^ *Start  *[0-9]*: '
 	@bash fuzz/smoke $(FUZZ_BUILD)
 
 fuzz:
@@ -72,8 +86,19 @@ bench:
 	bash bench/binkd
 
 # The layout is applied to the whole tree at once, in a commit of its own.
+# format-check looks at the same files as format.
+FORMAT_FILES := find src tests fuzz bench \( -name '*.cc' -o -name '*.h' \) -print0
+# Both say what to install when clang-format is missing.
+NEED_CLANG_FORMAT = @command -v clang-format >/dev/null 2>&1 || { echo "make $@: there is no" \
+  "clang-format command; install it with: bash scripts/setup.sh" >&2; exit 1; }
+
 format:
-	find src tests fuzz bench \( -name '*.cc' -o -name '*.h' \) -print0 | xargs -0 clang-format -i
+	$(NEED_CLANG_FORMAT)
+	$(FORMAT_FILES) | xargs -0 clang-format -i
+
+format-check:
+	$(NEED_CLANG_FORMAT)
+	$(FORMAT_FILES) | xargs -0 clang-format --dry-run -Werror
 
 demo:
 	@bash $(SETUP) --check demo >/dev/null || bash $(SETUP) demo
@@ -115,13 +140,12 @@ test-windows: package-windows build
 	  "install it with: bash scripts/setup.sh windows" >&2; exit 1; }
 	@if [ ! -d $(WINDOWS_BUILD)/wine ]; then $(WINE_ENV) wineboot -i >/dev/null 2>&1 || true; fi
 	cd $(WINDOWS_TEST_BUILD) && $(WINE_ENV) ctest --output-on-failure --no-tests=error
-	$${CXX:-g++} -std=c++20 -O1 -Wall -Wextra -Wpedantic -Werror -Isrc tests/windows/differential.cc \
-	  src/testing/process.cc $(BUILD)/libtalvero_core.a -o $(WINDOWS_BUILD)/differential
+	cmake --build $(BUILD) -j $(JOBS) --target talvero_differential
 	@# One wine server for all the runs; it goes 30 s after the last one.
 	$(WINE_ENV) wineserver -p30
-	$(WINE_ENV) $(WINDOWS_BUILD)/differential $(BUILD)/talvero $(WINDOWS_BUILD)/talvero.exe $(DIFF_INSTALLATIONS)
+	$(WINE_ENV) $(BUILD)/talvero_differential $(BUILD)/talvero $(WINDOWS_BUILD)/talvero.exe $(DIFF_INSTALLATIONS)
 	$(WINE_ENV) bash tests/windows/package_check.sh \
 	  $(WINDOWS_BUILD)/talvero-$$(sed -n 's/^project(talvero VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-windows-x64.zip
 
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(RELEASE_TEST_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)

@@ -176,3 +176,10 @@ set(TALVERO_PROGRAM_TESTS
 set(TALVERO_PACKAGING_TESTS
   tests/packaging_test.cc
   tests/setup_test.cc)
+
+# The differential (talvero_differential, built on Linux): the Linux and the
+# Windows program run side by side on generated installations; make
+# test-windows runs it.
+set(TALVERO_DIFFERENTIAL_SOURCES
+  tests/windows/differential.cc
+  ${TALVERO_TESTING_SOURCES_LINUX})

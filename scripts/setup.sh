@@ -12,7 +12,8 @@
 #            lintian and groff for the package and man page tests,
 #            python3-html5lib for the check of the web pages (HTMLPATH),
 #            binkd for the test that reads a real binkp mailer's log,
-#            xmllint for the Task Scheduler task's XML
+#            xmllint for the Task Scheduler task's XML, clang-format for
+#            `make format` and the layout check (`make format-check`)
 #   windows  what `make windows`, `make package-windows` and
 #            `make test-windows` need on top of the build tools: the
 #            mingw-w64 cross compiler, wine (the package that gives the
@@ -65,6 +66,7 @@ test_packages=(
   "python3-html5lib|/usr/bin/python3 -c 'import html5lib'"
   "binkd|test -x /usr/sbin/binkd"
   "libxml2-utils|command -v xmllint"
+  "clang-format|command -v clang-format"
 )
 # The Windows build and its tests under wine:
 windows_packages=(

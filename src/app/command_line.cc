@@ -31,6 +31,7 @@ namespace {
 #define TALVERO_HELP_DOCUMENTS "See talvero(1) for TALVERO.CTL, the screens and the exit codes.\n"
 #endif
 
+// clang-format off
 constexpr char kHelp[] =
     "Usage: talvero [--scheduled] | --check | --help | --version\n"
     "Builds the last-callers screens TODAYS.ASC (and YSTERDAY.ASC) and WELCOME1.ASC\n"
@@ -48,7 +49,6 @@ constexpr char kHelp[] =
     "  --version    show the version\n"
     "\n" TALVERO_HELP_DOCUMENTS;
 
-// clang-format off
 constexpr char kVersion[] =
     "talvero " TALVERO_VERSION "\n"
     "TALVERO, the last-callers screens of a RemoteAccess BBS.\n";
