@@ -9,7 +9,9 @@
 #include "calls/today.h"
 #include "config/control_file.h"
 #include "platform/platform.h"
+#include "screens/screen_files.h"
 #include "screens/screens.h"
+#include "screens/web_pages.h"
 #include "sources/call_sources.h"
 #include "text/text_tools.h"
 
@@ -40,9 +42,23 @@ void RunProgram() {
   // A scheduled run reads and writes again when a call file changed under
   // it (call_file_watch.h); any other run passes once.
   do {
+    // Every keyword line acts as it is read: the call files' readers fill
+    // the table line by line.
     ReadControlFile();
     ReportNoCallFileRead();
     SortCalls();
+    // The screens' directory and the pages', each under the run's lock on
+    // it: runs of other installations that share them never replace each
+    // other's files half-way.
+    RefuseUnsafeDirectory(TextPath);
+    TakeRunLock(TextPath);
+    PrepareScreenFiles();
+    if (HtmlPages) {
+      RefuseUnsafeDirectory(HtmlPath);
+      TakeRunLock(HtmlPath);
+      PrepareWebPages();
+    }
+    // Its last step is RollOverDay.
     WriteTodaysScreen();
     WriteWelcomeScreen();
   } while (ReadCallFilesAgain());

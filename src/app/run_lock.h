@@ -1,8 +1,9 @@
 // The run's lock on a directory, which keeps overlapping runs (a scheduler
 // that starts one after every call, several nodes at midnight) from
 // replacing each other's screens. Runs of one installation take it on the
-// program's directory before the control file is read; the screen writer
-// takes it on the text directory before the first screen file is made.
+// program's directory before the control file is read; the run takes it on
+// the text directory before the first screen file is made, and on the web
+// pages' directory before the first page.
 //
 // A run that finds the lock held waits for it: after a second it says so on
 // the console, after kLockWaitLimitMs it gives up with error 5 and has

@@ -1,6 +1,10 @@
 // The control file TALVERO.CTL in the program's directory: finds it, reads it
-// line by line and acts on each keyword line as it is read (LASTCALL,
-// VELMOX, BBS, TEXTPATH). The reading rules are in control_text.h.
+// line by line and acts on each keyword line as it is read. LASTCALL, VELMOX
+// and BINKD run their call file's reader (call_sources.h) at once, so the
+// table holds the calls in the order of the lines; BBS, TEXTPATH and
+// HTMLPATH set BbsName, TextPath and HtmlPath (the last line counts); HIDE
+// names a caller left out of the screens, taken from the whole text before
+// the first line acts. The reading rules are in control_text.h.
 #ifndef TALVERO_CONFIG_CONTROL_FILE_H_
 #define TALVERO_CONFIG_CONTROL_FILE_H_
 

@@ -1,7 +1,6 @@
 #include "screens/screen_files.h"
 
 #include "app/console.h"
-#include "app/run_lock.h"
 #include "calls/call_table.h"
 #include "fileutil/file_utils.h"
 #include "platform/dos_error.h"
@@ -189,10 +188,12 @@ void PrepareScreenFiles() {
   PrepareFilesIn(TextPath, kScreens, 3);
 }
 
-void PrepareFilesIn(const ShortString& dir, const char* const (*names)[2], int count) {
+void RefuseUnsafeDirectory(const ShortString& dir) {
   RefuseLongName(dir);
   RefuseOpenDirectory(dir);
-  TakeRunLock(dir);
+}
+
+void PrepareFilesIn(const ShortString& dir, const char* const (*names)[2], int count) {
   for (int i = 0; i < count; ++i) {
     const char* const* screen = names[i];
     DosError link_error;

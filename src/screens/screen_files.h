@@ -40,16 +40,19 @@ struct ScreenFile {
                        // kOther when there was none)
 };
 
-// Before the first screen file is made: ends the run with error 3 when
-// TextPath and a screen name would pass the 79-byte limit of a name, takes
-// the run's lock on the text directory, refuses links of other users among
-// the screen names, and removes the temporary files a killed run left.
+// Before the directory's lock is taken: ends the run with error 3 when dir
+// and a screen name would pass the 79-byte limit of a name, and with error
+// 5 when every user may write dir and it has no sticky bit.
+void RefuseUnsafeDirectory(const ShortString& dir);
+
+// Under the text directory's lock, before the first screen file is made:
+// refuses links of other users among the screen names, and removes the
+// temporary files a killed run left.
 void PrepareScreenFiles();
 
 // PrepareScreenFiles for files of another directory (the web pages of
-// HtmlPath): names[i][0] is a file's name, names[i][1] its temporary name.
-// The lock is the text directory's own when dir is that directory (the run
-// holds it already), and one of its own otherwise.
+// HtmlPath), under its lock: names[i][0] is a file's name, names[i][1] its
+// temporary name.
 void PrepareFilesIn(const ShortString& dir, const char* const (*names)[2], int count);
 
 // Ends the run with error 5, as creating the file would, when the screen's

@@ -19,8 +19,6 @@ constexpr uint16_t kUnitId = 0x0602;
 // written; RollOverDay then puts it in place. The console line names the
 // file the BBS will show.
 void WriteTodaysScreen() {
-  PrepareScreenFiles();
-  PrepareWebPages();
   const ScreenFile todays = ScreenFileFor(kTodaysName, kTodaysTemp);
   ConsoleLine("writing " + TextPath + kTodaysName);
   BufferedWriter out(CreateNewOrDie(todays.Temp, TALVERO_HERE));
