@@ -89,6 +89,7 @@ class FuzzPlatform : public Platform {
     return files_.count(Str(name)) != 0 ? kNoError : kErrFileNotFound;
   }
   LockResult TryLockDirectory(const ShortString&) override { return LockResult::kTaken; }
+  void UnlockDirectory() override {}
 
   void StartConsole() override {}
   DosError ConsoleLine(const uint8_t* bytes, size_t n) override;

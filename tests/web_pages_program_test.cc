@@ -160,11 +160,10 @@ TEST_F(WebPagesRun, PagesAreValidHtmlThatShowsTheScreensAndTheCallersBytesAsText
   const ProcessResult r = dir_.Run(kDay);
 
   ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
-  // Each page's line follows its screen's; today's page is made from the
-  // new screen before the rollover puts that screen in place.
+  // The pages come once every screen is in place, in the screens' order.
   const std::vector<std::string> want = {
-      "Sorting (4 calls)",        "writing txt/TODAYS.ASC",   "writing www/TODAYS.HTM",
-      "Writing txt/YSTERDAY.ASC", "writing www/YSTERDAY.HTM", "writing txt/WELCOME1.ASC",
+      "Sorting (4 calls)",        "writing txt/TODAYS.ASC",   "Writing txt/YSTERDAY.ASC",
+      "writing txt/WELCOME1.ASC", "writing www/TODAYS.HTM",   "writing www/YSTERDAY.HTM",
       "writing www/WELCOME1.HTM",
   };
   EXPECT_EQ(From(r.lines(), "Sorting (4 calls)"), want);
@@ -276,10 +275,9 @@ TEST_F(WebPagesRun, AnUnchangedPageIsLeftInPlaceAndAChangedOneReplaced) {
   EXPECT_EQ(Listing(dir_.Path("www")).find(".HTN"), std::string::npos) << "no temporary file";
 }
 
-// The failures of a page are those of a screen: named on the console,
-// then the failure line, and nothing of the page in place but whole. As
-// today's page is made before today's screen is put in place, the old
-// screen then stays too, beside the old page.
+// A page that cannot be written is named on the console, then the failure
+// line, and nothing of the page in place but whole. The screens are in
+// place before the first page is written.
 TEST_F(WebPagesRun, APageThatCannotBeWrittenEndsTheRunAsAScreenDoes) {
   static const struct {
     const char* Label;
@@ -311,13 +309,13 @@ TEST_F(WebPagesRun, APageThatCannotBeWrittenEndsTheRunAsAScreenDoes) {
     if (c.ReadOnlyPage) {
       EXPECT_EQ(dir.Get("www/TODAYS.HTM"), "the old page");
     }
-    EXPECT_FALSE(dir.Has("txt/TODAYS.ASC")) << c.Label;
+    EXPECT_TRUE(dir.Has("txt/TODAYS.ASC")) << c.Label;
   }
 }
 
 // The sysop's own link is followed: the page goes to its target and the
-// link stays. A link of another user is not followed and the run ends
-// before any screen is written.
+// link stays. A link of another user is not followed: the run ends with
+// the screens in place and no page written.
 TEST_F(WebPagesRun, OwnLinksAreFollowedAndOthersRefused) {
   dir_.MakeDir("site");
   ASSERT_EQ(symlink("../site/today.html", dir_.Path("www/TODAYS.HTM").c_str()), 0);
@@ -336,7 +334,9 @@ TEST_F(WebPagesRun, OwnLinksAreFollowedAndOthersRefused) {
   ASSERT_EQ(lchown(other.Path("www/WELCOME1.HTM").c_str(), 65534, 65534), 0);
   r = other.Run(kDay);
   EXPECT_EQ(r.ExitCode, 5);
-  EXPECT_FALSE(other.Has("txt/TODAYS.ASC")) << "no screen is written";
+  EXPECT_TRUE(other.Has("txt/TODAYS.ASC")) << "the screens come first";
+  EXPECT_TRUE(other.Has("txt/WELCOME1.ASC")) << "the screens come first";
+  EXPECT_EQ(Listing(other.Path("www")), "WELCOME1.HTM");
   ASSERT_FALSE(r.lines().empty());
   EXPECT_EQ(r.lines().back(),
             kMark + " ERROR www/WELCOME1.HTM is a link of another user; it is not followed");

@@ -28,6 +28,7 @@ void StartUp() {
 
   ClearCallTable();
   ClearCallFileCounts();
+  ForgetKeptScreens();
 
   TodayDate = Sys().Today();
   TodayDay = TwoDigits(TodayDate.Day);
@@ -47,21 +48,28 @@ void RunProgram() {
     ReadControlFile();
     ReportNoCallFileRead();
     SortCalls();
-    // The screens' directory and the pages', each under the run's lock on
-    // it: runs of other installations that share them never replace each
-    // other's files half-way.
+    // The callers' screens, the run's first duty, under the text
+    // directory's lock: runs of other installations that share the
+    // directory never replace each other's screens half-way. It is given up
+    // once the screens are in place, so that their screens never wait on
+    // this run's pages or its look at the call files.
     RefuseUnsafeDirectory(TextPath);
-    TakeRunLock(TextPath);
+    const RunLock screens = TakeRunLock(TextPath);
     PrepareScreenFiles();
-    if (HtmlPages) {
-      RefuseUnsafeDirectory(HtmlPath);
-      TakeRunLock(HtmlPath);
-      PrepareWebPages();
-    }
-    // Its last step is RollOverDay.
-    WriteTodaysScreen();
+    WriteTodaysScreen();  // its last step is RollOverDay
     WriteWelcomeScreen();
+    GiveUpRunLock(screens);
   } while (ReadCallFilesAgain());
+
+  // The web pages of the screens as this run wrote them last, under the
+  // lock of their own directory.
+  if (HtmlPages) {
+    RefuseUnsafeDirectory(HtmlPath);
+    const RunLock pages = TakeRunLock(HtmlPath);
+    PrepareWebPages();
+    WriteWebPages();
+    GiveUpRunLock(pages);
+  }
   Sys().Exit(0);
   std::abort();  // not reached: Exit does not return
 }

@@ -1,8 +1,9 @@
 // The run: its phases once each, in a fixed order, and the starting values.
-// RunProgram reads as the run goes: StartUp; the program directory's lock;
-// ReadControlFile, whose call files are read line by line; SortCalls; the
-// text directory's lock and the screens, WriteTodaysScreen (ending with
-// RollOverDay) and WriteWelcomeScreen; with HTMLPATH, the web pages.
+// RunProgram reads as the run goes: StartUp; the program directory's lock,
+// held to the end; ReadControlFile, whose call files are read line by
+// line; SortCalls; under the text directory's lock the screens,
+// WriteTodaysScreen (ending with RollOverDay) and WriteWelcomeScreen; then,
+// with HTMLPATH, under the lock of the pages' directory, the web pages.
 #ifndef TALVERO_APP_RUN_H_
 #define TALVERO_APP_RUN_H_
 

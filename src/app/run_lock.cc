@@ -19,11 +19,12 @@ ShortString Shown(const ShortString& dir) {
 
 }  // namespace
 
-void TakeRunLock(const ShortString& dir) {
+RunLock TakeRunLock(const ShortString& dir) {
   LockResult result = Sys().TryLockDirectory(dir);
+  if (result == LockResult::kTaken) return RunLock{true};
   // A directory that does not exist has nothing in it to protect; what the
   // run wants of it fails on its own.
-  if (result == LockResult::kTaken || result == LockResult::kNoDirectory) return;
+  if (result == LockResult::kHeld || result == LockResult::kNoDirectory) return RunLock{};
 
   const int64_t start = Sys().Milliseconds();
   bool told = false;
@@ -55,6 +56,11 @@ void TakeRunLock(const ShortString& dir) {
     line.Append("; running without it");
     ConsoleLine(line);
   }
+  return RunLock{result == LockResult::kTaken};
+}
+
+void GiveUpRunLock(const RunLock& lock) {
+  if (lock.Taken) Sys().UnlockDirectory();
 }
 
 }  // namespace talvero

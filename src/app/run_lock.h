@@ -22,9 +22,19 @@ constexpr int64_t kLockWaitLimitMs = 60 * 1000;
 constexpr int64_t kLockNoticeAfterMs = 1000;
 constexpr int kLockPollMs = 20;
 
+// What TakeRunLock took: Taken when the lock was not held before, so that
+// the run gives it up again.
+struct RunLock {
+  bool Taken = false;
+};
+
 // Takes the lock on dir ("" is the current directory), waiting for it as
-// above. The lock is held until the run ends.
-void TakeRunLock(const ShortString& dir);
+// above. The lock is held until GiveUpRunLock or the end of the run; a lock
+// this run holds already is not taken again.
+RunLock TakeRunLock(const ShortString& dir);
+// Gives up the lock the latest TakeRunLock took, for other runs to take;
+// locks are given up in the reverse order of their taking.
+void GiveUpRunLock(const RunLock& lock);
 
 }  // namespace talvero
 

@@ -94,7 +94,7 @@ TEST(TakeRunLockTest, TheSameDirectoryIsLockedOnceAndOtherProcessesFindItHeld) {
   TestPlatform sys;
   const ShortString name = (dir.path() + "/").c_str();
   ASSERT_EQ(Sys().TryLockDirectory(name), LockResult::kTaken);
-  EXPECT_EQ(Sys().TryLockDirectory((dir.path() + "/.").c_str()), LockResult::kTaken);
+  EXPECT_EQ(Sys().TryLockDirectory((dir.path() + "/.").c_str()), LockResult::kHeld);
   const std::string probe = "flock -n " + dir.path() + " true";
   if (std::system("command -v flock >/dev/null 2>&1") == 0) {
     EXPECT_NE(std::system(probe.c_str()), 0) << "another process took the lock";

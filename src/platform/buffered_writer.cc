@@ -27,6 +27,12 @@ void BufferedWriter::Put(const uint8_t* bytes, size_t n, Location at) {
   std::memcpy(buf_ + used_, bytes, n);
   used_ += n;
   written_ += n;
+  if (keep_ != nullptr) {
+    if (kept_ < keep_cap_) {
+      std::memcpy(keep_ + kept_, bytes, n < keep_cap_ - kept_ ? n : keep_cap_ - kept_);
+    }
+    kept_ += n;
+  }
 }
 
 void BufferedWriter::Flush(Location at) {

@@ -31,6 +31,18 @@ class BufferedWriter {
   // The bytes given so far: the file's size once it is closed.
   [[nodiscard]] size_t written() const { return written_; }
 
+  // Keeps each byte given from now on in copy (room for cap bytes) as
+  // well, so that what the file was written with can be used again
+  // without reading the file back.
+  void KeepCopy(uint8_t* copy, size_t cap) {
+    keep_ = copy;
+    keep_cap_ = cap;
+  }
+  // Whether the copy holds every byte given since KeepCopy, and how many
+  // it holds.
+  [[nodiscard]] bool copy_whole() const { return kept_ <= keep_cap_; }
+  [[nodiscard]] size_t copied() const { return kept_ < keep_cap_ ? kept_ : keep_cap_; }
+
  private:
   void Put(const uint8_t* bytes, size_t n, Location at);
   void Flush(Location at);
@@ -38,6 +50,9 @@ class BufferedWriter {
   OpenFile file_;
   size_t used_ = 0;
   size_t written_ = 0;
+  uint8_t* keep_ = nullptr;
+  size_t keep_cap_ = 0;
+  size_t kept_ = 0;
   uint8_t buf_[kBufferSize];
 };
 

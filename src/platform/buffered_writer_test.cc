@@ -46,6 +46,34 @@ TEST_F(BufferedWriterTest, EveryByteReachesTheFileInWholeBuffers) {
   EXPECT_EQ(static_cast<int>(want.size() / BufferedWriter::kBufferSize) + 1, Writes());
 }
 
+// The copy holds every byte the file was written with, or, where its room
+// ends, the first bytes and says that it is not whole.
+TEST_F(BufferedWriterTest, TheCopyHoldsWhatTheFileWasWrittenWith) {
+  static const struct {
+    size_t Room;
+    bool Whole;
+  } cases[] = {{100000, true}, {63, true}, {62, false}, {0, false}};
+  for (const auto& c : cases) {
+    std::string room(c.Room, '\0');
+    BufferedWriter out(Create());
+    out.KeepCopy(reinterpret_cast<uint8_t*>(room.data()), room.size());
+    std::string want;
+    for (int i = 0; i < 5; ++i) {
+      const std::string line(10, static_cast<char>('a' + i));
+      out.Line(ShortString(line.c_str()), kAt);
+      want += line + "\r\n";
+    }
+    out.Text("end", kAt);
+    want += "end";
+    out.Close(kAt);
+    EXPECT_EQ(want, GetFile(path())) << c.Room;
+    EXPECT_EQ(out.copy_whole(), c.Whole) << c.Room;
+    const size_t held = want.size() < c.Room ? want.size() : c.Room;
+    EXPECT_EQ(out.copied(), held) << c.Room;
+    EXPECT_EQ(room.substr(0, held), want.substr(0, held)) << c.Room;
+  }
+}
+
 TEST_F(BufferedWriterTest, NothingWrittenGivesAnEmptyFileAndNoWrite) {
   BufferedWriter out(Create());
   out.Close(kAt);

@@ -66,7 +66,9 @@ struct FileStamp {
 // the attribute for the start of a braced list.)
 // clang-format off
 enum class [[nodiscard]] LockResult : uint8_t {
-  kTaken,        // held now (or already held by this run) until the run ends
+  kTaken,        // held now, until UnlockDirectory gives it up or the run ends
+  kHeld,         // held already by this run (under this name or another):
+                 // given up with the taking that took it
   kBusy,         // another run holds it
   kUnavailable,  // no lock can be had here (no access, no locks)
   kNoDirectory,  // there is no such directory: nothing to lock
@@ -153,6 +155,10 @@ class Platform {
   // the system's own lock is refused, a lock file made by an exclusive
   // create in the directory stands for it (a killed run's is taken over).
   virtual LockResult TryLockDirectory(const ShortString& dir) = 0;
+  // Gives up the latest lock that TryLockDirectory took (kTaken) and that
+  // is held still: locks are given up in the reverse order of their
+  // taking. Nothing when none is held.
+  virtual void UnlockDirectory() = 0;
 
   // Console.
 

@@ -478,18 +478,25 @@ TYPED_TEST(PlatformContractTest, HardLinkAndMarkWrittenThroughTheOpenFile) {
 }
 
 // One run's lock on a directory shuts out a second run until the first
-// ends, whatever the spelling of the directory; a lock leaves nothing behind.
+// gives it up or ends, whatever the spelling of the directory; a lock
+// leaves nothing behind.
 TYPED_TEST(PlatformContractTest, TheLockShutsOutASecondRunAndLeavesNothing) {
   const ShortString dir = Name(this->dir_.path() + kSeparator);
   EXPECT_EQ(LockResult::kTaken, this->sys_.TryLockDirectory(dir));
   // The same directory under another spelling is the lock already held.
-  EXPECT_EQ(LockResult::kTaken, this->sys_.TryLockDirectory(Name(this->dir_.path())));
-  EXPECT_EQ(LockResult::kTaken, this->sys_.TryLockDirectory(this->At("sub\\..")));
+  EXPECT_EQ(LockResult::kHeld, this->sys_.TryLockDirectory(Name(this->dir_.path())));
+  EXPECT_EQ(LockResult::kHeld, this->sys_.TryLockDirectory(this->At("sub\\..")));
   {
     TypeParam other_run;
     EXPECT_EQ(LockResult::kBusy, other_run.TryLockDirectory(dir));
     EXPECT_EQ(LockResult::kBusy, other_run.TryLockDirectory(this->At(".")));
     EXPECT_EQ(LockResult::kTaken, other_run.TryLockDirectory(this->At("SUB")));
+    // Given up, it is free at once for a third run.
+    other_run.UnlockDirectory();
+    {
+      TypeParam third_run;
+      EXPECT_EQ(LockResult::kTaken, third_run.TryLockDirectory(this->At("SUB")));
+    }
     EXPECT_EQ(LockResult::kNoDirectory, other_run.TryLockDirectory(this->At("NOSUCH")));
     // A byte no Windows name may hold: no such directory on either system.
     EXPECT_EQ(LockResult::kNoDirectory, other_run.TryLockDirectory(this->At("TXT\n")));

@@ -64,6 +64,7 @@ class PlatformWrapper : public Platform {
   [[nodiscard]] LockResult TryLockDirectory(const ShortString& dir) override {
     return target_->TryLockDirectory(dir);
   }
+  void UnlockDirectory() override { target_->UnlockDirectory(); }
 
   void StartConsole() override { target_->StartConsole(); }
   DosError ConsoleLine(const uint8_t* bytes, size_t n) override {

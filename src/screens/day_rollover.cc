@@ -51,7 +51,8 @@ bool IsNewDay(const EntryInfo& todays, int32_t current_size, int32_t fresh_size)
 // Puts the old screen `todays` in place as YSTERDAY.ASC, whole, or ends
 // the run. The old screen is opened without following a link, so that a
 // name swapped meanwhile gives nothing away, and everything is made from
-// that open file. It gets a second name where that needs no free space and
+// that open file: YSTERDAY.ASC, and with HTMLPATH the bytes kept for its
+// page. It gets a second name where that needs no free space and
 // changes nothing it should not: the file system allows it, the file has
 // no other names (a name elsewhere keeps its time and its count of names),
 // and YSTERDAY.ASC has no permissions or group of its own that the second
@@ -74,6 +75,7 @@ void SaveYesterday(const ScreenFile& todays, const ScreenFile& yesterday) {
   if (info.Kind == EntryKind::kFile && !info.Writable) FailSaving(kErrAccessDenied, TALVERO_HERE);
   FileHandle source = kNoFile;
   if (DosError e = Sys().OpenScreen(todays.Target, &source)) FailSaving(e, TALVERO_HERE);
+  KeepOpenScreen(source, todays.Target, &YesterdayKept);
   const bool keeps_own =
       info.Kind == EntryKind::kFile && info.Permissions != todays.Entry.Permissions;
   const bool linked = !keeps_own && !Sys().HardLink(source, yesterday.Temp);
@@ -118,7 +120,6 @@ void RollOverDay() {
     } else {
       ConsoleLine("Writing " + YesterdayShown());
       SaveYesterday(todays, yesterday);
-      WriteYesterdayPage(yesterday);
     }
   }
   PutScreenInPlace(todays, static_cast<size_t>(fresh_size), TALVERO_HERE);

@@ -168,7 +168,7 @@ bool LeftInPlace(const ScreenFile& file) {
 // write the rename before the data (XFS; ext4 without auto_da_alloc) would
 // otherwise leave an empty screen after a power failure. A failed flush is
 // a failed write: the temporary file goes and the old screen stays.
-void PutScreenInPlace(const ScreenFile& file, size_t size, Location at) {
+void PutScreenInPlace(const ScreenFile& file, size_t size, Location at, TempOnFailure temp) {
   const bool same_size =
       file.Entry.Kind == EntryKind::kFile && static_cast<size_t>(file.Entry.Size) == size;
   if (same_size && LeftInPlace(file)) return;
@@ -176,7 +176,15 @@ void PutScreenInPlace(const ScreenFile& file, size_t size, Location at) {
     (void)EraseFile(file.Temp);
     FailWith(e, "writing", file.Temp, at);
   }
-  ReplaceOrDie(file.Temp, file.Target, at);
+  if (temp == TempOnFailure::kKept) {
+    ReplaceOrDie(file.Temp, file.Target, at);
+    return;
+  }
+  if (DosError e = Sys().Replace(file.Temp, file.Target)) {
+    // The run ends with the replace's error whether or not this goes.
+    (void)EraseFile(file.Temp);
+    FailWith(e, "replacing", file.Target + " with " + file.Temp, at);
+  }
 }
 
 void PrepareScreenFiles() {

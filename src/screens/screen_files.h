@@ -17,6 +17,7 @@
 #define TALVERO_SCREENS_SCREEN_FILES_H_
 
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/fatal.h"
 #include "platform/platform.h"
@@ -70,13 +71,20 @@ void RefuseReadOnlyIn(const ShortString& dir, const ScreenFile& file, const char
 [[nodiscard]] ScreenFile ScreenFileIn(const ShortString& dir, const char* name,
                                       const char* temp_name);
 
+// What becomes of a whole temporary file that cannot be put in place: a
+// screen's stays, for the BBS's sysop to find (the next run clears it); a
+// web page's goes, so that nothing but whole pages is left in the web
+// folder.
+enum class TempOnFailure : uint8_t { kKept, kErased };
+
 // Puts the screen written under file.temp, of `size` bytes, in place as
 // file.target in one step, or ends the run (the failure at `at`). A screen
 // whose bytes are those of the target already is not put there again: the
 // temporary file goes and the target is marked written now, as a new file
 // would be. Where either cannot be done, the screen is put in place all the
 // same.
-void PutScreenInPlace(const ScreenFile& file, size_t size, Location at);
+void PutScreenInPlace(const ScreenFile& file, size_t size, Location at,
+                      TempOnFailure temp = TempOnFailure::kKept);
 
 }  // namespace talvero
 

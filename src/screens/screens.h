@@ -7,15 +7,27 @@
 #ifndef TALVERO_SCREENS_SCREENS_H_
 #define TALVERO_SCREENS_SCREENS_H_
 
+#include <cstddef>
+
+#include "calls/call_table.h"
 #include "text/short_string.h"
 
 namespace talvero {
 
+// The most bytes a screen of this program holds: a line for each entry of
+// the table and ten more, each at most 255 bytes and CR LF.
+constexpr size_t kScreenMax =
+    static_cast<size_t>(kCallTableSize + 10) * static_cast<size_t>(ShortString::kMax + 2);
+
 // The display line of CallTable entry i.
 ShortString CallRowText(int i);
 
+// Writes the new TODAYS.ASC as TODAYS.BAK; its last step is RollOverDay.
 void WriteTodaysScreen();
+// On a new day saves the old TODAYS.ASC as YSTERDAY.ASC, then puts the new
+// screen in its place.
 void RollOverDay();
+// Writes WELCOME1.ASC as WELCOME1.NEW and puts it in place.
 void WriteWelcomeScreen();
 
 }  // namespace talvero

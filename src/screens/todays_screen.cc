@@ -17,11 +17,12 @@ constexpr uint16_t kUnitId = 0x0602;
 
 // The new screen goes to TODAYS.BAK, so TODAYS.ASC stays whole while it is
 // written; RollOverDay then puts it in place. The console line names the
-// file the BBS will show.
+// file the BBS will show. With HTMLPATH the bytes are kept for the page.
 void WriteTodaysScreen() {
   const ScreenFile todays = ScreenFileFor(kTodaysName, kTodaysTemp);
   ConsoleLine("writing " + TextPath + kTodaysName);
   BufferedWriter out(CreateNewOrDie(todays.Temp, TALVERO_HERE));
+  KeepForPage(&out, &TodaysKept);
 
   out.Line("", TALVERO_HERE);
   out.Line(" " SCREEN_LIGHT_CYAN "Calls todays at " + BbsName, TALVERO_HERE);
@@ -41,10 +42,8 @@ void WriteTodaysScreen() {
   out.Line("", TALVERO_HERE);
   out.Text(kClosingPrompt, TALVERO_HERE);
   out.Close(TALVERO_HERE);
-  const MadePage page = MakeTodaysPage(todays.Temp);
-
+  KeepWritten(out, &TodaysKept);
   RollOverDay();
-  PutPageInPlace(page);
 }
 
 }  // namespace talvero

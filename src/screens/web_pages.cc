@@ -9,20 +9,22 @@
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "screens/html_page.h"
+#include "screens/screen_files.h"
 #include "screens/screen_html.h"
 #include "screens/screen_title.h"
+#include "text/added_lines.h"
+#include "text/text_tools.h"
 
 namespace talvero {
+
+KeptScreen TodaysKept;
+KeptScreen YesterdayKept;
+KeptScreen WelcomeKept;
 
 namespace {
 
 constexpr uint16_t kUnitId = 0x0607;
 
-// The screen's bytes come a piece at a time; the first piece holds the
-// part the title is looked for in.
-constexpr size_t kReadPiece = 16 * 1024;
-static_assert(kReadPiece >= kTitleScanBytes);
-uint8_t ScreenPiece[kReadPiece];
 PageTitle Title;
 
 // The page's bytes into the page's file, through its writer's buffer.
@@ -42,22 +44,34 @@ class PageFile : public PageSink {
   BufferedWriter* out_;
 };
 
-// Reads up to n bytes of the screen; fewer only at its end.
-size_t ReadScreen(const OpenFile& f, size_t n) {
-  return ReadOrDie(f, ScreenPiece, n, TALVERO_HERE);
+void Forget(KeptScreen* kept) {
+  kept->Size = 0;
+  kept->Kept = false;
+  kept->Whole = false;
+  kept->ReadError = kNoError;
+  kept->ReadFrom = ShortString();
 }
 
-MadePage MakePage(const char* screen_name, const ShortString& source, const char* page_name,
-                  const char* temp_name) {
-  MadePage made;
-  made.File = ScreenFileIn(HtmlPath, page_name, temp_name);
-  const ScreenFile& page = made.File;
+// The page of the screen `kept`, written under the page's temporary name
+// and put in place.
+void WritePage(const KeptScreen& kept, const char* screen_name, const char* page_name,
+               const char* temp_name) {
+  const ScreenFile page = ScreenFileIn(HtmlPath, page_name, temp_name);
   ConsoleLine("writing " + HtmlPath + page_name);
+  if (kept.ReadError) FailWith(kept.ReadError, "reading", kept.ReadFrom, TALVERO_HERE);
+  if (!kept.Whole) {
+    // Not a screen of this program: the page would show part of it.
+    ShortString line = WarningLine(HtmlPath + page_name);
+    line.Append(" is left as it was: ");
+    line.Append(screen_name);
+    line.Append(" is over ");
+    line.Append(NumToText(static_cast<int32_t>(kScreenMax)));
+    line.Append(" bytes, more than a screen of talvero holds");
+    ConsoleLine(line);
+    return;
+  }
   RefuseReadOnlyIn(HtmlPath, page, page_name);
-
-  const OpenFile in = OpenExistingOrDie(source, kOpenReadOnly, TALVERO_HERE);
-  size_t got = ReadScreen(in, sizeof ScreenPiece);
-  FindScreenTitle(ScreenPiece, got, &Title);
+  FindScreenTitle(kept.Bytes, kept.Size, &Title);
 
   BufferedWriter out(CreateNewOrDie(page.Temp, TALVERO_HERE));
   PageFile sink(&out);
@@ -65,24 +79,51 @@ MadePage MakePage(const char* screen_name, const ShortString& source, const char
   PutFileHeading(&sink, reinterpret_cast<const uint8_t*>(screen_name), std::strlen(screen_name));
   {
     ScreenHtml html(&sink);
-    while (got > 0) {
-      html.Feed(ScreenPiece, got);
-      got = got < sizeof ScreenPiece ? 0 : ReadScreen(in, sizeof ScreenPiece);
-    }
+    html.Feed(kept.Bytes, kept.Size);
     html.Finish();
   }
   PutPageEnd(&sink);
-  CloseOrDie(in, TALVERO_HERE);
   out.Close(TALVERO_HERE);
-  made.Size = out.written();
-  made.Made = true;
-  return made;
+  PutScreenInPlace(page, out.written(), TALVERO_HERE, TempOnFailure::kErased);
 }
 
 }  // namespace
 
-void PrepareWebPages() {
+void ForgetKeptScreens() {
+  Forget(&TodaysKept);
+  Forget(&YesterdayKept);
+  Forget(&WelcomeKept);
+}
+
+void KeepForPage(BufferedWriter* out, KeptScreen* kept) {
+  Forget(kept);
+  if (HtmlPages) out->KeepCopy(kept->Bytes, sizeof kept->Bytes);
+}
+
+void KeepWritten(const BufferedWriter& out, KeptScreen* kept) {
   if (!HtmlPages) return;
+  kept->Size = out.copied();
+  kept->Whole = out.copy_whole();
+  kept->Kept = true;
+}
+
+void KeepOpenScreen(FileHandle f, const ShortString& name, KeptScreen* kept) {
+  Forget(kept);
+  if (!HtmlPages) return;
+  kept->Kept = true;
+  // One byte past the room tells a screen that does not fit.
+  uint8_t beyond = 0;
+  size_t past = 0;
+  DosError e = Sys().ReadAt(f, 0, kept->Bytes, sizeof kept->Bytes, &kept->Size);
+  if (!e && kept->Size == sizeof kept->Bytes) {
+    e = Sys().ReadAt(f, static_cast<int64_t>(kept->Size), &beyond, 1, &past);
+  }
+  kept->Whole = !e && past == 0;
+  kept->ReadError = e;
+  if (e) kept->ReadFrom = name;
+}
+
+void PrepareWebPages() {
   static const char* const kPages[][2] = {
       {kTodaysPage, kTodaysPageTemp},
       {kYesterdayPage, kYesterdayPageTemp},
@@ -91,24 +132,12 @@ void PrepareWebPages() {
   PrepareFilesIn(HtmlPath, kPages, 3);
 }
 
-MadePage MakeTodaysPage(const ShortString& screen) {
-  if (!HtmlPages) return MadePage();
-  return MakePage(kTodaysName, screen, kTodaysPage, kTodaysPageTemp);
-}
-
-MadePage MakeWelcomePage(const ShortString& screen) {
-  if (!HtmlPages) return MadePage();
-  return MakePage(kWelcomeName, screen, kWelcomePage, kWelcomePageTemp);
-}
-
-void PutPageInPlace(const MadePage& page) {
-  if (page.Made) PutScreenInPlace(page.File, page.Size, TALVERO_HERE);
-}
-
-void WriteYesterdayPage(const ScreenFile& yesterday) {
-  // A directory in YSTERDAY.ASC's place was left there, and no screen saved.
-  if (!HtmlPages || yesterday.Entry.Kind == EntryKind::kDirectory) return;
-  PutPageInPlace(MakePage(kYesterdayName, yesterday.Target, kYesterdayPage, kYesterdayPageTemp));
+void WriteWebPages() {
+  if (TodaysKept.Kept) WritePage(TodaysKept, kTodaysName, kTodaysPage, kTodaysPageTemp);
+  if (YesterdayKept.Kept) {
+    WritePage(YesterdayKept, kYesterdayName, kYesterdayPage, kYesterdayPageTemp);
+  }
+  if (WelcomeKept.Kept) WritePage(WelcomeKept, kWelcomeName, kWelcomePage, kWelcomePageTemp);
 }
 
 }  // namespace talvero

@@ -18,12 +18,14 @@ constexpr int kWelcomeRows = 12;
 
 // WELCOME1.ASC clears the caller's screen, lists the last twelve entries of
 // the table (the latest calls, as the table is in start-time order) and the
-// three totals. It is written as WELCOME1.NEW and then put in place whole.
+// three totals. It is written as WELCOME1.NEW and then put in place whole;
+// with HTMLPATH its bytes are kept for the page.
 void WriteWelcomeScreen() {
   const ScreenFile welcome = ScreenFileFor(kWelcomeName, kWelcomeTemp);
   ConsoleLine("writing " + TextPath + kWelcomeName);
   RefuseReadOnly(welcome, kWelcomeName);
   BufferedWriter out(CreateNewOrDie(welcome.Temp, TALVERO_HERE));
+  KeepForPage(&out, &WelcomeKept);
 
   out.Line(SCREEN_CLEAR, TALVERO_HERE);
   out.Line(" " SCREEN_LIGHT_CYAN "Last 12 calls to " + BbsName, TALVERO_HERE);
@@ -43,9 +45,8 @@ void WriteWelcomeScreen() {
   out.Line("", TALVERO_HERE);
   out.Text(kClosingPrompt, TALVERO_HERE);
   out.Close(TALVERO_HERE);
-  const MadePage page = MakeWelcomePage(welcome.Temp);
+  KeepWritten(out, &WelcomeKept);
   PutScreenInPlace(welcome, out.written(), TALVERO_HERE);
-  PutPageInPlace(page);
 }
 
 }  // namespace talvero

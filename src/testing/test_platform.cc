@@ -10,6 +10,7 @@
 #include "platform/dos_error.h"
 #include "platform/fatal.h"
 #include "platform/files.h"
+#include "screens/web_pages.h"
 
 namespace talvero {
 
@@ -20,6 +21,7 @@ std::string NameOf(const ShortString& s) { return std::string(s.view()); }
 TestPlatform::TestPlatform() : PlatformWrapper(&real_) {
   ClearCallTable();
   StopWatchingCallFiles();
+  ForgetKeptScreens();
   TodayDate = today_;
   FileMode = 0;
 }

@@ -45,6 +45,8 @@ class LinuxPlatform : public Platform {
 
   // lock.cc
   [[nodiscard]] LockResult TryLockDirectory(const ShortString& dir) override;
+  // lock_file.cc, with the lock file it may remove
+  void UnlockDirectory() override;
 
   // console.cc
   void StartConsole() override;
@@ -85,7 +87,9 @@ class LinuxPlatform : public Platform {
   };
   // lock_file.cc: the lock file in dir, where flock is refused.
   LockResult TakeLockFile(const char* dir, HeldLock* held);
-  // Gives up every lock: a lock file goes, flock goes with the descriptor.
+  // Gives up a lock: a lock file goes, flock goes with the descriptor.
+  void Release(HeldLock* held);
+  // Gives up every lock.
   void ReleaseLocks();
   static constexpr int kMaxLocks = 4;
   HeldLock locks_[kMaxLocks] = {};

@@ -32,7 +32,7 @@ LockResult LinuxPlatform::TryLockDirectory(const ShortString& dir) {
     return errno == ENOENT ? LockResult::kNoDirectory : LockResult::kUnavailable;
   if (!S_ISDIR(st.st_mode)) return LockResult::kUnavailable;
   for (int i = 0; i < lock_count_; ++i) {
-    if (locks_[i].Device == st.st_dev && locks_[i].Inode == st.st_ino) return LockResult::kTaken;
+    if (locks_[i].Device == st.st_dev && locks_[i].Inode == st.st_ino) return LockResult::kHeld;
   }
   if (lock_count_ == kMaxLocks) return LockResult::kUnavailable;
   HeldLock held{-1,

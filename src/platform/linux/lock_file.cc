@@ -158,17 +158,22 @@ LockResult LinuxPlatform::TakeLockFile(const char* dir, HeldLock* held) {
   return LockResult::kTaken;
 }
 
-void LinuxPlatform::ReleaseLocks() {
-  for (int i = 0; i < lock_count_; ++i) {
-    HeldLock& held = locks_[i];
-    struct stat st;
-    // A lock file goes only while it is still this run's own.
-    if (held.LockFile[0] != '\0' && fstat(held.Fd, &st) == 0 && SameEntry(st, held.LockFile)) {
-      (void)unlink(held.LockFile);
-    }
-    close(held.Fd);
+void LinuxPlatform::Release(HeldLock* held) {
+  struct stat st;
+  // A lock file goes only while it is still this run's own.
+  if (held->LockFile[0] != '\0' && fstat(held->Fd, &st) == 0 && SameEntry(st, held->LockFile)) {
+    (void)unlink(held->LockFile);
   }
-  lock_count_ = 0;
+  close(held->Fd);
+  *held = HeldLock{};
+}
+
+void LinuxPlatform::UnlockDirectory() {
+  if (lock_count_ > 0) Release(&locks_[--lock_count_]);
+}
+
+void LinuxPlatform::ReleaseLocks() {
+  while (lock_count_ > 0) UnlockDirectory();
 }
 
 }  // namespace talvero

@@ -258,7 +258,18 @@ TEST_F(ScreenFilesLinuxTest, DirectoryLockIsHeldAgainstOtherProcesses) {
   int status = 0;
   ASSERT_EQ(pid, waitpid(pid, &status, 0));
   EXPECT_EQ(LockResult::kTaken, sys_.TryLockDirectory(Name(dir_.path())));
-  EXPECT_EQ(LockResult::kTaken, sys_.TryLockDirectory(Name(dir_.path() + "/.")));
+  EXPECT_EQ(LockResult::kHeld, sys_.TryLockDirectory(Name(dir_.path() + "/.")));
+  EXPECT_EQ(LockResult::kNoDirectory, sys_.TryLockDirectory(At("none")));
+  // Given up, it is another process's to take.
+  sys_.UnlockDirectory();
+  pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    LinuxPlatform other;
+    _exit(other.TryLockDirectory(At("")) == LockResult::kTaken ? 0 : 1);
+  }
+  ASSERT_EQ(pid, waitpid(pid, &status, 0));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the lock given up is free";
   for (int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
 }
 
@@ -309,10 +320,15 @@ TEST_F(ScreenFilesLinuxTest, WhereFlockIsRefusedALockFileStandsForIt) {
               return 0;
             }));
   ASSERT_EQ(0, stat(lock_file.c_str(), &st)) << "a killed run leaves its lock file";
-  // Its process is gone: the file is taken over, and goes with its new run.
+  // Its process is gone: the file is taken over, and goes when its new run
+  // gives the lock up, or ends.
   EXPECT_EQ(0, InChild([&] {
               LinuxPlatform next;
-              return next.TryLockDirectory(dir) == LockResult::kTaken ? 0 : 1;
+              if (next.TryLockDirectory(dir) != LockResult::kTaken) return 1;
+              next.UnlockDirectory();
+              struct stat left;
+              if (stat(lock_file.c_str(), &left) == 0) return 2;
+              return next.TryLockDirectory(dir) == LockResult::kTaken ? 0 : 3;
             }));
   EXPECT_NE(0, stat(lock_file.c_str(), &st)) << "a run that ends takes its lock file away";
 

@@ -47,7 +47,7 @@ LockResult WindowsPlatform::TryLockDirectory(const ShortString& dir) {
       (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
   for (int i = 0; i < lock_count_; ++i) {
     if (locks_[i].Volume == info.dwVolumeSerialNumber && locks_[i].Index == index) {
-      return LockResult::kTaken;
+      return LockResult::kHeld;
     }
   }
   if (lock_count_ == kMaxLocks) return LockResult::kUnavailable;
@@ -72,6 +72,13 @@ LockResult WindowsPlatform::TryLockDirectory(const ShortString& dir) {
   }
   locks_[lock_count_++] = HeldLock{h, info.dwVolumeSerialNumber, index};
   return LockResult::kTaken;
+}
+
+void WindowsPlatform::UnlockDirectory() {
+  if (lock_count_ == 0) return;
+  HeldLock& held = locks_[--lock_count_];
+  CloseHandle(static_cast<HANDLE>(held.File));
+  held = HeldLock{};
 }
 
 }  // namespace talvero

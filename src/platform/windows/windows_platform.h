@@ -44,6 +44,7 @@ class WindowsPlatform : public Platform {
   DosError MarkWritten(FileHandle f) override;
   DosError Flush(const ShortString& name, bool replaces) override;
   [[nodiscard]] LockResult TryLockDirectory(const ShortString& dir) override;
+  void UnlockDirectory() override;
 
   void StartConsole() override;
   DosError ConsoleLine(const uint8_t* bytes, size_t n) override;
