@@ -1,7 +1,8 @@
 // Whole runs beside another user who may write the text directory: a
 // second process that swaps the run's names for links to a private file
-// while the run works, a directory every user may write, and what
-// yesterday's screen takes from the files it is made of.
+// while the run works (the screens', and the web pages' made of them), a
+// directory every user may write, and what yesterday's screen takes from
+// the files it is made of.
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
@@ -307,6 +308,116 @@ TEST_F(OtherUsersRun, NamesSwappedDuringRunsNeverReachAFileOutside) {
     if (codes[code] != 0) ends += " " + std::to_string(code) + ":" + std::to_string(codes[code]);
   }
   std::printf("runs ended with (exit code:count):%s\n", ends.c_str());
+}
+
+// The other user's side of the pages' race: each time a run closes a new
+// screen under its temporary name (TODAYS.BAK, WELCOME1.NEW), puts a link
+// to the private file in its place for a moment, long enough for a run
+// that read the screen back by its name to take the private bytes for its
+// page, then puts the screen back. Runs until it is killed.
+[[noreturn]] void LendTheScreensNamesToALink(const std::string& dir, const std::string& secret) {
+  if (geteuid() == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(kOtherGroup) != 0 || setuid(kOtherUser) != 0) {
+      _exit(3);
+    }
+  }
+  const int in = inotify_init1(IN_CLOEXEC);
+  if (in < 0 || inotify_add_watch(in, dir.c_str(), IN_CLOSE_WRITE) < 0) _exit(4);
+  const std::string kept = dir + "/.kept";
+  const std::string link = dir + "/.link";
+  unsigned swaps = 0;
+  alignas(struct inotify_event) char buf[4096];
+  for (;;) {
+    const ssize_t n = read(in, buf, sizeof buf);
+    if (n <= 0) continue;
+    for (ssize_t at = 0; at < n;) {
+      const auto* ev = reinterpret_cast<const struct inotify_event*>(buf + at);
+      at += static_cast<ssize_t>(sizeof *ev + ev->len);
+      if (ev->len == 0 || (std::strcmp(ev->name, "TODAYS.BAK") != 0 &&
+                           std::strcmp(ev->name, "WELCOME1.NEW") != 0)) {
+        continue;
+      }
+      const std::string name = dir + "/" + ev->name;
+      (void)unlink(link.c_str());
+      if (symlink(secret.c_str(), link.c_str()) != 0) continue;
+      if (rename(name.c_str(), kept.c_str()) != 0) continue;
+      (void)rename(link.c_str(), name.c_str());
+      // For a moment of 0 to 600 microseconds, a different one each time.
+      usleep(100 * (swaps++ % 7));
+      (void)rename(kept.c_str(), name.c_str());
+    }
+  }
+}
+
+// The pages are made from what the run wrote, never from a screen read
+// back by its name: while another user lends the screens' temporary names
+// to a link to a private file during every run, no page ever holds the
+// private file's bytes, however the runs end.
+TEST_F(OtherUsersRun, PagesNeverShowAFilePutInAScreensPlace) {
+  const bool root = geteuid() == 0;
+  p_.WriteControl({"BBS Other Users", "TEXTPATH txt", "HTMLPATH www", "LASTCALL LASTCALL.BBS"});
+  p_.MakeDir("www");
+  ASSERT_EQ(0, chmod(p_.Path("").c_str(), 0711));
+  if (root) {
+    ASSERT_EQ(0, chown(Txt("").c_str(), 0, kOtherGroup));
+  }
+  ASSERT_EQ(0, chmod(Txt("").c_str(), 0770));
+  p_.MakeDir("private");
+  ASSERT_EQ(0, chmod(p_.Path("private").c_str(), 0700));
+  const std::string secret = p_.Path("private/secret");
+  p_.Put("private/secret", "the private bytes of another file, never to be shown\r\n");
+  ASSERT_EQ(0, chmod(secret.c_str(), 0600));
+
+  const pid_t other = fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) LendTheScreensNamesToALink(Txt(""), secret);
+  struct Stop {
+    pid_t Pid;
+    ~Stop() {
+      kill(Pid, SIGKILL);
+      int status = 0;
+      waitpid(Pid, &status, 0);
+    }
+  } stop{other};
+  // The other process watches before the first run starts.
+  usleep(100 * 1000);
+
+  int codes[256] = {};
+  int pages = 0;
+  for (int run = 0; run < 100; ++run) {
+    for (const auto& e : fs::directory_iterator(Txt(""))) {
+      if (e.is_symlink()) fs::remove(e.path());
+    }
+    if (run % 3 == 0) {
+      // A new day, so that yesterday's page is made too.
+      p_.Put("private/OLD.TMP", kOldTodays);
+      DateLongAgo(p_.Path("private/OLD.TMP"));
+      fs::rename(p_.Path("private/OLD.TMP"), Txt("TODAYS.ASC"));
+      if (p_.Has("txt/YSTERDAY.ASC")) DateLongAgo(Txt("YSTERDAY.ASC"));
+    }
+    // A caller more each run: every page is new.
+    p_.Put("LASTCALL.BBS",
+           LastCalls() + RecordBytes(LastCall(3, ("Caller " + std::to_string(run)).c_str(), "Umea",
+                                              2400, "11:00", "11:05")));
+    const ProcessResult r = p_.Run();
+    EXPECT_GE(r.ExitCode, 0) << "run " << run << ": " << r.Err;
+    if (r.ExitCode >= 0) ++codes[r.ExitCode];
+    for (const auto& e : fs::directory_iterator(p_.Path("www"))) {
+      const std::string name = e.path().filename().string();
+      const std::string bytes = RegularFileBytes(p_.Path("www/" + name));
+      EXPECT_EQ(bytes.find("the private bytes"), std::string::npos)
+          << "run " << run << ": " << name;
+      pages += !bytes.empty();
+    }
+    if (HasFailure()) break;
+  }
+  // The runs reached their pages.
+  EXPECT_GT(pages, 0);
+  std::string ends;
+  for (int code = 0; code < 256; ++code) {
+    if (codes[code] != 0) ends += " " + std::to_string(code) + ":" + std::to_string(codes[code]);
+  }
+  std::printf("runs ended with (exit code:count):%s; pages looked at: %d\n", ends.c_str(), pages);
 }
 
 }  // namespace
