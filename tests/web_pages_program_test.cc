@@ -162,8 +162,8 @@ TEST_F(WebPagesRun, PagesAreValidHtmlThatShowsTheScreensAndTheCallersBytesAsText
   ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
   // The pages come once every screen is in place, in the screens' order.
   const std::vector<std::string> want = {
-      "Sorting (4 calls)",        "writing txt/TODAYS.ASC",   "Writing txt/YSTERDAY.ASC",
-      "writing txt/WELCOME1.ASC", "writing www/TODAYS.HTM",   "writing www/YSTERDAY.HTM",
+      "Sorting (4 calls)",        "writing txt/TODAYS.ASC", "Writing txt/YSTERDAY.ASC",
+      "writing txt/WELCOME1.ASC", "writing www/TODAYS.HTM", "writing www/YSTERDAY.HTM",
       "writing www/WELCOME1.HTM",
   };
   EXPECT_EQ(From(r.lines(), "Sorting (4 calls)"), want);
@@ -415,6 +415,116 @@ TEST_F(WebPagesRun, APageThatDoesNotFitEndsWith101AndLeavesTheOldPage) {
   fs::remove(dir_.Path("www/filler"));
   ASSERT_EQ(dir_.Run(kDay).ExitCode, 0);
   EXPECT_EQ(Listing(dir_.Path("www")), "TODAYS.HTM WELCOME1.HTM");
+}
+
+// A web folder that cannot be written never holds back the callers'
+// screens: they are all new, as without HTMLPATH; then the page that
+// cannot be written is named with its reason, the old pages stay as they
+// were (or there are none), nothing is left behind, and the run ends with
+// the failure line and the error number. A file system of its own needs
+// root with CAP_SYS_ADMIN; a folder its user may not write, a user other
+// than root. (src/screens/web_pages_test.cc fails the same operations on
+// the test platform wherever this cannot be done.)
+TEST_F(WebPagesRun, AWebFolderThatCannotBeWrittenLeavesTheScreensNewAndEndsTheRun) {
+  enum class Folder { kMissing, kReadOnlyFileSystem, kNotWritable, kFull };
+  static const struct {
+    const char* What;
+    Folder Kind;
+    int Exit;
+    const char* Line;  // the last console line
+  } kCases[] = {
+      {"missing", Folder::kMissing, 3, " ERROR creating www/TODAYS.HTN: path not found"},
+      // The old page may not be written: it is refused before anything is
+      // made.
+      {"a read-only file system", Folder::kReadOnlyFileSystem, 5,
+       " ERROR replacing www/TODAYS.HTM: access denied (the file is read-only)"},
+      {"a folder the user may not write", Folder::kNotWritable, 5,
+       " ERROR creating www/TODAYS.HTN: access denied"},
+      {"full", Folder::kFull, 101, " ERROR writing www/TODAYS.HTN: disk full"},
+  };
+  for (const auto& c : kCases) {
+    ProgramDir dir;
+    LayOutCalls(dir);
+    dir.WriteControl(Control("www"));
+    // A new day, so that every screen is new.
+    dir.Put("txt/TODAYS.ASC", std::string(20000, 'y'));
+    dir.MarkOld("txt/TODAYS.ASC");
+    const std::string www = dir.Path("www");
+    struct Unmount {
+      std::string Path;
+      bool Mounted = false;
+      ~Unmount() {
+        if (Mounted) umount2(Path.c_str(), MNT_DETACH);
+      }
+    } unmount{www};
+    if (c.Kind == Folder::kMissing) fs::remove_all(www);
+    if (c.Kind == Folder::kReadOnlyFileSystem || c.Kind == Folder::kFull) {
+      if (mount("tmpfs", www.c_str(), "tmpfs", 0, "size=16k,mode=0755") != 0) {
+        std::printf(
+            "skipped \"%s\": mounting a tmpfs failed (%s); it needs root with "
+            "CAP_SYS_ADMIN\n",
+            c.What, std::strerror(errno));
+        continue;
+      }
+      unmount.Mounted = true;
+    }
+    if (c.Kind == Folder::kNotWritable && geteuid() == 0) {
+      std::printf("skipped \"%s\": root may write any folder\n", c.What);
+      continue;
+    }
+    const char* const kOld[] = {"www/TODAYS.HTM", "www/WELCOME1.HTM", "www/YSTERDAY.HTM"};
+    if (c.Kind != Folder::kMissing) {
+      for (const char* page : kOld) dir.Put(page, std::string("the old ") + page);
+    }
+    if (c.Kind == Folder::kReadOnlyFileSystem) {
+      ASSERT_EQ(mount(nullptr, www.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
+          << std::strerror(errno);
+    }
+    if (c.Kind == Folder::kNotWritable) {
+      ASSERT_EQ(chmod(www.c_str(), 0555), 0);
+    }
+    if (c.Kind == Folder::kFull) {
+      struct statvfs st;
+      ASSERT_EQ(statvfs(www.c_str(), &st), 0);
+      const long long free_bytes = static_cast<long long>(st.f_bavail) * st.f_bsize;
+      ASSERT_GT(free_bytes, 2048);
+      dir.Put("www/filler", std::string(static_cast<size_t>(free_bytes - 2048), 'f'));
+    }
+    const std::string www_before = c.Kind == Folder::kMissing ? "" : Listing(www);
+
+    const ProcessResult r = dir.Run(kDay);
+
+    EXPECT_EQ(r.ExitCode, c.Exit) << c.What;
+    char failure[16];
+    std::snprintf(failure, sizeof failure, "Error %03d at 06", c.Exit);
+    EXPECT_EQ(r.Out.substr(0, 15), failure) << c.What << ": " << r.Out;
+    ASSERT_GE(r.lines().size(), 2u) << c.What;
+    EXPECT_EQ(r.lines().back(), kMark + c.Line) << c.What;
+    EXPECT_EQ(r.lines()[r.lines().size() - 2], "writing www/TODAYS.HTM") << c.What;
+    // The screens, as a run without HTMLPATH writes them.
+    ProgramDir plain;
+    LayOutCalls(plain);
+    plain.WriteControl(Control(""));
+    plain.Put("txt/TODAYS.ASC", std::string(20000, 'y'));
+    plain.MarkOld("txt/TODAYS.ASC");
+    ASSERT_EQ(plain.Run(kDay).ExitCode, 0);
+    EXPECT_EQ(Listing(dir.Path("txt")), "TODAYS.ASC WELCOME1.ASC YSTERDAY.ASC") << c.What;
+    for (const char* screen : {"txt/TODAYS.ASC", "txt/WELCOME1.ASC", "txt/YSTERDAY.ASC"}) {
+      EXPECT_EQ(dir.Get(screen), plain.Get(screen)) << c.What << ": " << screen;
+    }
+    if (c.Kind == Folder::kMissing) {
+      EXPECT_FALSE(fs::exists(www)) << c.What;
+      continue;
+    }
+    // The old pages whole, and nothing beside them.
+    EXPECT_EQ(Listing(www), www_before) << c.What;
+    for (const char* page : kOld) {
+      EXPECT_EQ(dir.Get(page), std::string("the old ") + page) << c.What;
+    }
+    if (c.Kind == Folder::kNotWritable) {
+      ASSERT_EQ(chmod(www.c_str(), 0755), 0);
+    }
+  }
 }
 
 TEST(WebPagesCheck, CheckReportsAHtmlPathThatDoesNotExistOrCannotBeWritten) {

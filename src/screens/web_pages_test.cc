@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "app/run.h"
+#include "platform/fatal.h"
 #include "screens/html_page.h"
 #include "screens/screen_html.h"
 #include "screens/screen_title.h"
@@ -69,8 +71,10 @@ class PageInstallation {
     for (int i = 0; i < 3; ++i) PutFile(dir_.Join("www/") + kPages[i], kOldPages[i]);
   }
 
-  // Runs the whole program; the exit code, -1 when killed.
-  int Run(const std::function<void(TestPlatform&)>& inject, int* operations = nullptr) {
+  // Runs the whole program; the exit code, -1 when killed. `after` looks
+  // at the platform once the run has ended.
+  int Run(const std::function<void(TestPlatform&)>& inject, int* operations = nullptr,
+          const std::function<void(const TestPlatform&)>& after = nullptr) {
     TestPlatform sys;
     sys.set_program_path(dir_.Join("talvero"));
     sys.set_day_of_month(kToday);
@@ -83,17 +87,21 @@ class PageInstallation {
     } catch (const KilledAt&) {
     }
     if (operations != nullptr) *operations = static_cast<int>(sys.operations().size());
+    if (after) after(sys);
     return code;
   }
 
   std::string Page(int i) const { return GetFile(dir_.Join("www/") + kPages[i]); }
+  std::string Screen(int i) const { return GetFile(dir_.Join("txt/") + kScreens[i]); }
+  std::string Join(const std::string& name) const { return dir_.Join(name); }
   // The page of the screen now in place.
   std::string PageOfScreen(int i) const {
     return PageOf(GetFile(dir_.Join("txt/") + kScreens[i]), kScreens[i]);
   }
-  std::vector<std::string> Www() const {
+  std::vector<std::string> Www() const { return Names("www"); }
+  std::vector<std::string> Names(const std::string& sub) const {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir_.Join("www"))) {
+    for (const auto& e : std::filesystem::directory_iterator(dir_.Join(sub))) {
       names.push_back(e.path().filename().string());
     }
     std::sort(names.begin(), names.end());
@@ -143,6 +151,67 @@ TEST(WebPagesFaultTest, EveryPageIsWholeWhateverOperationFailsOrWhereTheRunIsKil
       EXPECT_EQ(inst.Page(1), inst.PageOfScreen(1)) << tag << ": the next run";
       if (HasFailure()) return;
     }
+  }
+}
+
+// A web folder that cannot be written: the screens are all new, as a run
+// that writes the pages well leaves them; the page that fails is named with
+// its reason, the old pages stay whole, nothing is left beside them, and
+// the run ends with the failure line and the error number.
+TEST(WebPagesFaultTest, AWebFolderThatCannotBeWrittenLeavesTheScreensNew) {
+  static const struct {
+    const char* What;
+    const char* Kind;  // the operation failed, or "" for a folder removed
+    const char* NamePart;
+    DosError Error;
+    const char* Doing;
+  } kCases[] = {
+      {"missing", "", "", kErrPathNotFound, "creating"},
+      {"not writable", "CreateNew", "/www/", kErrAccessDenied, "creating"},
+      {"write-protected", "CreateNew", "/www/", kErrWriteProtected, "creating"},
+      {"full", "Write", ".HTN", kErrDiskFull, "writing"},
+      // A page written whole that cannot take its name goes as well.
+      {"refusing the rename", "Replace", ".HTN", kErrAccessDenied, "replacing"},
+  };
+  std::string screens[3];
+  {
+    PageInstallation clean;
+    ASSERT_EQ(clean.Run([](TestPlatform&) {}), 0);
+    for (int i = 0; i < 3; ++i) screens[i] = clean.Screen(i);
+  }
+  for (const auto& c : kCases) {
+    PageInstallation inst;
+    if (c.Kind[0] == '\0') std::filesystem::remove_all(inst.Join("www"));
+    std::vector<std::string> context;
+    std::string out;
+    const int code = inst.Run(
+        [&](TestPlatform& sys) {
+          if (c.Kind[0] != '\0') sys.FailKind(c.Kind, c.NamePart, c.Error);
+        },
+        nullptr,
+        [&](const TestPlatform& sys) {
+          context = sys.context_lines();
+          out = sys.standard_output();
+        });
+    EXPECT_EQ(code, c.Error.number()) << c.What;
+    char failure[16];
+    std::snprintf(failure, sizeof failure, "Error %03d at 06", c.Error.number());
+    EXPECT_EQ(out.substr(0, 15), failure) << c.What;
+    const std::string named =
+        std::strcmp(c.Doing, "replacing") == 0
+            ? inst.Join("www/TODAYS.HTM") + " with " + inst.Join("www/TODAYS.HTN")
+            : inst.Join("www/TODAYS.HTN");
+    EXPECT_EQ(context, std::vector<std::string>{"\xFE ERROR " + std::string(c.Doing) + " " + named +
+                                                ": " + std::string(ErrorReason(c.Error).view())})
+        << c.What;
+    EXPECT_EQ(inst.Names("txt"),
+              (std::vector<std::string>{"TODAYS.ASC", "WELCOME1.ASC", "YSTERDAY.ASC"}))
+        << c.What;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(inst.Screen(i), screens[i]) << c.What << kScreens[i];
+    if (c.Kind[0] == '\0') continue;
+    EXPECT_EQ(inst.Www(), (std::vector<std::string>{"TODAYS.HTM", "WELCOME1.HTM", "YSTERDAY.HTM"}))
+        << c.What;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(inst.Page(i), kOldPages[i]) << c.What;
   }
 }
 
