@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/run.h"
+#include "config/control_text.h"
 #include "platform/fatal.h"
 #include "screens/html_page.h"
 #include "screens/screen_html.h"
@@ -94,6 +95,10 @@ class PageInstallation {
   std::string Page(int i) const { return GetFile(dir_.Join("www/") + kPages[i]); }
   std::string Screen(int i) const { return GetFile(dir_.Join("txt/") + kScreens[i]); }
   std::string Join(const std::string& name) const { return dir_.Join(name); }
+  // A file of the web folder as the run names it.
+  std::string InWww(const std::string& name) const {
+    return dir_.path() + "/www" TALVERO_SEPARATOR + name;
+  }
   // The page of the screen now in place.
   std::string PageOfScreen(int i) const {
     return PageOf(GetFile(dir_.Join("txt/") + kScreens[i]), kScreens[i]);
@@ -167,8 +172,8 @@ TEST(WebPagesFaultTest, AWebFolderThatCannotBeWrittenLeavesTheScreensNew) {
     const char* Doing;
   } kCases[] = {
       {"missing", "", "", kErrPathNotFound, "creating"},
-      {"not writable", "CreateNew", "/www/", kErrAccessDenied, "creating"},
-      {"write-protected", "CreateNew", "/www/", kErrWriteProtected, "creating"},
+      {"not writable", "CreateNew", "www", kErrAccessDenied, "creating"},
+      {"write-protected", "CreateNew", "www", kErrWriteProtected, "creating"},
       {"full", "Write", ".HTN", kErrDiskFull, "writing"},
       // A page written whole that cannot take its name goes as well.
       {"refusing the rename", "Replace", ".HTN", kErrAccessDenied, "replacing"},
@@ -197,10 +202,9 @@ TEST(WebPagesFaultTest, AWebFolderThatCannotBeWrittenLeavesTheScreensNew) {
     char failure[16];
     std::snprintf(failure, sizeof failure, "Error %03d at 06", c.Error.number());
     EXPECT_EQ(out.substr(0, 15), failure) << c.What;
-    const std::string named =
-        std::strcmp(c.Doing, "replacing") == 0
-            ? inst.Join("www/TODAYS.HTM") + " with " + inst.Join("www/TODAYS.HTN")
-            : inst.Join("www/TODAYS.HTN");
+    const std::string named = std::strcmp(c.Doing, "replacing") == 0
+                                  ? inst.InWww("TODAYS.HTM") + " with " + inst.InWww("TODAYS.HTN")
+                                  : inst.InWww("TODAYS.HTN");
     EXPECT_EQ(context, std::vector<std::string>{"\xFE ERROR " + std::string(c.Doing) + " " + named +
                                                 ": " + std::string(ErrorReason(c.Error).view())})
         << c.What;
