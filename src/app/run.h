@@ -2,7 +2,8 @@
 // RunProgram reads as the run goes: StartUp; the program directory's lock,
 // held to the end; ReadControlFile, whose call files are read line by
 // line; SortCalls; under the text directory's lock the screens,
-// WriteTodaysScreen (ending with RollOverDay) and WriteWelcomeScreen; then,
+// WriteTodaysScreen (ending with RollOverDay) and WriteWelcomeScreen (a
+// scheduled run goes through these again when a call file changed); then,
 // with HTMLPATH, under the lock of the pages' directory, the web pages.
 #ifndef TALVERO_APP_RUN_H_
 #define TALVERO_APP_RUN_H_
