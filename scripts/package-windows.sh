@@ -9,13 +9,16 @@
 #   TALVERO.CTL, the Windows example control file
 #   DEMO.BAT and DEMO\ (CALLS.TXT, TALVERO.CTL): the demo BBS
 #   LICENSE.TXT when the source tree has a licence
+# all in one top folder TALVERO, so that the zip extracted into C:\ gives
+# C:\TALVERO\talvero.exe, as README.TXT says: a short folder, for talvero
+# keeps at most 67 bytes of its own folder's name.
 #   scripts/package-windows.sh BUILD_DIR VERSION
 set -euo pipefail
 build=$1
 version=$2
 src=$(cd "$(dirname "$0")/.." && pwd)
 name=talvero-$version-windows-x64
-stage=$build/package/$name
+stage=$build/package/TALVERO
 rm -rf "$build/package"
 mkdir -p "$stage/DEMO"
 
@@ -52,5 +55,5 @@ done
 
 zip_file=$build/$name.zip
 rm -f "$zip_file"
-(cd "$build/package" && cmake -E tar cf "../$name.zip" --format=zip "$name")
+(cd "$build/package" && cmake -E tar cf "../$name.zip" --format=zip TALVERO)
 echo "$zip_file"

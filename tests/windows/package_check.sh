@@ -1,23 +1,30 @@
 #!/usr/bin/env bash
-# The Windows zip as a Windows sysop meets it (make test-windows): the files
-# it holds, its text files as Windows text (CR LF, no tab), a manual without
-# the Linux-only parts, and under wine: the demo, the console's UTF-8 when
+# The Windows zip as a Windows sysop meets it (make test-windows): extracted
+# into C:\ as README.TXT says, the files it holds, its text files as Windows
+# text (CR LF, no tab), a manual without the Linux-only parts, and under
+# wine: the demo and README.TXT's steps, the console's UTF-8 when
 # redirected, --help, and talvero-schedule's task.
 #   tests/windows/package_check.sh ZIP
-# wine is run as "wine", with WINEPREFIX and WINEDEBUG as given.
+# wine is run as "wine", with WINEPREFIX and WINEDEBUG as given; the zip is
+# extracted into that prefix's C:\ and taken away again at the end.
 set -euo pipefail
 zip=$(realpath "$1")
 src=$(cd "$(dirname "$0")/../.." && pwd)
+drive_c=$(wine winepath -u 'C:\' 2>/dev/null | tr -d '\r')
+[ -d "$drive_c" ] || { echo "package check: wine gives no C:\\ drive" >&2; exit 1; }
 dir=$(mktemp -d /tmp/tvzXXXXXX)
-trap 'rm -rf "$dir"' EXIT
-cd "$dir"
-cmake -E tar xf "$zip"
-cd talvero-*-windows-x64
+trap 'rm -rf "$dir" "$drive_c/TALVERO"' EXIT
+rm -rf "$drive_c/TALVERO"
 status=0
 fail() {
   echo "package check: $*" >&2
   status=1
 }
+# The zip holds one folder, TALVERO, and nothing beside it.
+top=$(cmake -E tar tf "$zip" | sed 's,/.*,,' | sort -u | tr '\n' ' ')
+[ "$top" = "TALVERO " ] || fail "the zip's top level is not the one folder TALVERO: $top"
+(cd "$drive_c" && cmake -E tar xf "$zip")
+cd "$drive_c/TALVERO"
 has() { grep -qF -- "$2" "$1" || fail "$1 does not hold: $2"; }
 lacks() { if grep -qF -- "$2" "$1"; then fail "$1 holds: $2"; fi; }
 
@@ -37,7 +44,8 @@ done
 for windows in "FILE NAMES ON WINDOWS" TALVERO.LCK "C:\\TALVERO\\talvero.exe" "TEXTPATH dir\\"; do
   has TALVERO.TXT "$windows"
 done
-for guide in DEMO.BAT "talvero.exe --check" "talvero-schedule.exe install" "TEXTPATH C:\\RA\\TXT"; do
+for guide in DEMO.BAT "talvero.exe --check" "talvero-schedule.exe install" "TEXTPATH C:\\RA\\TXT" \
+  "Extract it into C:\\" "C:\\TALVERO\\talvero.exe" "at most 67"; do
   has README.TXT "$guide"
 done
 
@@ -47,14 +55,37 @@ has help.out README.TXT
 has help.out TALVERO.TXT
 lacks help.out "talvero(1)"
 
-# The demo: records made today, a run, both screens shown in UTF-8.
-wine cmd /c DEMO.BAT </dev/null >demo.out 2>demo.err || fail "DEMO.BAT failed: $(cat demo.err)"
+# README.TXT's steps as a command prompt takes them, from another folder:
+# the demo (records made today, a run, both screens shown in UTF-8), then
+# step 3's check of the example TALVERO.CTL, which names the example's paths.
+cd "$dir"
+wine cmd /c 'cd /d C:\TALVERO && DEMO.BAT' </dev/null >"$drive_c/TALVERO/demo.out" \
+  2>"$drive_c/TALVERO/demo.err" || fail "DEMO.BAT failed: $(cat "$drive_c/TALVERO/demo.err")"
+wine cmd /c 'cd /d C:\TALVERO && talvero.exe --check' </dev/null >"$drive_c/TALVERO/check.out" \
+  2>&1 || true
+cd "$drive_c/TALVERO"
+has check.out "C:\\RA\\LASTCALL.BBS"
+lacks check.out "recognize"
 [ -f DEMO/txt/TODAYS.ASC ] && [ -f DEMO/txt/WELCOME1.ASC ] || fail "the demo wrote no screens"
 has demo.out "Calls todays at The Velvet Modem BBS"
 has demo.out "Last 12 calls to The Velvet Modem BBS"
 has demo.out "Jörg Müller, Düsseldorf"
 has demo.out "─────"
 has demo.err "writing txt\\TODAYS.ASC"
+
+# Extracted where Explorer first offers, the folder is too long for
+# talvero.exe: DEMO.BAT says that the run wrote no screen and stops there.
+deep=$drive_c/TALVERO/Users/VelvetModemSysop/Downloads/talvero-1.0.0-windows-x64
+mkdir -p "$deep"
+(cd "$deep" && cmake -E tar xf "$zip")
+if wine cmd /c "$(wine winepath -w "$deep/TALVERO/DEMO.BAT" 2>/dev/null | tr -d '\r')" \
+  </dev/null >deep.out 2>deep.err; then
+  fail "DEMO.BAT in a folder too long for talvero.exe went on"
+fi
+has deep.out "The run wrote no screen"
+lacks deep.out "The screens as a caller sees them"
+has deep.err "TALVERO.CTL is not found: the program directory is over 67 bytes long (its closing \\ included)"
+rm -rf "$drive_c/TALVERO/Users"
 
 # talvero.exe's console redirected is UTF-8, as the two tools write.
 mkdir NODE
