@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Packs the Windows build into one zip, every text file with CR LF line ends
 # and without tab characters, as Windows editors show them:
-#   the programs: talvero.exe, talvero-schedule.exe, talvero-view.exe,
+#   the programs: talvero.exe, talvero-schedule.exe, talvero-start.exe (what
+#     the scheduled task runs, without a window), talvero-view.exe,
 #     talvero-dump.exe, and talvero-mkdemo.exe for the demo
 #   README.TXT (packaging/windows), the short guide for a Windows sysop
 #   TALVERO.TXT, the manual made from man/talvero.1 for Windows (its
@@ -29,7 +30,7 @@ if ! command -v groff >/dev/null 2>&1; then
 fi
 
 strip_tool=x86_64-w64-mingw32-strip
-for exe in talvero talvero-schedule talvero-view talvero-dump talvero-mkdemo; do
+for exe in talvero talvero-schedule talvero-start talvero-view talvero-dump talvero-mkdemo; do
   cp "$build/$exe.exe" "$stage/"
   if command -v "$strip_tool" >/dev/null 2>&1; then "$strip_tool" "$stage/$exe.exe"; fi
 done

@@ -28,7 +28,7 @@ cd "$drive_c/TALVERO"
 has() { grep -qF -- "$2" "$1" || fail "$1 does not hold: $2"; }
 lacks() { if grep -qF -- "$2" "$1"; then fail "$1 holds: $2"; fi; }
 
-for f in talvero.exe talvero-schedule.exe talvero-view.exe talvero-dump.exe talvero-mkdemo.exe \
+for f in talvero.exe talvero-schedule.exe talvero-start.exe talvero-view.exe talvero-dump.exe talvero-mkdemo.exe \
   README.TXT TALVERO.TXT TALVERO_VIEW.TXT TALVERO_DUMP.TXT LICENSE.TXT TALVERO.CTL DEMO.BAT \
   DEMO/CALLS.TXT DEMO/TALVERO.CTL; do
   [ -f "$f" ] || fail "the zip holds no $f"
@@ -94,13 +94,43 @@ printf 'BBS Caf\x82 BBS\r\nFOO bar\r\n' >NODE/TALVERO.CTL
 (cd NODE && wine talvero.exe </dev/null >run.out 2>run.err) || true
 has NODE/run.err "■ ERROR unknown keyword FOO"
 
+# talvero-start.exe is a GUI-subsystem program (no console window opens when
+# the task starts it); the others are console programs. The subsystem is
+# the 16-bit field 68 bytes into the PE optional header.
+subsystem() {
+  local pe
+  pe=$(od -An -tu4 -j60 -N4 "$1" | tr -d ' ')
+  od -An -tu2 -j$((pe + 24 + 68)) -N2 "$1" | tr -d ' '
+}
+[ "$(subsystem talvero-start.exe)" = 2 ] || fail "talvero-start.exe is not built for the GUI subsystem"
+for exe in talvero talvero-schedule talvero-view talvero-dump talvero-mkdemo; do
+  [ "$(subsystem $exe.exe)" = 3 ] || fail "$exe.exe is not a console program"
+done
+# The starter passes the run's exit code on and logs what it said beside
+# talvero.exe, with the run's time: a run that fails with error 3, then one
+# that goes well and says nothing under --quiet (no entry).
+mkdir START
+cp talvero.exe START/
+printf 'BBS Start\r\nTEXTPATH nothere\\sub\r\n' >START/TALVERO.CTL
+code=0
+(cd START && wine ../talvero-start.exe talvero.exe --quiet </dev/null >start.out 2>&1) || code=$?
+[ "$code" = 3 ] || fail "talvero-start.exe ended with $code, not talvero.exe's 3"
+[ ! -s START/start.out ] || fail "talvero-start.exe wrote on its own output: $(cat START/start.out)"
+has START/TALVERO.LOG "talvero.exe: exit code 3"
+has START/TALVERO.LOG "Error 003 at "
+grep -qE '^.{0,3}20[0-9][0-9]-[0-1][0-9]-[0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9] ' START/TALVERO.LOG ||
+  fail "TALVERO.LOG holds no time of the run"
+wine talvero-start.exe /? </dev/null >start-help.out 2>/dev/null || fail "talvero-start.exe /? failed"
+has start-help.out "Usage: talvero-start"
+
 # talvero-schedule: the task's XML for the demo node, refusals, and the
 # task registered and deleted with wine's schtasks.
 wine talvero-schedule.exe show DEMO </dev/null >task.xml 2>task.err || fail "show failed: $(cat task.err)"
 if command -v xmllint >/dev/null 2>&1; then
   xmllint --noout task.xml || fail "the task's XML is not well-formed"
 fi
-has task.xml '\DEMO\talvero.exe</Command>'
+has task.xml '\TALVERO\talvero-start.exe</Command>'
+has task.xml '\DEMO\talvero.exe&quot; --quiet</Arguments>'
 has task.xml '\DEMO</WorkingDirectory>'
 has task.xml '<Interval>PT1M</Interval>'
 has task.xml '<StartBoundary>2000-01-01T00:00:30</StartBoundary>'

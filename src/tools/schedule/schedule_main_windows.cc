@@ -16,13 +16,17 @@
 
 #include "tools/common/tool_cli.h"
 #include "tools/common/tool_console.h"
+#include "tools/common/windows_command_line.h"
 #include "tools/schedule/task_xml.h"
 
 namespace {
 
 using talvero::tools::kExitFailure;
 using talvero::tools::kExitOk;
+using talvero::tools::QuotedArgument;
 using talvero::tools::UsageError;
+using talvero::tools::Utf8;
+using talvero::tools::Wide;
 
 constexpr const char* kName = "talvero-schedule";
 constexpr const char* kUsage =
@@ -31,11 +35,13 @@ constexpr const char* kUsage =
 void PrintHelp() {
   std::printf(
       "Usage: %s\n"
-      "Makes the Task Scheduler task that runs NODEDIR\\talvero.exe every minute and\n"
-      "at 00:00:30 (the first run of a new day), as the user who installs it, while\n"
-      "that user is logged on. The runs start in DIR (--cwd), where relative names\n"
-      "of TALVERO.CTL start; without --cwd, in NODEDIR. The task is named after\n"
-      "NODEDIR, so each node has its own.\n"
+      "Makes the Task Scheduler task that runs NODEDIR\\talvero.exe --quiet every\n"
+      "minute and at 00:00:30 (the first run of a new day), as the user who installs\n"
+      "it, while that user is logged on. talvero-start.exe, beside this program,\n"
+      "starts each run without a window and writes what it says into\n"
+      "NODEDIR\\TALVERO.LOG with its time. The runs start in DIR (--cwd), where\n"
+      "relative names of TALVERO.CTL start; without --cwd, in NODEDIR. The task is\n"
+      "named after NODEDIR, so each node has its own.\n"
       "\n"
       "  show NODEDIR      print the task as XML\n"
       "  install NODEDIR   register it (schtasks /Create /XML), replacing the\n"
@@ -50,24 +56,6 @@ void PrintHelp() {
       "Exit status: 0 when done, 1 when refused or schtasks failed, 2 for bad\n"
       "arguments.\n",
       kUsage);
-}
-
-std::string Utf8(const std::wstring& text) {
-  if (text.empty()) return "";
-  int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                              nullptr, nullptr);
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
-                      nullptr, nullptr);
-  return out;
-}
-
-std::wstring Wide(const std::string& text) {
-  if (text.empty()) return L"";
-  int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-  return out;
 }
 
 // The full name of a directory, without a "\" at its end (but a root's).
@@ -94,30 +82,13 @@ bool IsDirectory(const std::wstring& path) {
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-// An argument in the quotes of a Windows command line.
-std::wstring Quoted(const std::wstring& arg) {
-  std::wstring out = L"\"";
-  size_t backslashes = 0;
-  for (wchar_t c : arg) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-    backslashes = 0;
-    out += c;
-  }
-  out.append(backslashes * 2, L'\\');
-  return out + L"\"";
-}
-
 // Runs a program in cwd (empty: ours) and waits for it: its exit code, -1
 // when it could not be started. With `output`, its standard output is
 // collected there; otherwise it shares ours.
 int RunProgram(const std::wstring& program, const std::vector<std::wstring>& args,
                const std::wstring& cwd, std::string* output) {
-  std::wstring line = Quoted(program);
-  for (const std::wstring& a : args) line += L" " + Quoted(a);
+  std::wstring line = QuotedArgument(program);
+  for (const std::wstring& a : args) line += L" " + QuotedArgument(a);
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE read_end = nullptr, write_end = nullptr;
   STARTUPINFOW si = {};
@@ -152,6 +123,16 @@ int RunProgram(const std::wstring& program, const std::vector<std::wstring>& arg
   CloseHandle(pi.hProcess);
   CloseHandle(pi.hThread);
   return static_cast<int>(code);
+}
+
+// talvero-start.exe, which the task runs: beside this program, as the zip
+// holds them.
+std::wstring StarterBesideUs() {
+  wchar_t self[32768];
+  DWORD n = GetModuleFileNameW(nullptr, self, 32768);
+  std::wstring path(self, n > 0 && n < 32768 ? n : 0);
+  const size_t slash = path.find_last_of(L"\\/");
+  return (slash == std::wstring::npos ? L"" : path.substr(0, slash + 1)) + L"talvero-start.exe";
 }
 
 // The system's schtasks.exe.
@@ -235,8 +216,10 @@ int Install(const talvero::schedule::TaskSpec& task) {
                  kName, task.Name.c_str(), code);
     return kExitFailure;
   }
-  std::printf("%s: the task \"%s\" runs %s every minute and at 00:00:30, in %s\n", kName,
-              task.Name.c_str(), task.Program.c_str(), task.WorkingDirectory.c_str());
+  std::printf(
+      "%s: the task \"%s\" runs %s every minute and at 00:00:30, in %s, without a window;\n"
+      "what the runs say goes into TALVERO.LOG beside it\n",
+      kName, task.Name.c_str(), task.Program.c_str(), task.WorkingDirectory.c_str());
   return kExitOk;
 }
 
@@ -255,11 +238,7 @@ int Remove(const std::string& name) {
 int main() {
   talvero::tools::PrepareConsoleOutput();
   // The arguments in UTF-16, as the system holds them.
-  int argc = 0;
-  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  std::vector<std::wstring> args;
-  for (int i = 1; argv != nullptr && i < argc; ++i) args.emplace_back(argv[i]);
-  if (argv != nullptr) LocalFree(argv);
+  const std::vector<std::wstring> args = talvero::tools::WideArguments();
 
   std::vector<std::wstring> words;
   std::wstring cwd;
@@ -301,8 +280,17 @@ int main() {
 
   const std::wstring run_in = cwd_given ? FullDirectory(cwd) : node;
   if (!NodeIsReady(node, run_in)) return kExitFailure;
+  const std::wstring starter = StarterBesideUs();
+  if (!IsFile(starter)) {
+    std::fprintf(stderr,
+                 "%s: %s is missing: the task runs talvero.exe through it, so that no window "
+                 "opens; keep it beside talvero-schedule.exe, as the zip holds them\n",
+                 kName, Utf8(starter).c_str());
+    return kExitFailure;
+  }
   talvero::schedule::TaskSpec task;
   task.Program = Utf8(Joined(node, L"talvero.exe"));
+  task.Starter = Utf8(starter);
   task.WorkingDirectory = Utf8(run_in);
   task.UserId = UserId();
   task.Name = name;
