@@ -145,7 +145,16 @@ if wine talvero-schedule.exe install EMPTY </dev/null >/dev/null 2>refused.err; 
 fi
 has refused.err "holds no talvero.exe"
 wine talvero-schedule.exe install DEMO </dev/null >install.out 2>&1 || fail "install failed: $(cat install.out)"
-wine talvero-schedule.exe remove DEMO </dev/null >remove.out 2>&1 || fail "remove failed: $(cat remove.out)"
+has install.out '"TALVERO C-TALVERO-DEMO"'
+# One task for the folder, however its name is typed; a task that is not
+# there is said to be missing.
+wine talvero-schedule.exe install demo </dev/null >install.out 2>&1 || fail "install failed: $(cat install.out)"
+has install.out '"TALVERO C-TALVERO-DEMO"'
+wine talvero-schedule.exe remove Demo </dev/null >remove.out 2>&1 || fail "remove failed: $(cat remove.out)"
+if wine talvero-schedule.exe remove DEMO </dev/null >remove.out 2>&1; then
+  fail "remove of a task that is not there went well"
+fi
+has remove.out 'there is no task "TALVERO C-TALVERO-DEMO" to remove'
 
 if [ "$status" = 0 ]; then echo "package check: $(basename "$zip") is fit for Windows"; fi
 exit "$status"

@@ -8,6 +8,8 @@
 // of the runs, is NODEDIR unless --cwd names another. Names are taken in
 // UTF-16 from the system and written as UTF-8.
 #include <windows.h>
+// The Task Scheduler's interface, to ask whether a task exists.
+#include <taskschd.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -223,7 +225,48 @@ int Install(const talvero::schedule::TaskSpec& task) {
   return kExitOk;
 }
 
+// Whether the Task Scheduler holds a task of this name, asked through its
+// own interface: 1 it does, 0 it does not, -1 it cannot be asked.
+int TaskExists(const std::wstring& name) {
+  if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return -1;
+  int exists = -1;
+  ITaskService* service = nullptr;
+  if (SUCCEEDED(CoCreateInstance(CLSID_TaskScheduler, nullptr, CLSCTX_INPROC_SERVER,
+                                 IID_ITaskService, reinterpret_cast<void**>(&service)))) {
+    VARIANT none;
+    VariantInit(&none);
+    ITaskFolder* root = nullptr;
+    BSTR root_path = SysAllocString(L"\\");
+    BSTR task_name = SysAllocString(name.c_str());
+    if (SUCCEEDED(service->Connect(none, none, none, none)) &&
+        SUCCEEDED(service->GetFolder(root_path, &root))) {
+      IRegisteredTask* task = nullptr;
+      const HRESULT found = root->GetTask(task_name, &task);
+      if (SUCCEEDED(found)) {
+        exists = 1;
+        task->Release();
+      } else if (found == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) ||
+                 found == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)) {
+        exists = 0;
+      }
+      root->Release();
+    }
+    SysFreeString(root_path);
+    SysFreeString(task_name);
+    service->Release();
+  }
+  CoUninitialize();
+  return exists;
+}
+
 int Remove(const std::string& name) {
+  if (TaskExists(Wide(name)) == 0) {
+    std::fprintf(stderr,
+                 "%s: there is no task \"%s\" to remove: this folder's task was never "
+                 "installed, or is removed already\n",
+                 kName, name.c_str());
+    return kExitFailure;
+  }
   const int code = RunProgram(Schtasks(), {L"/Delete", L"/TN", Wide(name), L"/F"}, L"", nullptr);
   if (code != 0) {
     std::fprintf(stderr, "%s: schtasks /Delete did not delete the task \"%s\" (exit code %d)\n",
@@ -275,7 +318,11 @@ int main() {
   if (command == L"remove" && cwd_given) return UsageError(kName, "remove takes no --cwd", kUsage);
 
   const std::wstring node = FullDirectory(words[1]);
-  const std::string name = talvero::schedule::TaskName(Utf8(node));
+  // Windows takes a folder's name in any letter case: the task's name is
+  // made from it in upper case, so a folder has one task however it is typed.
+  std::wstring upper = node;
+  CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
+  const std::string name = talvero::schedule::TaskName(Utf8(upper));
   if (command == L"remove") return Remove(name);
 
   const std::wstring run_in = cwd_given ? FullDirectory(cwd) : node;

@@ -103,7 +103,7 @@ std::string TaskName(const std::string& node_directory) {
         if (name.back() != '-') name += '-';
         break;
       default:
-        name += c;
+        name += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
     }
   }
   return name;

@@ -23,8 +23,9 @@ struct TaskSpec {
 };
 
 // The task's name for a node directory (its full name): "TALVERO " and the
-// directory, with the characters a task name cannot hold (\ / : * ? " < > |)
-// as "-", and no separator at its end. Each node directory has its own.
+// directory in upper case (a-z; Windows names a folder in any case), with
+// the characters a task name cannot hold (\ / : * ? " < > |) as "-", and no
+// separator at its end. Each node directory has its own, and only one.
 std::string TaskName(const std::string& node_directory);
 
 // The task as an XML document in UTF-8 whose declaration names `encoding`

@@ -200,8 +200,11 @@ TEST(TaskXmlTest, EachNodeDirectoryHasATaskNameOfItsOwn) {
       {"C:\\TALVERO\\", "TALVERO C-TALVERO"},
       {"C:\\TALVERO\\NODE1", "TALVERO C-TALVERO-NODE1"},
       {"C:\\BBS\\NODE 2", "TALVERO C-BBS-NODE 2"},
-      {"\\\\server\\bbs\\node3", "TALVERO -server-bbs-node3"},
-      {"C:\\a*b?c\"d<e>f|g", "TALVERO C-a-b-c-d-e-f-g"},
+      // One name for a folder however its letters are typed.
+      {"c:\\talvero", "TALVERO C-TALVERO"},
+      {"C:\\Talvero\\Node1", "TALVERO C-TALVERO-NODE1"},
+      {"\\\\server\\bbs\\node3", "TALVERO -SERVER-BBS-NODE3"},
+      {"C:\\a*b?c\"d<e>f|g", "TALVERO C-A-B-C-D-E-F-G"},
       {"C:\\", "TALVERO C-"},
   };
   for (const auto& c : kCases) EXPECT_EQ(TaskName(c.Directory), c.Name) << c.Directory;
