@@ -9,7 +9,8 @@ if not exist "%here%DEMO\CALLS.TXT" (
 )
 cd /d "%here%DEMO"
 if not exist txt mkdir txt
-"%here%talvero-mkdemo.exe" CALLS.TXT .
+rem --force: a second run of the demo makes its own record files anew.
+"%here%talvero-mkdemo.exe" --force CALLS.TXT .
 if errorlevel 1 exit /b 1
 copy /y "%here%talvero.exe" talvero.exe >nul
 if errorlevel 1 exit /b 1

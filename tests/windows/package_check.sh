@@ -49,6 +49,21 @@ for guide in DEMO.BAT "talvero.exe --check" "talvero-schedule.exe install" "TEXT
   has README.TXT "$guide"
 done
 
+# Windows habits: /? shows each program's help (and runs nothing), /check
+# is talvero.exe's --check.
+for exe in talvero talvero-schedule talvero-start talvero-view talvero-dump talvero-mkdemo; do
+  wine $exe.exe '/?' </dev/null >slash.out 2>&1 || fail "$exe.exe /? failed: $(cat slash.out)"
+  has slash.out "Usage: $exe"
+  wine $exe.exe -h </dev/null >slash.out 2>&1 || fail "$exe.exe -h failed: $(cat slash.out)"
+  has slash.out "Usage: $exe"
+done
+(cd DEMO && wine ../talvero.exe /check </dev/null >../slash.out 2>&1) || true
+has slash.out "TALVERO.CTL"
+lacks slash.out "writing"
+# The tools give Windows' own reason for a file they cannot open.
+if wine talvero-view.exe NOTHERE.ASC </dev/null >/dev/null 2>view.err; then fail "view of no file went well"; fi
+lacks view.err "No such file or directory"
+
 # --help points to the zip's documents.
 wine talvero.exe --help </dev/null >help.out 2>/dev/null || fail "talvero.exe --help failed"
 has help.out README.TXT
@@ -72,6 +87,12 @@ has demo.out "Last 12 calls to The Velvet Modem BBS"
 has demo.out "Jörg Müller, Düsseldorf"
 has demo.out "─────"
 has demo.err "writing txt\\TODAYS.ASC"
+
+# talvero-mkdemo keeps a file that is there.
+if wine talvero-mkdemo.exe DEMO/CALLS.TXT DEMO </dev/null >/dev/null 2>mkdemo.err; then
+  fail "talvero-mkdemo replaced the demo's files without --force"
+fi
+has mkdemo.err "is there already; nothing written (--force replaces it)"
 
 # Extracted where Explorer first offers, the folder is too long for
 # talvero.exe: DEMO.BAT says that the run wrote no screen and stops there.
@@ -113,7 +134,7 @@ mkdir START
 cp talvero.exe START/
 printf 'BBS Start\r\nTEXTPATH nothere\\sub\r\n' >START/TALVERO.CTL
 code=0
-(cd START && wine ../talvero-start.exe talvero.exe --quiet </dev/null >start.out 2>&1) || code=$?
+(cd START && wine ../talvero-start.exe talvero.exe --quiet </dev/null >start.out 2>/dev/null) || code=$?
 [ "$code" = 3 ] || fail "talvero-start.exe ended with $code, not talvero.exe's 3"
 [ ! -s START/start.out ] || fail "talvero-start.exe wrote on its own output: $(cat START/start.out)"
 has START/TALVERO.LOG "talvero.exe: exit code 3"

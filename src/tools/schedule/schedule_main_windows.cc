@@ -288,7 +288,7 @@ int main() {
   bool cwd_given = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::wstring& a = args[i];
-    if (a == L"--help") {
+    if (talvero::tools::AsksForHelp(Utf8(a))) {
       PrintHelp();
       return kExitOk;
     }
