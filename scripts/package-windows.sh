@@ -44,10 +44,14 @@ crlf "$src/packaging/windows/DEMO.CTL" "$stage/DEMO/TALVERO.CTL"
 crlf "$src/examples/demo/calls.txt" "$stage/DEMO/CALLS.TXT"
 for page in talvero talvero-view talvero-dump; do
   upper=$(echo "$page" | tr a-z- A-Z_)
-  # The manual page as UTF-8 text for Windows (the register "windows"
-  # chooses its Windows parts), without bold or underline by overstriking.
-  GROFF_NO_SGR=1 groff -man -Tutf8 -rwindows=1 -P-c -P-b -P-u "$src/man/$page.1" \
-    > "$build/package/$page.txt"
+  # The manual page as plain ASCII text for Windows (the register "windows"
+  # chooses its Windows parts), without bold or underline by overstriking:
+  # Notepad reads a file in the ANSI code page and "type" in the console's
+  # OEM one, so only ASCII shows the same in both. The error mark that
+  # begins the console's added lines is written as "*", dashes and quotes
+  # as the plain ones.
+  GROFF_NO_SGR=1 groff -man -Tutf8 -rwindows=1 -P-c -P-b -P-u "$src/man/$page.1" |
+    sed 's/\xE2\x96\xA0/*/g' | iconv -f UTF-8 -t ASCII//TRANSLIT > "$build/package/$page.txt"
   crlf "$build/package/$page.txt" "$stage/$upper.TXT"
 done
 for licence in LICENSE LICENSE.md LICENSE.txt COPYING; do

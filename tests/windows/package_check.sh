@@ -37,7 +37,17 @@ for f in *.TXT *.CTL *.BAT DEMO/*; do
   if grep -q $'\t' "$f"; then fail "$f holds a tab character"; fi
   if [ "$(grep -c -v $'\r$' "$f")" != 0 ]; then fail "$f has lines that do not end in CR LF"; fi
 done
-# The manual for Windows: none of the Linux-only parts.
+# The zip's texts in ASCII, which Notepad and "type" both show right (the
+# demo's CALLS.TXT is data for talvero-mkdemo, in UTF-8).
+for f in *.TXT *.CTL *.BAT DEMO/TALVERO.CTL; do
+  if LC_ALL=C grep -q '[^ -~'$'\r'']' "$f"; then fail "$f holds a byte that is not printable ASCII"; fi
+done
+# The manuals for Windows: none of the Linux-only parts.
+for manual in TALVERO.TXT TALVERO_VIEW.TXT TALVERO_DUMP.TXT; do
+  for linux in /opt/ /var/ /usr/ "less -R" "talvero(1)" "talvero-view(1)" "talvero-dump(1)"; do
+    lacks "$manual" "$linux"
+  done
+done
 for linux in flock /usr/ /opt/ "ln -s" /proc/ "talvero(1)" "talvero-view(1)" "FILE NAMES ON LINUX" @TALVERO; do
   lacks TALVERO.TXT "$linux"
 done
