@@ -161,7 +161,7 @@ if command -v xmllint >/dev/null 2>&1; then
   xmllint --noout task.xml || fail "the task's XML is not well-formed"
 fi
 has task.xml '\TALVERO\talvero-start.exe</Command>'
-has task.xml '\DEMO\talvero.exe&quot; --quiet</Arguments>'
+has task.xml '\DEMO\talvero.exe&quot; --scheduled --quiet</Arguments>'
 has task.xml '\DEMO</WorkingDirectory>'
 has task.xml '<Interval>PT1M</Interval>'
 has task.xml '<StartBoundary>2000-01-01T00:00:30</StartBoundary>'
