@@ -55,7 +55,8 @@ set(TALVERO_PLATFORM_WINDOWS_SOURCES
   src/platform/windows/files.cc
   src/platform/windows/lock.cc
   src/platform/windows/names.cc
-  src/platform/windows/screen_files.cc)
+  src/platform/windows/screen_files.cc
+  src/platform/windows/system_message.cc)
 set(TALVERO_SCREENS_SOURCES
   src/screens/call_row.cc
   src/screens/day_rollover.cc

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Packs the Windows build into one zip, every text file with CR LF line ends
 # and without tab characters, as Windows editors show them:
-#   the programs: talvero.exe, talvero-schedule.exe, talvero-view.exe,
+#   the programs: talvero.exe, talvero-schedule.exe, talvero-start.exe (what
+#     the scheduled task runs, without a window), talvero-view.exe,
 #     talvero-dump.exe, and talvero-mkdemo.exe for the demo
 #   README.TXT (packaging/windows), the short guide for a Windows sysop
 #   TALVERO.TXT, the manual made from man/talvero.1 for Windows (its
@@ -9,13 +10,16 @@
 #   TALVERO.CTL, the Windows example control file
 #   DEMO.BAT and DEMO\ (CALLS.TXT, TALVERO.CTL): the demo BBS
 #   LICENSE.TXT when the source tree has a licence
+# all in one top folder TALVERO, so that the zip extracted into C:\ gives
+# C:\TALVERO\talvero.exe, as README.TXT says: a short folder, for talvero
+# keeps at most 67 bytes of its own folder's name.
 #   scripts/package-windows.sh BUILD_DIR VERSION
 set -euo pipefail
 build=$1
 version=$2
 src=$(cd "$(dirname "$0")/.." && pwd)
 name=talvero-$version-windows-x64
-stage=$build/package/$name
+stage=$build/package/TALVERO
 rm -rf "$build/package"
 mkdir -p "$stage/DEMO"
 
@@ -26,7 +30,7 @@ if ! command -v groff >/dev/null 2>&1; then
 fi
 
 strip_tool=x86_64-w64-mingw32-strip
-for exe in talvero talvero-schedule talvero-view talvero-dump talvero-mkdemo; do
+for exe in talvero talvero-schedule talvero-start talvero-view talvero-dump talvero-mkdemo; do
   cp "$build/$exe.exe" "$stage/"
   if command -v "$strip_tool" >/dev/null 2>&1; then "$strip_tool" "$stage/$exe.exe"; fi
 done
@@ -40,10 +44,14 @@ crlf "$src/packaging/windows/DEMO.CTL" "$stage/DEMO/TALVERO.CTL"
 crlf "$src/examples/demo/calls.txt" "$stage/DEMO/CALLS.TXT"
 for page in talvero talvero-view talvero-dump; do
   upper=$(echo "$page" | tr a-z- A-Z_)
-  # The manual page as UTF-8 text for Windows (the register "windows"
-  # chooses its Windows parts), without bold or underline by overstriking.
-  GROFF_NO_SGR=1 groff -man -Tutf8 -rwindows=1 -P-c -P-b -P-u "$src/man/$page.1" \
-    > "$build/package/$page.txt"
+  # The manual page as plain ASCII text for Windows (the register "windows"
+  # chooses its Windows parts), without bold or underline by overstriking:
+  # Notepad reads a file in the ANSI code page and "type" in the console's
+  # OEM one, so only ASCII shows the same in both. The error mark that
+  # begins the console's added lines is written as "*", dashes and quotes
+  # as the plain ones.
+  GROFF_NO_SGR=1 groff -man -Tutf8 -rwindows=1 -P-c -P-b -P-u "$src/man/$page.1" |
+    sed 's/\xE2\x96\xA0/*/g' | iconv -f UTF-8 -t ASCII//TRANSLIT > "$build/package/$page.txt"
   crlf "$build/package/$page.txt" "$stage/$upper.TXT"
 done
 for licence in LICENSE LICENSE.md LICENSE.txt COPYING; do
@@ -52,5 +60,5 @@ done
 
 zip_file=$build/$name.zip
 rm -f "$zip_file"
-(cd "$build/package" && cmake -E tar cf "../$name.zip" --format=zip "$name")
+(cd "$build/package" && cmake -E tar cf "../$name.zip" --format=zip TALVERO)
 echo "$zip_file"

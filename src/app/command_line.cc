@@ -56,6 +56,20 @@ constexpr char kVersion[] =
 
 void Print(const char* text) { Sys().StandardOutput(text, std::strlen(text)); }
 
+// Windows programs take "/?" for their help and "/name" for an option, so
+// on Windows "/?" and "-h" ask for --help and "/check" for --check, each
+// also as the one and only argument.
+bool Is(const char* arg, const char* option) {
+  if (std::strcmp(arg, option) == 0) return true;
+#ifdef _WIN32
+  if (std::strcmp(option, "--help") == 0) {
+    return std::strcmp(arg, "/?") == 0 || std::strcmp(arg, "-h") == 0;
+  }
+  if (std::strcmp(option, "--check") == 0) return std::strcmp(arg, "/check") == 0;
+#endif
+  return false;
+}
+
 }  // namespace
 
 const char* HelpText() { return kHelp; }
@@ -66,7 +80,7 @@ void HandleCommandLine(int argc, const char* const* argv) {
   }
   if (argc != 2) return;
   const char* arg = argv[1];
-  if (std::strcmp(arg, "--help") == 0) {
+  if (Is(arg, "--help")) {
     Print(kHelp);
     Sys().Exit(0);
   }
@@ -74,7 +88,7 @@ void HandleCommandLine(int argc, const char* const* argv) {
     Print(kVersion);
     Sys().Exit(0);
   }
-  if (std::strcmp(arg, "--check") == 0) {
+  if (Is(arg, "--check")) {
     int problems = CheckControlFile();
     Sys().Exit(problems == 0 ? 0 : 1);
   }

@@ -4,7 +4,8 @@
 //                call, which reads again a call file that changed while it
 //                ran (call_file_watch.h)
 // Only these three, each as the one and only argument, do something else,
-// and then no run takes place:
+// and then no run takes place (on Windows "/?" and "-h" are --help and
+// "/check" is --check, as Windows programs take them):
 //   --help     a short text on standard output, exit code 0
 //   --version  the version on standard output, exit code 0
 //   --check    the report of control_check.h on standard output, without

@@ -88,7 +88,7 @@ void ExplainMissingControlFile(DosError error, const BoundedString<kProgramDirec
   if (advice == MissingControlAdvice::kDirectoryTooLong) {
     ConsoleLine(
         ErrorLine("TALVERO.CTL is not found: the program directory is over 67 bytes long (its "
-                  "closing / included); install the program in a shorter one"));
+                  "closing " TALVERO_SEPARATOR " included); install the program in a shorter one"));
     return;
   }
   ShortString line = ErrorLine("TALVERO.CTL is looked for in ");

@@ -51,6 +51,7 @@ TEST(ToolsProgramTest, CompanionProgramsFollowTheUsualConventions) {
   } cases[] = {
       // clang-format off
       {"view --help", {kView, "--help"}, 0, "Usage: talvero-view", nullptr},
+      {"view -h", {kView, "-h"}, 0, "Usage: talvero-view", nullptr},
       {"view --version", {kView, "--version"}, 0, "talvero-view " TALVERO_VERSION, nullptr},
       {"view unknown option", {kView, "--colour", "x"}, 2, nullptr, "Usage: talvero-view"},
       {"view without FILE", {kView}, 2, nullptr, "no FILE given"},
@@ -59,6 +60,8 @@ TEST(ToolsProgramTest, CompanionProgramsFollowTheUsualConventions) {
        "talvero-view: cannot read /nonexistent/T.ASC: No such file or directory"},
       {"view directory", {kView, "--plain", "/tmp"}, 1, nullptr, "Is a directory"},
       {"dump --help", {kDump, "--help"}, 0, "Usage: talvero-dump", nullptr},
+      {"dump -h", {kDump, "-h"}, 0, "Usage: talvero-dump", nullptr},
+      {"mkdemo -h", {TALVERO_MKDEMO_BINARY, "-h"}, 0, "Usage: talvero-mkdemo", nullptr},
       {"dump --version", {kDump, "--version"}, 0, "talvero-dump " TALVERO_VERSION, nullptr},
       {"dump unknown option", {kDump, "-x", "lastcall", "f"}, 2, nullptr, "Usage: talvero-dump"},
       {"dump without FILE", {kDump, "lastcall"}, 2, nullptr, "Usage: talvero-dump"},
@@ -83,6 +86,34 @@ TEST(ToolsProgramTest, CompanionProgramsFollowTheUsualConventions) {
       EXPECT_EQ(r.Err, "") << c.Name;
     }
   }
+}
+
+// The demo maker never replaces a file that is there (a real BBS's call
+// file in the wrong folder), and writes nothing then; --force replaces.
+TEST(ToolsProgramTest, DemoMakerRefusesAnExistingFileWithoutForce) {
+  TempDir dir;
+  const std::string description = dir.Join("calls.txt");
+  PutFile(description, GetFile(TALVERO_SOURCE_DIR "/examples/demo/calls.txt"));
+  const std::string demo = dir.Join("demo");
+  ProcessResult first = RunProcess({TALVERO_MKDEMO_BINARY, description, demo});
+  ASSERT_EQ(first.ExitCode, 0) << first.Err;
+  const std::string lastcall = demo + "/ra/LASTCALL.BBS";
+  const std::string history = demo + "/velmox/HISTORY.DAT";
+  const std::string kept(1180, 'x');
+  PutFile(lastcall, kept);
+  fs::remove(history);
+  ProcessResult refused = RunProcess({TALVERO_MKDEMO_BINARY, description, demo});
+  EXPECT_EQ(refused.ExitCode, 1);
+  EXPECT_NE(refused.Err.find("talvero-mkdemo: " + lastcall +
+                             " is there already; nothing written (--force replaces it)"),
+            std::string::npos)
+      << refused.Err;
+  EXPECT_EQ(GetFile(lastcall), kept);
+  EXPECT_FALSE(fs::exists(history)) << "nothing is written when one file is refused";
+  ProcessResult forced = RunProcess({TALVERO_MKDEMO_BINARY, "--force", description, demo});
+  EXPECT_EQ(forced.ExitCode, 0) << forced.Err;
+  EXPECT_NE(GetFile(lastcall), kept);
+  EXPECT_TRUE(fs::exists(history));
 }
 
 TEST(ToolsProgramTest, NoInputFileBringsARawControlByteOrACrash) {

@@ -10,6 +10,10 @@
 #include <cstring>
 
 #include "platform/dos_name_cut.h"
+#include "platform/fatal.h"
+#ifdef _WIN32
+#include "platform/windows/system_message.h"
+#endif
 #include "platform/platform.h"
 #include "text/short_string.h"
 #include "tools/common/visible_text.h"
@@ -19,6 +23,49 @@
 #endif
 
 namespace talvero::tools {
+
+#ifdef _WIN32
+namespace {
+
+// Windows' wording of the code of the last failed C library call on a file.
+std::string WindowsReason(unsigned long code) {
+  char text[1024];
+  const size_t n = windows::SystemMessage(code, text, sizeof text);
+  return std::string(text, n);
+}
+
+}  // namespace
+#endif
+
+std::string ReasonOf(DosError error) {
+#ifdef _WIN32
+  // Windows kept the DOS codes 2 to 5; the others are its device and disk
+  // errors that the program's numbers stand for.
+  switch (error.number()) {
+    case kErrReadPastEnd.number():
+      return WindowsReason(38);  // ERROR_HANDLE_EOF
+    case kErrDiskFull.number():
+      return WindowsReason(112);  // ERROR_DISK_FULL
+    case kErrWriteProtected.number():
+      return WindowsReason(19);  // ERROR_WRITE_PROTECT
+    case kErrDriveNotReady.number():
+      return WindowsReason(21);  // ERROR_NOT_READY
+    case kErrGeneralFailure.number():
+      return WindowsReason(31);  // ERROR_GEN_FAILURE
+    default:
+      return WindowsReason(static_cast<unsigned long>(error.number()));
+  }
+#else
+  return std::string(ErrorReason(error).view());
+#endif
+}
+
+bool AsksForHelp(const std::string& arg) {
+#ifdef _WIN32
+  if (arg == "/?") return true;
+#endif
+  return arg == "--help" || arg == "-h";
+}
 
 void PrintVersion(const char* name) {
   std::printf("%s %s\n", name, TALVERO_VERSION);
@@ -44,9 +91,12 @@ std::string PrintableName(const std::string& name) {
 // file is opened without waiting, and only a regular file is read.
 std::FILE* OpenForReading(const std::string& path, std::string* why) {
 #ifdef _WIN32
+  _doserrno = 0;
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) {
-    *why = std::strerror(errno);
+    // The C library keeps the system's own code of the failed open.
+    *why = _doserrno != 0 ? WindowsReason(static_cast<unsigned long>(_doserrno))
+                          : std::string(std::strerror(errno));
     return nullptr;
   }
   const int fd = fileno(f);

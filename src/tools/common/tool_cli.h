@@ -8,11 +8,17 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/dos_error.h"
+
 namespace talvero::tools {
 
 constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+
+// Whether an argument asks for the help text: --help or -h, and on Windows
+// /? as well, as Windows programs take it.
+bool AsksForHelp(const std::string& arg);
 
 // "NAME VERSION" and a line that tells where it belongs.
 void PrintVersion(const char* name);
@@ -20,6 +26,11 @@ void PrintVersion(const char* name);
 // The message, the usage line and a hint at --help, on standard error;
 // gives kExitUsage.
 int UsageError(const char* name, const std::string& message, const char* usage);
+
+// The reason of a failed file operation in the system's own words: on
+// Windows, Windows' wording (FormatMessage) of the code the program's error
+// number stands for; elsewhere the program's own (ErrorReason).
+std::string ReasonOf(DosError error);
 
 // A file's name fit for a message: control bytes shown as "?".
 std::string PrintableName(const std::string& name);

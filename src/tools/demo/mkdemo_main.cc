@@ -14,20 +14,27 @@
 namespace {
 
 constexpr const char* kName = "talvero-mkdemo";
-constexpr const char* kUsage = "talvero-mkdemo DESCRIPTION DIRECTORY";
+constexpr const char* kUsage = "talvero-mkdemo [--force] DESCRIPTION DIRECTORY";
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args;
+  bool force = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
-    if (arg == "--help") {
+    if (arg == "--force") {
+      force = true;
+      continue;
+    }
+    if (talvero::tools::AsksForHelp(arg)) {
       std::printf(
           "Usage: %s\n"
           "Makes the record files that DESCRIPTION names, inside DIRECTORY: a BBS\n"
           "last-callers file and mailer history files, with the mailer records dated\n"
-          "from today. The format is told at the head of examples/demo/calls.txt.\n",
+          "from today. The format is told at the head of examples/demo/calls.txt.\n"
+          "A file that is there already is left as it is and nothing is written,\n"
+          "unless --force is given: then the files are replaced.\n",
           kUsage);
       return talvero::tools::kExitOk;
     }
@@ -62,6 +69,20 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s: %s\n", kName, talvero::tools::PrintableName(args[0]).c_str(),
                  error.c_str());
     return talvero::tools::kExitFailure;
+  }
+  // A call file of a real BBS in the wrong folder must not be lost: every
+  // name is looked at before anything is written.
+  if (!force) {
+    for (const auto& file : files) {
+      std::filesystem::path path = std::filesystem::path(args[1]) / file.Path;
+      path.make_preferred();
+      std::error_code ec;
+      if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
+        std::fprintf(stderr, "%s: %s is there already; nothing written (--force replaces it)\n",
+                     kName, talvero::tools::PrintableName(path.string()).c_str());
+        return talvero::tools::kExitFailure;
+      }
+    }
   }
   for (const auto& file : files) {
     std::filesystem::path path = std::filesystem::path(args[1]) / file.Path;

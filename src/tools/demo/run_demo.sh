@@ -18,7 +18,8 @@ source_dir=$(cd "$(dirname "$0")/../../.." && pwd -P)
 
 echo "== Laying out the demo BBS in $demo"
 cp "$source_dir/examples/TALVERO.CTL" "$demo/TALVERO.CTL"
-"$build/talvero-mkdemo" "$source_dir/examples/demo/calls.txt" "$demo"
+# --force: a second demo makes its record files anew.
+"$build/talvero-mkdemo" --force "$source_dir/examples/demo/calls.txt" "$demo"
 mkdir -p "$demo/txt"
 rm -f "$demo/talvero"
 cp "$build/talvero" "$demo/talvero"

@@ -75,7 +75,7 @@ int DumpBinkd(const std::string& name, int day, bool force) {
           talvero::Sys().OpenExisting(path, talvero::kOpenReadOnly, &f.Handle)) {
     std::fprintf(stderr, "%s: cannot read %s: %s\n", kName,
                  talvero::tools::PrintableName(name).c_str(),
-                 std::string(talvero::ErrorReason(error).view()).c_str());
+                 talvero::tools::ReasonOf(error).c_str());
     return kExitFailure;
   }
   const int month = LocalMonth();
@@ -154,10 +154,10 @@ int main(int argc, char** argv) {
   bool options_done = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
-    if (!options_done && arg.size() > 1 && arg[0] == '-') {
+    if (!options_done && (talvero::tools::AsksForHelp(arg) || (arg.size() > 1 && arg[0] == '-'))) {
       if (arg == "--") {
         options_done = true;
-      } else if (arg == "--help") {
+      } else if (talvero::tools::AsksForHelp(arg)) {
         PrintHelp();
         return kExitOk;
       } else if (arg == "--version") {
@@ -213,7 +213,7 @@ int main(int argc, char** argv) {
   if (resolved.empty()) {
     std::fprintf(stderr, "%s: cannot read %s: %s\n", kName,
                  talvero::tools::PrintableName(name).c_str(),
-                 std::string(talvero::ErrorReason(talvero::kErrPathNotFound).view()).c_str());
+                 talvero::tools::ReasonOf(talvero::kErrPathNotFound).c_str());
     return kExitFailure;
   }
   std::string why;

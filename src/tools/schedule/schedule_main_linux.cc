@@ -231,7 +231,7 @@ int main(int argc, char** argv) {
   bool cron = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--help") {
+    if (talvero::tools::AsksForHelp(arg)) {
       PrintHelp();
       return kExitOk;
     }

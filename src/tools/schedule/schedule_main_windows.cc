@@ -8,6 +8,8 @@
 // of the runs, is NODEDIR unless --cwd names another. Names are taken in
 // UTF-16 from the system and written as UTF-8.
 #include <windows.h>
+// The Task Scheduler's interface, to ask whether a task exists.
+#include <taskschd.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -16,13 +18,17 @@
 
 #include "tools/common/tool_cli.h"
 #include "tools/common/tool_console.h"
+#include "tools/common/windows_command_line.h"
 #include "tools/schedule/task_xml.h"
 
 namespace {
 
 using talvero::tools::kExitFailure;
 using talvero::tools::kExitOk;
+using talvero::tools::QuotedArgument;
 using talvero::tools::UsageError;
+using talvero::tools::Utf8;
+using talvero::tools::Wide;
 
 constexpr const char* kName = "talvero-schedule";
 constexpr const char* kUsage =
@@ -31,11 +37,13 @@ constexpr const char* kUsage =
 void PrintHelp() {
   std::printf(
       "Usage: %s\n"
-      "Makes the Task Scheduler task that runs NODEDIR\\talvero.exe every minute and\n"
-      "at 00:00:30 (the first run of a new day), as the user who installs it, while\n"
-      "that user is logged on. The runs start in DIR (--cwd), where relative names\n"
-      "of TALVERO.CTL start; without --cwd, in NODEDIR. The task is named after\n"
-      "NODEDIR, so each node has its own.\n"
+      "Makes the Task Scheduler task that runs NODEDIR\\talvero.exe --quiet every\n"
+      "minute and at 00:00:30 (the first run of a new day), as the user who installs\n"
+      "it, while that user is logged on. talvero-start.exe, beside this program,\n"
+      "starts each run without a window and writes what it says into\n"
+      "NODEDIR\\TALVERO.LOG with its time. The runs start in DIR (--cwd), where\n"
+      "relative names of TALVERO.CTL start; without --cwd, in NODEDIR. The task is\n"
+      "named after NODEDIR, so each node has its own.\n"
       "\n"
       "  show NODEDIR      print the task as XML\n"
       "  install NODEDIR   register it (schtasks /Create /XML), replacing the\n"
@@ -50,24 +58,6 @@ void PrintHelp() {
       "Exit status: 0 when done, 1 when refused or schtasks failed, 2 for bad\n"
       "arguments.\n",
       kUsage);
-}
-
-std::string Utf8(const std::wstring& text) {
-  if (text.empty()) return "";
-  int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                              nullptr, nullptr);
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
-                      nullptr, nullptr);
-  return out;
-}
-
-std::wstring Wide(const std::string& text) {
-  if (text.empty()) return L"";
-  int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-  return out;
 }
 
 // The full name of a directory, without a "\" at its end (but a root's).
@@ -94,30 +84,13 @@ bool IsDirectory(const std::wstring& path) {
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-// An argument in the quotes of a Windows command line.
-std::wstring Quoted(const std::wstring& arg) {
-  std::wstring out = L"\"";
-  size_t backslashes = 0;
-  for (wchar_t c : arg) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-    backslashes = 0;
-    out += c;
-  }
-  out.append(backslashes * 2, L'\\');
-  return out + L"\"";
-}
-
 // Runs a program in cwd (empty: ours) and waits for it: its exit code, -1
 // when it could not be started. With `output`, its standard output is
 // collected there; otherwise it shares ours.
 int RunProgram(const std::wstring& program, const std::vector<std::wstring>& args,
                const std::wstring& cwd, std::string* output) {
-  std::wstring line = Quoted(program);
-  for (const std::wstring& a : args) line += L" " + Quoted(a);
+  std::wstring line = QuotedArgument(program);
+  for (const std::wstring& a : args) line += L" " + QuotedArgument(a);
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE read_end = nullptr, write_end = nullptr;
   STARTUPINFOW si = {};
@@ -152,6 +125,16 @@ int RunProgram(const std::wstring& program, const std::vector<std::wstring>& arg
   CloseHandle(pi.hProcess);
   CloseHandle(pi.hThread);
   return static_cast<int>(code);
+}
+
+// talvero-start.exe, which the task runs: beside this program, as the zip
+// holds them.
+std::wstring StarterBesideUs() {
+  wchar_t self[32768];
+  DWORD n = GetModuleFileNameW(nullptr, self, 32768);
+  std::wstring path(self, n > 0 && n < 32768 ? n : 0);
+  const size_t slash = path.find_last_of(L"\\/");
+  return (slash == std::wstring::npos ? L"" : path.substr(0, slash + 1)) + L"talvero-start.exe";
 }
 
 // The system's schtasks.exe.
@@ -235,12 +218,55 @@ int Install(const talvero::schedule::TaskSpec& task) {
                  kName, task.Name.c_str(), code);
     return kExitFailure;
   }
-  std::printf("%s: the task \"%s\" runs %s every minute and at 00:00:30, in %s\n", kName,
-              task.Name.c_str(), task.Program.c_str(), task.WorkingDirectory.c_str());
+  std::printf(
+      "%s: the task \"%s\" runs %s every minute and at 00:00:30, in %s, without a window;\n"
+      "what the runs say goes into TALVERO.LOG beside it\n",
+      kName, task.Name.c_str(), task.Program.c_str(), task.WorkingDirectory.c_str());
   return kExitOk;
 }
 
+// Whether the Task Scheduler holds a task of this name, asked through its
+// own interface: 1 it does, 0 it does not, -1 it cannot be asked.
+int TaskExists(const std::wstring& name) {
+  if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return -1;
+  int exists = -1;
+  ITaskService* service = nullptr;
+  if (SUCCEEDED(CoCreateInstance(CLSID_TaskScheduler, nullptr, CLSCTX_INPROC_SERVER,
+                                 IID_ITaskService, reinterpret_cast<void**>(&service)))) {
+    VARIANT none;
+    VariantInit(&none);
+    ITaskFolder* root = nullptr;
+    BSTR root_path = SysAllocString(L"\\");
+    BSTR task_name = SysAllocString(name.c_str());
+    if (SUCCEEDED(service->Connect(none, none, none, none)) &&
+        SUCCEEDED(service->GetFolder(root_path, &root))) {
+      IRegisteredTask* task = nullptr;
+      const HRESULT found = root->GetTask(task_name, &task);
+      if (SUCCEEDED(found)) {
+        exists = 1;
+        task->Release();
+      } else if (found == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) ||
+                 found == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)) {
+        exists = 0;
+      }
+      root->Release();
+    }
+    SysFreeString(root_path);
+    SysFreeString(task_name);
+    service->Release();
+  }
+  CoUninitialize();
+  return exists;
+}
+
 int Remove(const std::string& name) {
+  if (TaskExists(Wide(name)) == 0) {
+    std::fprintf(stderr,
+                 "%s: there is no task \"%s\" to remove: this folder's task was never "
+                 "installed, or is removed already\n",
+                 kName, name.c_str());
+    return kExitFailure;
+  }
   const int code = RunProgram(Schtasks(), {L"/Delete", L"/TN", Wide(name), L"/F"}, L"", nullptr);
   if (code != 0) {
     std::fprintf(stderr, "%s: schtasks /Delete did not delete the task \"%s\" (exit code %d)\n",
@@ -255,18 +281,14 @@ int Remove(const std::string& name) {
 int main() {
   talvero::tools::PrepareConsoleOutput();
   // The arguments in UTF-16, as the system holds them.
-  int argc = 0;
-  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  std::vector<std::wstring> args;
-  for (int i = 1; argv != nullptr && i < argc; ++i) args.emplace_back(argv[i]);
-  if (argv != nullptr) LocalFree(argv);
+  const std::vector<std::wstring> args = talvero::tools::WideArguments();
 
   std::vector<std::wstring> words;
   std::wstring cwd;
   bool cwd_given = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::wstring& a = args[i];
-    if (a == L"--help") {
+    if (talvero::tools::AsksForHelp(Utf8(a))) {
       PrintHelp();
       return kExitOk;
     }
@@ -296,13 +318,26 @@ int main() {
   if (command == L"remove" && cwd_given) return UsageError(kName, "remove takes no --cwd", kUsage);
 
   const std::wstring node = FullDirectory(words[1]);
-  const std::string name = talvero::schedule::TaskName(Utf8(node));
+  // Windows takes a folder's name in any letter case: the task's name is
+  // made from it in upper case, so a folder has one task however it is typed.
+  std::wstring upper = node;
+  CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
+  const std::string name = talvero::schedule::TaskName(Utf8(upper));
   if (command == L"remove") return Remove(name);
 
   const std::wstring run_in = cwd_given ? FullDirectory(cwd) : node;
   if (!NodeIsReady(node, run_in)) return kExitFailure;
+  const std::wstring starter = StarterBesideUs();
+  if (!IsFile(starter)) {
+    std::fprintf(stderr,
+                 "%s: %s is missing: the task runs talvero.exe through it, so that no window "
+                 "opens; keep it beside talvero-schedule.exe, as the zip holds them\n",
+                 kName, Utf8(starter).c_str());
+    return kExitFailure;
+  }
   talvero::schedule::TaskSpec task;
   task.Program = Utf8(Joined(node, L"talvero.exe"));
+  task.Starter = Utf8(starter);
   task.WorkingDirectory = Utf8(run_in);
   task.UserId = UserId();
   task.Name = name;

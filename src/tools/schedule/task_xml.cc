@@ -76,6 +76,12 @@ std::string CommandOf(const std::string& program) {
   return "\"" + program + "\"";
 }
 
+// The starter's arguments: talvero.exe, always in quotes, --scheduled, and
+// --quiet, so that only warnings, errors and the failure line reach the log.
+std::string ArgumentsOf(const std::string& program) {
+  return "\"" + program + "\" --scheduled --quiet";
+}
+
 }  // namespace
 
 std::string TaskName(const std::string& node_directory) {
@@ -97,7 +103,7 @@ std::string TaskName(const std::string& node_directory) {
         if (name.back() != '-') name += '-';
         break;
       default:
-        name += c;
+        name += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
     }
   }
   return name;
@@ -114,27 +120,28 @@ std::string TaskXml(const TaskSpec& task, const char* encoding) {
          "  <RegistrationInfo>\n"
          "    <Description>Builds the last-callers screens after every call: " +
          Escaped(task.Program) +
-         " every minute, and at 00:00:30 for the first run of a new day.</Description>\n"
+         " every minute, and at 00:00:30 for the first run of a new day, without a window; "
+         "what the runs say goes into TALVERO.LOG beside it.</Description>\n"
          "    <URI>\\" +
          Escaped(task.Name) +
          "</URI>\n"
          "  </RegistrationInfo>\n"
          "  <Triggers>\n"
          "    <CalendarTrigger>\n"
+         "      <Enabled>true</Enabled>\n"
          "      <StartBoundary>2000-01-01T00:00:00</StartBoundary>\n"
          "      <Repetition>\n"
          "        <Interval>PT1M</Interval>\n"
          "        <Duration>P1D</Duration>\n"
          "        <StopAtDurationEnd>false</StopAtDurationEnd>\n"
          "      </Repetition>\n"
-         "      <Enabled>true</Enabled>\n"
          "      <ScheduleByDay>\n"
          "        <DaysInterval>1</DaysInterval>\n"
          "      </ScheduleByDay>\n"
          "    </CalendarTrigger>\n"
          "    <CalendarTrigger>\n"
-         "      <StartBoundary>2000-01-01T00:00:30</StartBoundary>\n"
          "      <Enabled>true</Enabled>\n"
+         "      <StartBoundary>2000-01-01T00:00:30</StartBoundary>\n"
          "      <ScheduleByDay>\n"
          "        <DaysInterval>1</DaysInterval>\n"
          "      </ScheduleByDay>\n"
@@ -160,12 +167,14 @@ std::string TaskXml(const TaskSpec& task, const char* encoding) {
          "  <Actions Context=\"Author\">\n"
          "    <Exec>\n"
          "      <Command>" +
-         Escaped(CommandOf(task.Program)) +
+         Escaped(CommandOf(task.Starter)) +
          "</Command>\n"
          // The form of a run that a scheduler starts: a call that comes
          // while it runs is read before it ends; the run every minute is
          // the net below it.
-         "      <Arguments>--scheduled</Arguments>\n"
+         "      <Arguments>" +
+         Escaped(ArgumentsOf(task.Program)) +
+         "</Arguments>\n"
          "      <WorkingDirectory>" +
          Escaped(task.WorkingDirectory) +
          "</WorkingDirectory>\n"

@@ -123,12 +123,12 @@ int main(int argc, char** argv) {
   bool options_done = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
-    if (!options_done && arg.size() > 1 && arg[0] == '-') {
+    if (!options_done && (talvero::tools::AsksForHelp(arg) || (arg.size() > 1 && arg[0] == '-'))) {
       Choice wanted = Choice::kAuto;
       if (arg == "--") {
         options_done = true;
         continue;
-      } else if (arg == "--help") {
+      } else if (talvero::tools::AsksForHelp(arg)) {
         PrintHelp();
         return kExitOk;
       } else if (arg == "--version") {
