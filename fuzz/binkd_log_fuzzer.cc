@@ -214,12 +214,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PrefillTable(prefill);
   TodayDate = LocalDate{2026, month, day};
   run.PutFile(path, log);
-  int code = -1;
-  try {
-    ReadBinkdLog(line, path.c_str());
-  } catch (const FuzzExit& e) {
-    code = e.Code;
-  }
+  const int code = FuzzExitCodeOf([&] { ReadBinkdLog(line, path.c_str()); });
   int counted = 0, stored = 0;
   for (const Told& t : model) {
     if (t.Outcome != BinkdOutcome::kCounts) continue;

@@ -14,6 +14,7 @@
 
 #include "platform/dos_error.h"
 #include "platform/platform.h"
+#include "testing/exit_code.h"
 #include "text/short_string.h"
 
 namespace talvero {
@@ -22,6 +23,13 @@ namespace talvero {
 struct FuzzExit {
   int Code;
 };
+
+// Runs a part of the program; the exit code when the run ended there, -1
+// when it returned.
+template <typename Fn>
+int FuzzExitCodeOf(Fn fn) {
+  return ExitCodeThrownAs<FuzzExit>(fn);
+}
 
 // Reports a broken property with the input's context and aborts, so that
 // libFuzzer keeps the input as a crash.

@@ -44,12 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzPlatform sys;
   PrefillTable(prefill);
   sys.PutFile(path, file);
-  int code = -1;
-  try {
-    ReadLastCalls(path.c_str());
-  } catch (const FuzzExit& e) {
-    code = e.Code;
-  }
+  const int code = FuzzExitCodeOf([&] { ReadLastCalls(path.c_str()); });
 
   // The model: every whole record but a logoff before its logon is a call.
   int taken = 0, stored = 0;

@@ -77,12 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PrefillTable(prefill);
   TodayDay = today;
   sys.PutFile(path, file);
-  int code = -1;
-  try {
-    ReadMailerHistory(line, path.c_str());
-  } catch (const FuzzExit& e) {
-    code = e.Code;
-  }
+  const int code = FuzzExitCodeOf([&] { ReadMailerHistory(line, path.c_str()); });
 
   int taken = 0, stored = 0;
   for (size_t r = 0; r < records; ++r) {

@@ -25,12 +25,6 @@ std::string Pattern(size_t n) {
   return s;
 }
 
-size_t Count(const std::vector<std::string>& ops, const std::string& prefix) {
-  size_t n = 0;
-  for (const auto& op : ops) n += op.rfind(prefix, 0) == 0;
-  return n;
-}
-
 TEST(FileExistsTest, AnyKindOfEntryCountsAndItsSizeIsTold) {
   TestPlatform sys;
   TempDir dir;
@@ -87,7 +81,7 @@ TEST(EraseFileTest, ReadOnlyFileIsDeletedLikeAnyOther) {
 
   EXPECT_TRUE(EraseFile(Name(dir.Join("TODAYS.ASC"))));
   EXPECT_EQ(ListDir(dir.path()), "");
-  EXPECT_EQ(Count(sys.operations(), "ClearAttributes "), 1u);
+  EXPECT_EQ(sys.OperationsOf("ClearAttributes"), 1);
 }
 
 TEST(EraseFileTest, DirectoryIsNotDeleted) {
@@ -99,25 +93,30 @@ TEST(EraseFileTest, DirectoryIsNotDeleted) {
   EXPECT_EQ(ListDir(dir.path()), "TODAYS.ASC");
 }
 
-TEST(EraseFileTest, FailedAttributeClearingIsIgnored) {
-  TestPlatform sys;
-  TempDir dir;
-  PutFile(dir.Join("A.TXT"), "a");
-  sys.FailKind("ClearAttributes", "", kErrAccessDenied);
+// A failed clearing of the attributes is ignored; a failed deletion gives
+// false and leaves the file. Neither ends the run.
+TEST(EraseFileTest, AFailedStepIsAnAnswerNotTheEndOfTheRun) {
+  static const struct {
+    const char* Kind;
+    bool Erased;
+    const char* Left;  // the directory's listing afterwards
+  } cases[] = {
+      {"ClearAttributes", true, ""},
+      {"Erase", false, "A.TXT"},
+  };
+  for (const auto& c : cases) {
+    TestPlatform sys;
+    TempDir dir;
+    PutFile(dir.Join("A.TXT"), "a");
+    sys.FailKind(c.Kind, "", kErrAccessDenied);
 
-  EXPECT_TRUE(EraseFile(Name(dir.Join("A.TXT"))));
-  EXPECT_EQ(ListDir(dir.path()), "");
-}
-
-TEST(EraseFileTest, FailedDeletionGivesFalseWithoutEndingTheRun) {
-  TestPlatform sys;
-  TempDir dir;
-  PutFile(dir.Join("A.TXT"), "a");
-  sys.FailKind("Erase", "", kErrAccessDenied);
-
-  EXPECT_FALSE(EraseFile(Name(dir.Join("A.TXT"))));
-  EXPECT_EQ(GetFile(dir.Join("A.TXT")), "a");
-  EXPECT_EQ(sys.standard_output(), "");
+    EXPECT_EQ(EraseFile(Name(dir.Join("A.TXT"))), c.Erased) << c.Kind;
+    EXPECT_EQ(ListDir(dir.path()), c.Left) << c.Kind;
+    if (!c.Erased) {
+      EXPECT_EQ(GetFile(dir.Join("A.TXT")), "a") << c.Kind;
+    }
+    EXPECT_EQ(sys.standard_output(), "") << c.Kind;
+  }
 }
 
 // Every read but the last fills the buffer or ends at the end of the file;
@@ -125,8 +124,8 @@ TEST(EraseFileTest, FailedDeletionGivesFalseWithoutEndingTheRun) {
 TEST(DuplicateFileTest, CopiesFilesOfEverySizeWhole) {
   static const struct {
     size_t Size;
-    size_t Reads;
-    size_t Writes;
+    int Reads;
+    int Writes;
   } cases[] = {
       {0, 1, 0},    {1, 2, 1},        {8191, 2, 1},         {8192, 2, 1},
       {8193, 3, 2}, {2 * 8192, 3, 2}, {3 * 8192 + 5, 5, 4},
@@ -144,9 +143,9 @@ TEST(DuplicateFileTest, CopiesFilesOfEverySizeWhole) {
 
     EXPECT_EQ(GetFile(dir.Join("YSTERDAY.ASC")), bytes) << c.Size;
     EXPECT_EQ(GetFile(dir.Join("TODAYS.ASC")), bytes) << c.Size;
-    EXPECT_EQ(Count(sys.operations(), "Read "), c.Reads) << c.Size;
-    EXPECT_EQ(Count(sys.operations(), "Write "), c.Writes) << c.Size;
-    EXPECT_EQ(Count(sys.operations(), "Close "), 2u) << c.Size;
+    EXPECT_EQ(sys.OperationsOf("Read"), c.Reads) << c.Size;
+    EXPECT_EQ(sys.OperationsOf("Write"), c.Writes) << c.Size;
+    EXPECT_EQ(sys.OperationsOf("Close"), 2) << c.Size;
   }
 }
 
@@ -338,7 +337,7 @@ TEST(SameContentsTest, EveryByteAndTheLengthMustAgree) {
     EXPECT_EQ(SameContents(Name(dir.Join("B.ASC")), Name(dir.Join("A.ASC"))), c.same) << c.label;
   }
   // Nothing stays open.
-  EXPECT_EQ(Count(sys.operations(), "OpenExisting"), Count(sys.operations(), "Close"));
+  EXPECT_EQ(sys.OperationsOf("OpenExisting"), sys.OperationsOf("Close"));
 }
 
 TEST(SameContentsTest, AFileThatCannotBeReadIsNotTheSame) {
@@ -357,8 +356,8 @@ TEST(SameContentsTest, AFileThatCannotBeReadIsNotTheSame) {
     sys.FailKind(c.kind, c.name_part, kErrGeneralFailure);
     EXPECT_FALSE(SameContents(Name(dir.Join("A.ASC")), Name(dir.Join("B.ASC"))))
         << c.kind << " " << c.name_part;
-    EXPECT_EQ(Count(sys.operations(), "OpenExisting") - (std::string(c.kind) == "OpenExisting"),
-              Count(sys.operations(), "Close"))
+    EXPECT_EQ(sys.OperationsOf("OpenExisting") - (std::string(c.kind) == "OpenExisting"),
+              sys.OperationsOf("Close"))
         << c.kind << " " << c.name_part << ": a file was left open";
   }
   TestPlatform sys;

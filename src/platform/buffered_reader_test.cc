@@ -43,11 +43,6 @@ class BufferedReaderTest : public ::testing::Test {
     PutFile(dir_.Join("f"), bytes);
     return OpenExistingOrDie(ShortString(dir_.Join("f").c_str()), 0x40, kAt);
   }
-  int Reads() const {
-    int n = 0;
-    for (const auto& op : sys_.operations()) n += op.rfind("Read ", 0) == 0;
-    return n;
-  }
 
   TempDir dir_;
   TestPlatform sys_;
@@ -66,7 +61,7 @@ TEST_F(BufferedReaderTest, RecordsAcrossBufferBoundaries) {
   EXPECT_EQ(count, read);
   EXPECT_TRUE(reader.AtEnd(kAt));
   // One read per buffer, and the one that meets the end.
-  EXPECT_LE(Reads(), 4);
+  EXPECT_LE(sys_.OperationsOf("Read"), 4);
 }
 
 TEST_F(BufferedReaderTest, FileOfWholeRecordsEndsCleanly) {

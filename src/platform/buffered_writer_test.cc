@@ -18,11 +18,6 @@ class BufferedWriterTest : public ::testing::Test {
  protected:
   OpenFile Create() { return CreateOrDie(ShortString(path().c_str()), kAt); }
   std::string path() const { return dir_.Join("out"); }
-  int Writes() const {
-    int n = 0;
-    for (const auto& op : sys_.operations()) n += op.rfind("Write ", 0) == 0;
-    return n;
-  }
 
   TempDir dir_;
   TestPlatform sys_;
@@ -43,7 +38,8 @@ TEST_F(BufferedWriterTest, EveryByteReachesTheFileInWholeBuffers) {
   want += "end";
   out.Close(kAt);
   EXPECT_EQ(want, GetFile(path()));
-  EXPECT_EQ(static_cast<int>(want.size() / BufferedWriter::kBufferSize) + 1, Writes());
+  EXPECT_EQ(static_cast<int>(want.size() / BufferedWriter::kBufferSize) + 1,
+            sys_.OperationsOf("Write"));
 }
 
 // The copy holds every byte the file was written with, or, where its room
@@ -78,7 +74,7 @@ TEST_F(BufferedWriterTest, NothingWrittenGivesAnEmptyFileAndNoWrite) {
   BufferedWriter out(Create());
   out.Close(kAt);
   EXPECT_EQ("", GetFile(path()));
-  EXPECT_EQ(0, Writes());
+  EXPECT_EQ(0, sys_.OperationsOf("Write"));
 }
 
 // A full disk while the buffer goes out ends the run with 101 at the call

@@ -54,6 +54,13 @@ bool TestPlatform::Injected(const char* kind, const std::string& name) {
   return false;
 }
 
+int TestPlatform::OperationsOf(const std::string& kind) const {
+  const std::string prefix = kind + " ";
+  int n = 0;
+  for (const std::string& op : log_) n += op.rfind(prefix, 0) == 0;
+  return n;
+}
+
 std::string TestPlatform::HandleName(FileHandle f) const {
   for (auto it = names_.rbegin(); it != names_.rend(); ++it) {
     if (it->first == f) return it->second;

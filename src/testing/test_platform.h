@@ -15,6 +15,7 @@
 #include "calls/today.h"
 #include "platform/native_platform.h"
 #include "platform/platform_wrapper.h"
+#include "testing/exit_code.h"
 
 namespace talvero {
 
@@ -34,12 +35,7 @@ struct KilledAt {
 // when it returned.
 template <typename Fn>
 int ExitCodeOf(Fn fn) {
-  try {
-    fn();
-  } catch (const ExitCalled& e) {
-    return e.Code;
-  }
-  return -1;
+  return ExitCodeThrownAs<ExitCalled>(fn);
 }
 
 class TestPlatform : public PlatformWrapper {
@@ -74,6 +70,8 @@ class TestPlatform : public PlatformWrapper {
   int operation_count() const { return count_; }
   // One entry per operation: kind and name, as "Create /tmp/x/TODAYS.BAK".
   const std::vector<std::string>& operations() const { return log_; }
+  // How many operations of one kind ("Read", "Write", ...) were asked for.
+  int OperationsOf(const std::string& kind) const;
 
   // The console lines as the program wrote them (code page 437 bytes),
   // without the context line of a failure (fatal.h): that one is kept in
