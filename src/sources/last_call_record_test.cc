@@ -11,6 +11,16 @@
 namespace talvero {
 namespace {
 
+// A decoded record holds the fields it was made from.
+void ExpectFields(const LastCallRecord& got, const LastCallRecord& want) {
+  EXPECT_EQ(got.LineNumber, want.LineNumber);
+  EXPECT_EQ(Text(got.CallerName), Text(want.CallerName));
+  EXPECT_EQ(Text(got.CallerCity), Text(want.CallerCity));
+  EXPECT_EQ(got.Speed, want.Speed);
+  EXPECT_EQ(Text(got.LogonTime), Text(want.LogonTime));
+  EXPECT_EQ(Text(got.LogoffTime), Text(want.LogoffTime));
+}
+
 TEST(LastCallRecordTest, DecodesTheFieldsAtTheirOffsets) {
   // Every byte the layout does not use holds junk, which must not show.
   std::vector<uint8_t> bytes(kLastCallRecordSize, 0xAA);
@@ -23,12 +33,7 @@ TEST(LastCallRecordTest, DecodesTheFieldsAtTheirOffsets) {
   PutField(&bytes, 111, "14:20");
 
   LastCallRecord r = DecodeLastCallRecord(bytes.data());
-  EXPECT_EQ(r.LineNumber, 7);
-  EXPECT_EQ(Text(r.CallerName), "Ann Smith");
-  EXPECT_EQ(Text(r.CallerCity), "Kiel");
-  EXPECT_EQ(r.Speed, 57600);
-  EXPECT_EQ(Text(r.LogonTime), "14:05");
-  EXPECT_EQ(Text(r.LogoffTime), "14:20");
+  ExpectFields(r, LastCall(7, "Ann Smith", "Kiel", 57600, "14:05", "14:20"));
   EXPECT_FALSE(r.Damaged);
 }
 
@@ -48,13 +53,8 @@ TEST(LastCallRecordTest, EncodesTheLayoutWithUnusedBytesZero) {
   // clang-format on
   EXPECT_EQ(b, expected);
 
-  LastCallRecord back = DecodeLastCallRecord(reinterpret_cast<const uint8_t*>(b.data()));
-  EXPECT_EQ(back.LineNumber, 200);
-  EXPECT_EQ(Text(back.CallerName), "Bo");
-  EXPECT_EQ(Text(back.CallerCity), "Rome");
-  EXPECT_EQ(back.Speed, 0x1234);
-  EXPECT_EQ(Text(back.LogonTime), "09:00");
-  EXPECT_EQ(Text(back.LogoffTime), "09:30");
+  ExpectFields(DecodeLastCallRecord(reinterpret_cast<const uint8_t*>(b.data())),
+               LastCall(200, "Bo", "Rome", 0x1234, "09:00", "09:30"));
 }
 
 TEST(LastCallRecordTest, DamagedLengthBytesAreCutToTheFieldsRoom) {

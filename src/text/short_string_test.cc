@@ -9,6 +9,15 @@ namespace {
 
 ShortString Text(const std::string& s) { return ShortString::FromBytes(s.data(), s.size()); }
 
+// Count bytes of S from the 1-based Index on, and what the operation under
+// test makes of them.
+struct SpanCase {
+  const char* S;
+  int Index;
+  int Count;
+  const char* Want;
+};
+
 TEST(ShortStringTest, StoreKeepsFirstBytesOfTheTarget) {
   std::string sixty(60, 'x');
   for (int i = 0; i < 60; ++i) sixty[i] = static_cast<char>('A' + i % 26);
@@ -86,12 +95,7 @@ TEST(ShortStringTest, CompareIsBytewiseUnsigned) {
 }
 
 TEST(ShortStringTest, SubstringClampsIndexAndCount) {
-  static const struct {
-    const char* S;
-    int Index;
-    int Count;
-    const char* Want;
-  } cases[] = {
+  static const SpanCase cases[] = {
       {"abc", 1, 2, "ab"}, {"abc", 2, 1, "b"}, {"abc", 0, 2, "ab"},  {"abc", -5, 1, "a"},
       {"abc", 4, 1, ""},   {"abc", 3, 1, "c"}, {"abc", 2, 99, "bc"}, {"abc", 1, 0, ""},
       {"abc", 1, -1, ""},  {"", 1, 1, ""},     {"abc", 1, 3, "abc"},
@@ -103,12 +107,7 @@ TEST(ShortStringTest, SubstringClampsIndexAndCount) {
 }
 
 TEST(ShortStringTest, DeleteBytesRemovesWithinTheText) {
-  static const struct {
-    const char* S;
-    int Index;
-    int Count;
-    const char* Want;
-  } cases[] = {
+  static const SpanCase cases[] = {
       {"abcdef", 2, 2, "adef"},
       {"abcdef", 1, 1, "bcdef"},
       {"abcdef", 6, 1, "abcde"},

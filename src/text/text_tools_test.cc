@@ -14,19 +14,27 @@ ShortString Text(const std::string& s) { return ShortString::FromBytes(s.data(),
 // "cd", one space.
 const char kWords[] = "  ab  cd ";
 
+// A text padded (or cut) to a width, and what the padding makes of it.
+struct PadCase {
+  const char* Text;
+  uint8_t Width;
+  const char* Want;
+};
+
+template <size_t N>
+void ExpectPadding(ShortString (*pad)(const ShortString&, uint8_t), const PadCase (&cases)[N]) {
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.Want, pad(Text(c.Text), c.Width).view())
+        << "\"" << c.Text << "\", " << int{c.Width};
+  }
+}
+
 TEST(TextToolsTest, PadRightMakesExactlyWidthBytes) {
-  static const struct {
-    const char* Text;
-    uint8_t Width;
-    const char* Want;
-  } cases[] = {
+  static const PadCase cases[] = {
       {"ab", 5, "ab   "}, {"abcdef", 3, "abc"}, {"abc", 3, "abc"},
       {"abc", 0, ""},     {"", 4, "    "},      {"", 0, ""},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(c.Want, PadRight(Text(c.Text), c.Width).view())
-        << "\"" << c.Text << "\", " << int{c.Width};
-  }
+  ExpectPadding(PadRight, cases);
 }
 
 TEST(TextToolsTest, PadRightTakesWidthAsLowEightBits) {
@@ -41,18 +49,11 @@ TEST(TextToolsTest, PadRightTakesWidthAsLowEightBits) {
 }
 
 TEST(TextToolsTest, PadLeftNeverShortens) {
-  static const struct {
-    const char* Text;
-    uint8_t Width;
-    const char* Want;
-  } cases[] = {
+  static const PadCase cases[] = {
       {"2400", 5, " 2400"}, {"28800", 5, "28800"}, {"123456", 5, "123456"},
       {"", 3, "   "},       {"ab", 0, "ab"},       {"", 0, ""},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(c.Want, PadLeft(Text(c.Text), c.Width).view())
-        << "\"" << c.Text << "\", " << int{c.Width};
-  }
+  ExpectPadding(PadLeft, cases);
   std::string long_text(200, 'x');
   EXPECT_EQ(long_text, PadLeft(Text(long_text), 5).view());
   EXPECT_EQ(std::string(55, ' ') + long_text, PadLeft(Text(long_text), 255).view());

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 
 #include "platform/linux/linux_platform.h"
@@ -25,8 +26,7 @@ void Line(LinuxPlatform* p, const std::string& text) {
 
 // What the program shows at its start: the banner's colours, an error
 // line, a long line, then the end of the run.
-[[noreturn]] void RunConsoleInChild(int stderr_fd) {
-  if (dup2(stderr_fd, 2) < 0) _exit(98);
+[[noreturn]] void RunConsoleInChild() {
   LinuxPlatform p;
   p.StartConsole();
   Line(&p, "");
@@ -85,26 +85,46 @@ struct Terminal {
   }
 };
 
-TEST(LinuxConsole, NoEscapeSequenceWhenNotATerminal) {
-  TempDir dir;
-  int fd = open(dir.Join("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  ASSERT_GE(fd, 0);
+// Runs `child`, which ends the process, in a child process whose standard
+// output (1) and standard error (2), as `targets` name them, are `fd`;
+// *exit_code is how the child ended.
+void RunInChild(int fd, std::initializer_list<int> targets, void (*child)(), int* exit_code) {
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
-  if (pid == 0) RunConsoleInChild(fd);
+  if (pid == 0) {
+    for (int target : targets) {
+      if (dup2(fd, target) < 0) _exit(98);
+    }
+    child();
+  }
+  *exit_code = WaitForExit(pid);
+}
+
+// The same on a plain file; *written is what the file holds then.
+void RunOnPlainFile(std::initializer_list<int> targets, void (*child)(), int* exit_code,
+                    std::string* written) {
+  TempDir dir;
+  int fd = open(dir.Join("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  RunInChild(fd, targets, child, exit_code);
   close(fd);
-  EXPECT_EQ(7, WaitForExit(pid));
-  EXPECT_EQ(kLines, GetFile(dir.Join("stderr")));
+  *written = GetFile(dir.Join("out"));
+}
+
+TEST(LinuxConsole, NoEscapeSequenceWhenNotATerminal) {
+  int exit_code = 0;
+  std::string written;
+  ASSERT_NO_FATAL_FAILURE(RunOnPlainFile({2}, RunConsoleInChild, &exit_code, &written));
+  EXPECT_EQ(7, exit_code);
+  EXPECT_EQ(kLines, written);
 }
 
 TEST(LinuxConsole, ColoursOnATerminalAndResetAtExit) {
   Terminal term;
   ASSERT_TRUE(term.Open());
-
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) RunConsoleInChild(term.Slave);
-  EXPECT_EQ(7, WaitForExit(pid));
+  int exit_code = 0;
+  ASSERT_NO_FATAL_FAILURE(RunInChild(term.Slave, {2}, RunConsoleInChild, &exit_code));
+  EXPECT_EQ(7, exit_code);
 
   const std::string shown = term.Drain();
 
@@ -118,19 +138,19 @@ TEST(LinuxConsole, ColoursOnATerminalAndResetAtExit) {
 TEST(LinuxConsole, FailureLineOnTheTerminalIsNotInConsoleColour) {
   Terminal term;
   ASSERT_TRUE(term.Open());
-
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    if (dup2(term.Slave, 1) < 0 || dup2(term.Slave, 2) < 0) _exit(98);
-    LinuxPlatform p;
-    p.StartConsole();
-    p.ConsoleColour(7);
-    Line(&p, "x");
-    p.StandardOutput("Error 003 at 0102:001F.\r\n", 25);
-    p.Exit(3);
-  }
-  EXPECT_EQ(3, WaitForExit(pid));
+  int exit_code = 0;
+  ASSERT_NO_FATAL_FAILURE(RunInChild(
+      term.Slave, {1, 2},
+      [] {
+        LinuxPlatform p;
+        p.StartConsole();
+        p.ConsoleColour(7);
+        Line(&p, "x");
+        p.StandardOutput("Error 003 at 0102:001F.\r\n", 25);
+        p.Exit(3);
+      },
+      &exit_code));
+  EXPECT_EQ(3, exit_code);
 
   const std::string shown = term.Drain();
   EXPECT_EQ("\x1b[0;37mx\r\n\x1b[0mError 003 at 0102:001F.\r\n", shown);
@@ -153,20 +173,18 @@ TEST(LinuxConsole, InterruptOnlyRaisesAFlag) {
 }
 
 TEST(LinuxConsole, StandardOutputGetsTheBytesAlone) {
-  TempDir dir;
-  int fd = open(dir.Join("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  ASSERT_GE(fd, 0);
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    if (dup2(fd, 1) < 0) _exit(98);
-    LinuxPlatform p;
-    p.StandardOutput("Error 003 at 0102:001F.\r\n", 25);
-    p.Exit(3);
-  }
-  close(fd);
-  EXPECT_EQ(3, WaitForExit(pid));
-  EXPECT_EQ("Error 003 at 0102:001F.\r\n", GetFile(dir.Join("stdout")));
+  int exit_code = 0;
+  std::string written;
+  ASSERT_NO_FATAL_FAILURE(RunOnPlainFile(
+      {1},
+      [] {
+        LinuxPlatform p;
+        p.StandardOutput("Error 003 at 0102:001F.\r\n", 25);
+        p.Exit(3);
+      },
+      &exit_code, &written));
+  EXPECT_EQ(3, exit_code);
+  EXPECT_EQ("Error 003 at 0102:001F.\r\n", written);
 }
 
 }  // namespace
