@@ -85,6 +85,29 @@ DosError LastNameError(const Name& name) { return NameError(GetLastError(), name
 
 DosError LastError() { return DosErrorFromWindows(GetLastError()); }
 
+DosError AttributesOf(const Name& name, EntryAttributes* out) {
+  WIN32_FILE_ATTRIBUTE_DATA a;
+  if (!GetFileAttributesExA(name.Path, GetFileExInfoStandard, &a)) return LastNameError(name);
+  out->Attributes = a.dwFileAttributes;
+  out->Bytes = (static_cast<ULONGLONG>(a.nFileSizeHigh) << 32) | a.nFileSizeLow;
+  out->Written = a.ftLastWriteTime;
+  return kNoError;
+}
+
+bool AttributesOfTarget(const char* path, EntryAttributes* out) {
+  HANDLE h =
+      CreateFileA(path, 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool known = GetFileInformationByHandle(h, &info) != 0;
+  CloseHandle(h);
+  if (!known) return false;
+  out->Attributes = info.dwFileAttributes;
+  out->Bytes = (static_cast<ULONGLONG>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  out->Written = info.ftLastWriteTime;
+  return true;
+}
+
 LocalDate LocalDateOf(const FILETIME& t) {
   LocalDate date;
   SYSTEMTIME utc;
@@ -257,26 +280,17 @@ DosError WindowsPlatform::FindEntry(const ShortString& name, int32_t* size) {
   *size = 0;
   Name n;
   if (DosError e = PrepareName(name, &n)) return e;
-  WIN32_FILE_ATTRIBUTE_DATA a;
-  if (!GetFileAttributesExA(n.Path, GetFileExInfoStandard, &a)) return LastNameError(n);
-  DWORD attributes = a.dwFileAttributes;
-  ULONGLONG bytes = (static_cast<ULONGLONG>(a.nFileSizeHigh) << 32) | a.nFileSizeLow;
-  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-    // A link counts with what it leads to; a link that leads nowhere is
-    // still an entry, so that it can be erased.
-    HANDLE h = CreateFileA(n.Path, 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                           nullptr);
-    if (h == INVALID_HANDLE_VALUE) return kNoError;
-    BY_HANDLE_FILE_INFORMATION info;
-    bool known = GetFileInformationByHandle(h, &info) != 0;
-    CloseHandle(h);
-    if (!known) return kNoError;
-    attributes = info.dwFileAttributes;
-    bytes = (static_cast<ULONGLONG>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  windows::EntryAttributes a;
+  if (DosError e = windows::AttributesOf(n, &a)) return e;
+  // A link counts with what it leads to; a link that leads nowhere is
+  // still an entry, so that it can be erased.
+  if ((a.Attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+      !windows::AttributesOfTarget(n.Path, &a)) {
+    return kNoError;
   }
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    *size =
-        bytes > static_cast<ULONGLONG>(kLargestSize) ? kLargestSize : static_cast<int32_t>(bytes);
+  if ((a.Attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    *size = a.Bytes > static_cast<ULONGLONG>(kLargestSize) ? kLargestSize
+                                                           : static_cast<int32_t>(a.Bytes);
   }
   return kNoError;
 }

@@ -49,6 +49,19 @@ DosError NameError(DWORD code, const Name& name);
 DosError LastNameError(const Name& name);
 DosError LastError();
 
+// What the file system tells of an entry: its attributes, its size in
+// bytes and the time of its last write.
+struct EntryAttributes {
+  DWORD Attributes;
+  ULONGLONG Bytes;
+  FILETIME Written;
+};
+// The entry of a prepared name itself; a link is not followed.
+DosError AttributesOf(const Name& name, EntryAttributes* out);
+// The file a link leads to, at the end of its chain; false, and *out as
+// it was, when it leads nowhere or cannot be asked.
+bool AttributesOfTarget(const char* path, EntryAttributes* out);
+
 // Signalled by the user interrupt, so that a wait ends early.
 HANDLE WakeEvent();
 

@@ -206,39 +206,28 @@ DosError WindowsPlatform::Inspect(const ShortString& name, EntryInfo* info) {
   *info = EntryInfo();
   Name n;
   if (DosError e = PrepareName(name, &n)) return e;
-  WIN32_FILE_ATTRIBUTE_DATA a;
-  if (!GetFileAttributesExA(n.Path, GetFileExInfoStandard, &a)) return LastNameError(n);
-  DWORD attributes = a.dwFileAttributes;
-  ULONGLONG bytes = (static_cast<ULONGLONG>(a.nFileSizeHigh) << 32) | a.nFileSizeLow;
-  FILETIME written = a.ftLastWriteTime;
-  if (IsLink(attributes, n.Path)) {
+  windows::EntryAttributes a;
+  if (DosError e = windows::AttributesOf(n, &a)) return e;
+  if (IsLink(a.Attributes, n.Path)) {
     info->IsLink = true;
     info->ForeignLink = OwnedByAnother(n.Path);
-    HANDLE h = CreateFileA(n.Path, 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                           nullptr);
-    BY_HANDLE_FILE_INFORMATION target;
-    bool reached = h != INVALID_HANDLE_VALUE && GetFileInformationByHandle(h, &target) != 0;
-    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-    if (!reached) {
+    if (!windows::AttributesOfTarget(n.Path, &a)) {
       info->Dangling = true;
-      info->Modified = windows::LocalDateOf(written);
+      info->Modified = windows::LocalDateOf(a.Written);
       return kNoError;
     }
-    attributes = target.dwFileAttributes;
-    bytes = (static_cast<ULONGLONG>(target.nFileSizeHigh) << 32) | target.nFileSizeLow;
-    written = target.ftLastWriteTime;
   }
-  info->Permissions = attributes & kKeptAttributes;
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+  info->Permissions = a.Attributes & kKeptAttributes;
+  if ((a.Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     info->Kind = EntryKind::kDirectory;
-  } else if ((attributes & FILE_ATTRIBUTE_DEVICE) == 0) {
+  } else if ((a.Attributes & FILE_ATTRIBUTE_DEVICE) == 0) {
     info->Kind = EntryKind::kFile;
     // A read-only file is one the run may not write, as DOS has it.
-    info->Writable = (attributes & FILE_ATTRIBUTE_READONLY) == 0;
+    info->Writable = (a.Attributes & FILE_ATTRIBUTE_READONLY) == 0;
     constexpr ULONGLONG kLargest = 2147483647;
-    info->Size = static_cast<int32_t>(bytes > kLargest ? kLargest : bytes);
+    info->Size = static_cast<int32_t>(a.Bytes > kLargest ? kLargest : a.Bytes);
   }
-  info->Modified = windows::LocalDateOf(written);
+  info->Modified = windows::LocalDateOf(a.Written);
   return kNoError;
 }
 
