@@ -52,9 +52,9 @@ DosError LastError();
 // What the file system tells of an entry: its attributes, its size in
 // bytes and the time of its last write.
 struct EntryAttributes {
-  DWORD Attributes;
-  ULONGLONG Bytes;
-  FILETIME Written;
+  DWORD Attributes = 0;
+  ULONGLONG Bytes = 0;
+  FILETIME Written = {};
 };
 // The entry of a prepared name itself; a link is not followed.
 DosError AttributesOf(const Name& name, EntryAttributes* out);
