@@ -1,4 +1,4 @@
-// LinuxPlatform::FullName and CanCreateIn: names as the file system sees
+// LinuxPlatform::FullName, CanCreateIn and NameOfUtf8: names as the file system sees
 // them, for talvero --check.
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,6 +41,13 @@ DosError LinuxPlatform::CanCreateIn(const ShortString& directory) {
   if (!S_ISDIR(st.st_mode)) return kErrPathNotFound;
   if (access(n.Path, W_OK | X_OK) != 0) return DosErrorFromErrno(errno, true);
   return kNoError;
+}
+
+// Linux names are bytes, and the bytes of UTF-8 are the names that Linux
+// programs write.
+int LinuxPlatform::NameOfUtf8(const ShortString& utf8, ShortString* name) {
+  *name = utf8;
+  return 0;
 }
 
 }  // namespace talvero
