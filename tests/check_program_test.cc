@@ -301,6 +301,44 @@ TEST(CheckProgramTest, ProblemsOutsideTheLines) {
               std::string::npos)
         << r.Out;
   }
+  if (geteuid() != 0) {
+    // What a run stops at in the screens' directory: a read-only screen, a
+    // directory every user may write; and, without a TEXTPATH line, the
+    // current directory is the one looked at.
+    static const struct {
+      const char* What;
+      std::vector<std::string> Lines;
+      std::string Problem;
+    } kCases[] = {
+        {"read-only screen",
+         {"TEXTPATH txt"},
+         "line 1: problem: TEXTPATH screen $Dtxt/WELCOME1.ASC is read-only: a run ends with "
+         "error 5 when it replaces it"},
+        {"open directory",
+         {"TEXTPATH open"},
+         "line 1: problem: TEXTPATH \"open\" can be written by every user: a run ends with error 5 "
+         "before it writes a screen; make it 0755 or give it the sticky bit"},
+        {"no TEXTPATH line",
+         {"BBS x"},
+         "problem: screen $DWELCOME1.ASC is read-only: a run ends with error 5 when it replaces "
+         "it"},
+    };
+    for (const auto& c : kCases) {
+      SCOPED_TRACE(c.What);
+      ProgramDir p;
+      p.MakeDir("txt");
+      p.MakeDir("open");
+      chmod(p.Path("open").c_str(), 0777);
+      p.Put("txt/WELCOME1.ASC", "old");
+      chmod(p.Path("txt/WELCOME1.ASC").c_str(), 0444);
+      p.Put("WELCOME1.ASC", "old");
+      chmod(p.Path("WELCOME1.ASC").c_str(), 0444);
+      p.WriteControl(c.Lines);
+      ProcessResult r = p.Run(0, {"--check"});
+      EXPECT_EQ(r.ExitCode, 1) << r.Out;
+      EXPECT_NE(r.Out.find(Replaced(c.Problem, p.dir()) + "\n"), std::string::npos) << r.Out;
+    }
+  }
   {
     // A program directory over 67 bytes: the link to the program lies there.
     ProgramDir p;

@@ -236,7 +236,11 @@ int Checker::Run() {
     if (error == kErrFileNotFound || error == kErrPathNotFound) {
       switch (AdviseOnMissingControlFile(dir, full_length)) {
         case MissingControlAdvice::kCopyExample:
-          out_.Text("; copy ").Text(kExampleControlFile).Text(" there and edit it");
+          if (HasTxtTwin(name)) {
+            out_.Text("; TALVERO.CTL.txt is there: rename that file TALVERO.CTL");
+          } else {
+            out_.Text("; copy ").Text(kExampleControlFile).Text(" there and edit it");
+          }
           break;
         case MissingControlAdvice::kLinkFromNode:
           out_.Text("; no node belongs in ")

@@ -113,6 +113,11 @@ void ExplainMissingControlFile(DosError error, const BoundedString<kProgramDirec
   } else {
     line.Append(dir);
   }
+  if (HasTxtTwin(name)) {
+    line.Append(", which holds TALVERO.CTL.txt: rename that file TALVERO.CTL");
+    ConsoleLine(line);
+    return;
+  }
   line.Append(": copy ");
   line.Append(kExampleControlFile);
   line.Append(" there and edit it");

@@ -339,6 +339,38 @@ TEST_F(ControlFileTest, WithoutATextPathLineTheRunSaysWhereTheScreensGo) {
   }
 }
 
+// HIDE compares a binkd session's SYS and ZYZ as binkd logged them, whole;
+// the screen shows each cut to 40 bytes.
+TEST_F(ControlFileTest, HideComparesBinkdNamesWhole) {
+  const std::string sys43 = "The Very Long Named Bulletin Board System 1";  // 43 bytes
+  static const struct {
+    const char* What;
+    std::string Hide;
+    int Calls;
+  } kCases[] = {
+      {"the whole SYS name", sys43, 0},
+      {"the SYS name as the screen cuts it", sys43.substr(0, 40), 1},
+      {"the ZYZ name", "Jo Sysop", 0},
+  };
+  BinkdSessionLog session;
+  session.Date = "07 Dec";
+  session.Sys = sys43;
+  PutFile(dir_.Join("binkd.log"), session.Lines());
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.What);
+    TestPlatform platform;
+    platform.set_program_path(dir_.Join("talvero"));
+    platform.set_day_of_month(7);
+    PutFile(dir_.Join("TALVERO.CTL"),
+            "BINKD 1 " + dir_.Join("binkd.log") + "\r\nHIDE " + c.Hide + "\r\n");
+    ReadControlFile();
+    ASSERT_EQ(CallCount, c.Calls);
+    if (c.Calls == 1) {
+      EXPECT_EQ(Text(CallAt(1).Caller).substr(0, 42), sys43.substr(0, 40) + ", ");
+    }
+  }
+}
+
 TEST_F(ControlFileTest, LastCallLinesReadTheirFiles) {
   PutFile(dir_.Join("calls.bbs"), RecordFile(std::vector<LastCallRecord>{
                                       LastCall(2, "Ann", "Kiel", 2400, "14:05", "14:20"),
@@ -491,6 +523,24 @@ TEST_F(ControlFileTest, AMissingControlFileEndsTheRunWithExitCode0) {
                                 }));
     EXPECT_EQ(CallCount, 0);
   }
+}
+
+// Notepad saves TALVERO.CTL as TALVERO.CTL.txt: the run and the check name
+// that file.
+TEST_F(ControlFileTest, AMissingControlFileBesideItsTxtTwinNamesIt) {
+  PutFile(dir_.Join("TALVERO.CTL.txt"), "BBS x\r\n");
+  EXPECT_THROW(ReadControlFile(), ExitCalled);
+  ASSERT_FALSE(platform_.lines().empty());
+  EXPECT_EQ(platform_.lines().back(), "\xFE ERROR TALVERO.CTL is looked for in " + dir_.path() +
+                                          "/, which holds TALVERO.CTL.txt: rename that file "
+                                          "TALVERO.CTL");
+  TestPlatform platform;
+  platform.set_program_path(dir_.Join("talvero"));
+  EXPECT_EQ(CheckControlFile(), 1);
+  EXPECT_NE(platform.standard_output().find("TALVERO.CTL: file not found; TALVERO.CTL.txt is "
+                                            "there: rename that file TALVERO.CTL\n"),
+            std::string::npos)
+      << platform.standard_output();
 }
 
 TEST(ProgramDirectoryTest, IsThePathUpToItsLastSlashWithin67Bytes) {

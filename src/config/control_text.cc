@@ -73,6 +73,11 @@ MissingControlAdvice AdviseOnMissingControlFile(const BoundedString<kProgramDire
   return MissingControlAdvice::kCopyExample;
 }
 
+bool HasTxtTwin(const ShortString& control_file) {
+  int32_t size = 0;
+  return !Sys().FindEntry(control_file + ".txt", &size);
+}
+
 const char* EncodingName(ControlEncoding e) {
   switch (e) {
     case ControlEncoding::kCp437:

@@ -53,6 +53,10 @@ enum class MissingControlAdvice : uint8_t { kCopyExample, kLinkFromNode, kDirect
 [[nodiscard]] MissingControlAdvice AdviseOnMissingControlFile(
     const BoundedString<kProgramDirectoryMax>& dir, size_t full_length);
 
+// Whether a file of the control file's name with ".txt" behind it is there,
+// as an editor that adds that ending to what it saves leaves it.
+[[nodiscard]] bool HasTxtTwin(const ShortString& control_file);
+
 // Room for a copy of the control text in memory, so that it can be read
 // again (its encoding is known only once all of it was seen, and the HIDE
 // names are taken before any line acts) also when the file is a pipe, which
