@@ -255,6 +255,12 @@ TEST(ScheduleProgramTest, RefusesANodeItCannotSetUp) {
        true,
        "node",
        "talvero --check finds fault with "},
+      // Who the check ran as, and how to give that user access.
+      {"a fault: the user the check ran as",
+       {"TEXTPATH txt", "LASTCALL missing.bbs"},
+       true,
+       "node",
+       "the check ran as "},
       {"a call file that cannot be opened",
        {"TEXTPATH txt", "LASTCALL missing.bbs"},
        true,
@@ -293,6 +299,17 @@ TEST(ScheduleProgramTest, RefusesANodeItCannotSetUp) {
       EXPECT_EQ(FilesBelow(dir.Join("root")), "") << c.What << ": " << command;
     }
   }
+}
+
+// A blank line, the last one most of all, is a note of the check, no fault.
+TEST(ScheduleProgramTest, BlankLinesAreNoFault) {
+  TempDir dir;
+  const std::string node = dir.Join("node");
+  fs::create_directories(node + "/txt");
+  fs::copy_file(TALVERO_BINARY, node + "/talvero");
+  PutFile(node + "/TALVERO.CTL", "TEXTPATH txt\r\n\r\nBBS Owl\n\n");
+  ProcessResult r = RunProcess({kSchedule, "show", node});
+  EXPECT_EQ(r.ExitCode, 0) << r.Out << r.Err;
 }
 
 TEST(ScheduleProgramTest, BadCommandLinesAreUsageErrors) {
