@@ -383,6 +383,28 @@ TEST(CheckProgramTest, TheWordsAmongOtherArgumentsAreIgnoredAsAnyArgumentIs) {
   }
 }
 
+// A quiet run writes only its warnings and errors; the run itself is the
+// same, screens and exit code alike.
+TEST(CheckProgramTest, AQuietRunWritesOnlyWarningsAndErrors) {
+  ProgramDir p;
+  p.MakeDir("txt");
+  p.WriteControl({"TEXTPATH txt", "LASTCALL none.bbs", "BBS Owl"});
+  ProcessResult loud = p.Run(0);
+  ASSERT_EQ(loud.ExitCode, 0) << loud.Err;
+  const std::string screen = p.Get("txt/WELCOME1.ASC");
+  ProcessResult quiet = p.Run(0, {"--quiet"});
+  EXPECT_EQ(quiet.ExitCode, 0) << quiet.Err;
+  EXPECT_EQ(quiet.Out, "");
+  EXPECT_EQ(quiet.Err, kMark + " ERROR opening none.bbs\r\n" + kMark +
+                           " WARNING no call file could be read; the screens show no calls\r\n");
+  EXPECT_EQ(p.Get("txt/WELCOME1.ASC"), screen);
+  EXPECT_GT(loud.lines().size(), 5u);
+
+  // All is well: nothing at all.
+  p.WriteControl({"TEXTPATH txt", "BBS Owl"});
+  EXPECT_EQ(p.Run(0, {"--quiet"}).Err, "");
+}
+
 // A control file saved on Linux reads line by line, and its title holds no
 // other line.
 TEST(CheckProgramTest, ARunReadsLfLineEndsAsLines) {
