@@ -38,7 +38,7 @@ constexpr char kHelp[] =
     "Builds the last-callers screens TODAYS.ASC (and YSTERDAY.ASC) and WELCOME1.ASC\n"
     "of a RemoteAccess BBS, and their web pages (HTMLPATH), from today's calls in\n"
     "its last-callers file, the Velmox mailer's history files and binkd's log.\n"
-    "Run it from the scheduler after every call; " TALVERO_HELP_CONTROL_FILE
+    "Run it from the scheduler after every call;\n" TALVERO_HELP_CONTROL_FILE
     "\n"
     "  --scheduled  the run a scheduler starts after a call: when a call file\n"
     "               changed while it ran, it reads the call files and writes\n"
