@@ -28,9 +28,9 @@ TEST(PackagingTest, InstallHonoursPrefixAndDestdir) {
   // A directory that was there before the install, with another program.
   fs::create_directories(root + "bin");
   PutFile(root + "bin/other-program", "#!/bin/sh\n");
-  ProcessResult r = RunProcess({"env", "DESTDIR=" + dir.Join("stage"), "bash",
-                                TALVERO_SOURCE_DIR "/scripts/install.sh", TALVERO_BUILD_DIR,
-                                "/opt/tv"});
+  ProcessResult r =
+      RunProcess({"env", "DESTDIR=" + dir.Join("stage"), "bash",
+                  TALVERO_SOURCE_DIR "/scripts/install.sh", TALVERO_BUILD_DIR, "/opt/tv"});
   ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
   for (const char* file :
        {"bin/talvero", "bin/talvero-view", "bin/talvero-dump", "bin/talvero-schedule",
