@@ -18,7 +18,9 @@
 #               talvero there, and both screens shown as a caller sees them
 #   make install   installs the programs, man pages and example control file
 #               under PREFIX (default /usr/local), below DESTDIR when given
-#   make uninstall removes what make install put under PREFIX (and DESTDIR)
+#   make uninstall removes what make install put under PREFIX (and DESTDIR),
+#               and the directories it made when they are left empty; it
+#               builds nothing
 #   make package   a Debian package of the Release build (installed under
 #               /usr), in build/
 #   make windows   talvero.exe, talvero-schedule.exe, talvero-view.exe,
@@ -106,9 +108,10 @@ demo:
 	bash src/tools/demo/run_demo.sh $(BUILD) $(DEMO_DIR)
 
 install: build
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	DESTDIR="$(DESTDIR)" bash scripts/install.sh $(BUILD) "$(PREFIX)"
 
-uninstall: build
+# Builds nothing: the build that was installed tells what to remove.
+uninstall:
 	DESTDIR="$(DESTDIR)" bash scripts/uninstall.sh $(BUILD) "$(PREFIX)"
 
 # The package installs under /usr, so the paths built into the program and

@@ -9,8 +9,9 @@
 ; change, "talvero --check" tells what every line does and what is wrong.
 ;
 ; How the file is read:
-; - Lines end in CR LF, as on DOS. A line that ends in LF alone runs on into
-;   the next one, so keep the CR LF when you edit this file.
+; - Lines may end in CR LF, as on DOS, or in LF alone, as Linux editors
+;   write them. The file may be saved in code page 437, UTF-8 or UTF-16
+;   (Notepad's "Unicode"); "talvero --check" says which it read.
 ; - A line whose first character other than a space is ";" is a comment.
 ;   A ";" further on in a line is not a comment.
 ; - Every other line is a keyword line: a keyword, then its arguments,
@@ -18,6 +19,8 @@
 ;   arguments keep theirs. An empty line, or an unknown keyword, is reported
 ;   on the console as "ERROR unknown keyword" and otherwise ignored; that is
 ;   why this file uses ";" lines where you would expect empty ones.
+; - A path with spaces in it is written in double quotes:
+;   TEXTPATH "/srv/my bbs/txt". Without them a path ends at its first space.
 ; - Spaces at the end of a line belong to its last argument: keep none.
 ; - File names are taken from the current directory of the run (where your
 ;   scheduler starts talvero), not from the directory of this file, unless
@@ -86,4 +89,4 @@ VELMOX 1 velmox\HISTORY.DAT
 ;   counts when it started and ended today, with an address, and ended OK.
 ;   The log is read from its end, so a log kept for years costs no more than
 ;   its last day. Give one BINKD line per log; remove the ";" to use it.
-;BINKD 2 /var/log/binkd/binkd.log
+;BINKD 2 /var/log/binkd/binkd

@@ -135,10 +135,10 @@ std::vector<Told> Model(const std::string& log, int day, int month) {
       }
     } else if (msg == "SYS" || Starts(msg, "SYS ")) {
       s.HasSys = true;
-      s.Sys = Cut(msg.size() > 4 ? msg.substr(4) : "", kBinkdTextMax);
+      s.Sys = Cut(msg.size() > 4 ? msg.substr(4) : "", kBinkdNameMax);
     } else if (msg == "ZYZ" || Starts(msg, "ZYZ ")) {
       s.HasZyz = true;
-      s.Zyz = Cut(msg.size() > 4 ? msg.substr(4) : "", kBinkdTextMax);
+      s.Zyz = Cut(msg.size() > 4 ? msg.substr(4) : "", kBinkdNameMax);
     } else if (Starts(msg, "done (from ") || Starts(msg, "done (to ")) {
       ModelSession done = s;
       open.erase(open.begin() + static_cast<long>(found));
@@ -226,7 +226,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string where = "entry " + std::to_string(prefill + stored);
     FUZZ_CHECK(Str(e.StartTime) == m.Start && Str(e.EndTime) == m.End, where + " times");
     FUZZ_CHECK(e.Line == static_cast<uint8_t>(line & 0xFF) && e.OverIp, where + " line");
-    std::string names = m.Sys.empty() && m.Zyz.empty() ? m.Host : m.Sys + ", " + m.Zyz;
+    // The screen shows SYS and ZYZ each cut to a mailer record's field.
+    std::string names = m.Sys.empty() && m.Zyz.empty()
+                            ? m.Host
+                            : Cut(m.Sys, kBinkdTextMax) + ", " + Cut(m.Zyz, kBinkdTextMax);
     const size_t width = 52 - m.Tag.size();
     names = Cut(names, width);
     names.resize(width, ' ');

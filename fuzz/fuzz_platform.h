@@ -114,6 +114,10 @@ class FuzzPlatform : public Platform {
   // The check of the control file is not fuzzed: nothing is told.
   size_t FullName(const ShortString&, char*, size_t) override { return 0; }
   DosError CanCreateIn(const ShortString&) override { return kErrPathNotFound; }
+  int NameOfUtf8(const ShortString& utf8, ShortString* name) override {
+    *name = utf8;
+    return 0;
+  }
   DosError SizeOfOpen(FileHandle f, int64_t* size) override;
   DosError ReadAt(FileHandle f, int64_t offset, void* buf, size_t n, size_t* got) override;
   DosError StampOfOpen(FileHandle f, FileStamp* stamp) override;

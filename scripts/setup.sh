@@ -11,7 +11,10 @@
 #            browser test of talvero-view --html, libpng for its pixel check,
 #            lintian and groff for the package and man page tests,
 #            python3-html5lib for the check of the web pages (HTMLPATH),
-#            binkd for the test that reads a real binkp mailer's log,
+#            binkd for the test that reads a real binkp mailer's log (its
+#            package is only unpacked into build-binkd/ of this tree, so
+#            that no binkd service is ever enabled or started; the libraries
+#            it needs are installed),
 #            xmllint for the Task Scheduler task's XML, clang-format for
 #            `make format` and the layout check (`make format-check`)
 #   windows  what `make windows`, `make package-windows` and
@@ -26,6 +29,7 @@
 # `make demo`, `make test` and .ci/run call it, so CI and a sysop set up the
 # same way.
 set -euo pipefail
+cd "${0%/*}/.."
 
 check_only=0
 group=test
@@ -64,7 +68,7 @@ test_packages=(
   "groff-base|command -v groff"
   "systemd|command -v systemd-analyze"
   "python3-html5lib|/usr/bin/python3 -c 'import html5lib'"
-  "binkd|test -x /usr/sbin/binkd"
+  "binkd|test -x build-binkd/usr/sbin/binkd"
   "libxml2-utils|command -v xmllint"
   "clang-format|command -v clang-format"
 )
@@ -102,7 +106,39 @@ if [ "$check_only" = 1 ]; then
   exit 1
 fi
 
-if [ ${#missing[@]} -eq 0 ]; then exit 0; fi
+# binkd comes as a service: its package is unpacked here rather than
+# installed, after the libraries its program needs.
+unpack_binkd=0
+case " ${missing[*]} " in
+  *" binkd "*)
+    unpack_binkd=1
+    kept=()
+    for package in "${missing[@]}"; do [ "$package" = binkd ] || kept+=("$package"); done
+    missing=("${kept[@]}")
+    while read -r library; do
+      dpkg-query -W -f='${Status}' "$library" 2>/dev/null | grep -q 'install ok installed' ||
+        missing+=("$library")
+    done < <(apt-cache depends binkd 2>/dev/null | sed -n 's/^ *Depends: \(lib[^ <]*\)$/\1/p')
+    ;;
+esac
+
+# Unpacks binkd's package into build-binkd/ (no root needed).
+unpack_binkd_package() {
+  [ "$unpack_binkd" = 1 ] || return 0
+  local download
+  download=$(mktemp -d)
+  chmod 755 "$download"  # apt's own user fetches into it
+  (cd "$download" && apt-get download -q binkd >/dev/null)
+  rm -rf build-binkd
+  dpkg-deb -x "$download"/binkd_*.deb build-binkd
+  rm -rf "$download"
+  echo "setup.sh: binkd unpacked into build-binkd/ (no service)"
+}
+
+if [ ${#missing[@]} -eq 0 ]; then
+  unpack_binkd_package
+  exit 0
+fi
 # Another install may hold the package manager's lock (on a fresh machine
 # the unattended upgrades do): apt-get waits up to 10 minutes for dpkg's
 # lock, and an update that finds the lists locked is tried again for as
@@ -132,3 +168,4 @@ for ((waited = 0; ; waited += 10)); do
   sleep 10
 done
 "${as_root[@]}" "${command[@]}"
+unpack_binkd_package

@@ -20,7 +20,9 @@
 namespace talvero {
 namespace {
 
-constexpr char kBinkd[] = "/usr/sbin/binkd";
+// The binkd program that scripts/setup.sh unpacks from its package, never
+// installed as a service.
+constexpr char kBinkd[] = TALVERO_SOURCE_DIR "/build-binkd/usr/sbin/binkd";
 
 // A TCP port on 127.0.0.1 that nothing listens on now.
 int FreePort() {
@@ -87,8 +89,7 @@ size_t Count(const std::string& text, const std::string& part) {
 
 TEST(BinkdPeerTest, PollsBetweenTwoRealNodesAreTheSessionsOnTheScreen) {
   if (access(kBinkd, X_OK) != 0) {
-    GTEST_SKIP() << kBinkd
-                 << " is not installed (Debian: binkd; scripts/setup.sh test installs it)";
+    GTEST_SKIP() << kBinkd << " is not there (scripts/setup.sh test unpacks binkd's package there)";
   }
   const std::string date_before = LocalDateText();
   TempDir dir;

@@ -176,6 +176,9 @@ TEST_F(BinkdRun, CheckReportsEachBinkdLine) {
       "line 3: problem: BINKD line number \"x\" is not a number: a run uses line 0\n"
       "line 3: problem: BINKD cannot open \"none.log\": file not found; a run reports it and "
       "reads on\n"
+      "no TEXTPATH line: the screens are written into " +
+      d.substr(0, d.size() - 1) +
+      "\n"
       "calls counted: 3 (a run takes at most 800)\n"
       "3 problems found\n";
   const size_t at = r.Out.find("line 1:");

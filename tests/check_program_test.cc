@@ -89,6 +89,7 @@ TEST(CheckProgramTest, AGoodControlFileIsReportedLineByLineAndEndsWith0) {
                 "control file: " + d + "TALVERO.CTL",
                 "current directory: " + d.substr(0, d.size() - 1) +
                     " (relative names in TALVERO.CTL start here)",
+                "encoding: code page 437",
                 "line 2: BBS name \"The Night Owl\"",
                 "line 3: TEXTPATH " + d + "txt/ (the screens are written there)",
                 // The names as the file system finds them.
@@ -109,16 +110,10 @@ TEST(CheckProgramTest, EachKindOfProblemIsReportedWithItsLineAndEndsWith1) {
     std::vector<std::string> Problems;  // the report's problem lines
   } kCases[] = {
       // clang-format off
-      // The LF is read as a byte of the line, as a run reads it.
-      {"LF line ends", "BBS A\nBBS B\n",
-       {"line 6: problem: holds an LF without a CR before it; lines end in CR LF, and a run "
-        "reads LF line ends as bytes of one long line",
-        "line 6: problem: the BBS name holds control bytes, which go into the screens' titles "
-        "unchanged: \\x0A at byte 2 \\x0A at byte 8"}},
       {"unknown keyword", "FOO bar\r\n",
        {"line 6: problem: unknown keyword FOO: a run reports the line and skips it"}},
-      {"empty line", "\r\n",
-       {"line 6: problem: empty line: a run reports it as an unknown keyword"}},
+      {"a misspelt keyword", "TEXTPAHT txt\r\n",
+       {"line 6: problem: unknown keyword TEXTPAHT: a run reports the line and skips it"}},
       {"VELMOX without a line number", "VELMOX\r\n",
        {"line 6: problem: VELMOX without a line number: a run uses line 0",
         "line 6: problem: VELMOX cannot open \"\": file not found; a run reports it and reads on"}},
@@ -160,9 +155,36 @@ TEST(CheckProgramTest, EachKindOfProblemIsReportedWithItsLineAndEndsWith1) {
         "of a word",
         "line 6: problem: TEXTPATH \"txt\\x09\" is not a directory that exists; a run ends when "
         "it writes the screens"}},
-      {"UTF-8 in the BBS name", "BBS J\xC3\xB6rg's BBS\r\n",
-       {"line 6: problem: the BBS name is written in UTF-8, but the screens are code page 437: "
-        "callers see \"J\u251C\u2562rg's BBS\"; save TALVERO.CTL in code page 437"}},
+      // UTF-8 where another byte of the file is not: all of it reads as
+      // code page 437.
+      {"UTF-8 in the BBS name of a code page 437 file", "BBS J\xC3\xB6rg's BBS\r\n; \x94\r\n",
+       {"line 6: problem: the BBS name is written in UTF-8, but other bytes of TALVERO.CTL are "
+        "not, so it reads as code page 437 and callers see \"J\u251C\u2562rg's BBS\"; save the "
+        "whole file as UTF-8"}},
+      {"a character code page 437 lacks", "BBS Jörg \xE2\x82\xAC BBS\r\nHIDE \xE2\x82\xAC\r\n",
+       {"line 6: problem: the BBS name holds 1 character that code page 437 lacks: the screens "
+        "show \"?\" in its place",
+        "line 7: problem: the HIDE name holds 1 character that code page 437 lacks, compared as "
+        "\"?\": it hides only a caller whose name holds \"?\" there"}},
+      {"a quote left open", "TEXTPATH \"txt\r\n",
+       {"line 6: problem: TEXTPATH path begins with a double quote that no other closes: a run "
+        "reads \"\"txt\", quote included",
+        "line 6: problem: TEXTPATH \"\"txt\" is not a directory that exists; a run ends when it "
+        "writes the screens"}},
+      {"a path with spaces unquoted", "TEXTPATH my bbs/text files\r\n",
+       {"line 6: problem: TEXTPATH takes \"my\" alone, the path ends at a space; \"my bbs/text "
+        "files\" exists: write the line as TEXTPATH \"my bbs/text files\"",
+        "line 6: problem: TEXTPATH \"my\" is not a directory that exists; a run ends when it "
+        "writes the screens"}},
+      {"a drive letter", "LASTCALL C:\\RA\\LASTCALL.BBS\r\n",
+       {"line 6: problem: LASTCALL \"C:\\RA\\LASTCALL.BBS\" begins with a drive letter, which "
+        "means nothing on Linux: a run takes it for a name in the current directory; write the "
+        "Linux path",
+        "line 6: problem: LASTCALL cannot open \"C:\\RA\\LASTCALL.BBS\": path not found; a run "
+        "reports it and reads on"}},
+      {"BINKD naming a directory", "BINKD 1 ra\r\n",
+       {"line 6: problem: BINKD cannot open \"ra\": it is a directory, not a file; a run reports "
+        "it and reads on"}},
       // clang-format on
   };
   for (const auto& c : kCases) {
@@ -172,6 +194,8 @@ TEST(CheckProgramTest, EachKindOfProblemIsReportedWithItsLineAndEndsWith1) {
     // The name cut at 79 bytes is the one the file system is given.
     p.Put(long_name.substr(0, 79), RecordBytes(LastCall(1, "Di", "Lund", 2400, "12:00", "12:01")));
     p.MakeDir(std::string(67, 't'));
+    p.MakeDir("my bbs");
+    p.MakeDir("my bbs/text files");
     std::string text;
     for (const auto& l : kGoodLines) text += l + "\r\n";
     p.Put("TALVERO.CTL", text + c.Text);
@@ -193,27 +217,48 @@ TEST(CheckProgramTest, EachKindOfProblemIsReportedWithItsLineAndEndsWith1) {
   }
 }
 
-// Comments are counted in one line, so that the lines that do something and
-// their problems stand out. A byte-order mark is part of the first line's
-// first word; a BBS name in code page 437 is no problem.
-TEST(CheckProgramTest, CommentsAreCountedAndAByteOrderMarkIsTold) {
+// Comments and blank lines are counted in one line each, so that the lines
+// that do something and their problems stand out; a blank line is no
+// problem. The report says which encoding the file was read in.
+TEST(CheckProgramTest, CommentsAndBlankLinesAreCountedAndTheEncodingIsTold) {
   static const struct {
     const char* What;
     std::string Text;
     std::vector<std::string> Lines;  // after the two lines of where things are
   } cases[] = {
       {"comments around a BBS name of code page 437",
-       "; one\r\n  ; two\r\nBBS J\x94rg's BBS\r\n;three\r\n",
-       {"line 3: BBS name \"J\u00F6rg's BBS\"", "comments: 3 lines",
+       "; one\r\n  ; two\r\nBBS J\x94rg's BBS\r\n;three\r\nTEXTPATH .\r\n",
+       {"encoding: code page 437", "line 3: BBS name \"J\u00F6rg's BBS\"",
+        "line 5: TEXTPATH $D (the screens are written there)", "comments: 3 lines",
         "calls counted: 0 (a run takes at most 800)", "no problems found"}},
-      {"a byte-order mark before a comment",
-       "\xEF\xBB\xBF; note\r\nBBS Owl\r\n",
-       {"line 1: problem: the file starts with a UTF-8 byte-order mark, which a run reads as "
-        "part of the first keyword: save TALVERO.CTL without it",
-        "line 1: problem: unknown keyword \u2229\u2557\u2510;: a run reports the line and skips "
-        "it",
-        "line 2: BBS name \"Owl\"", "calls counted: 0 (a run takes at most 800)",
-        "2 problems found"}},
+      {"blank lines, the last one most of all",
+       "\r\nBBS Owl\r\n  \r\nTEXTPATH .\r\n\r\n",
+       {"encoding: code page 437", "line 2: BBS name \"Owl\"",
+        "line 4: TEXTPATH $D (the screens are written there)",
+        "blank lines: 3 (a run reports each as an unknown keyword and reads on)",
+        "calls counted: 0 (a run takes at most 800)", "no problems found"}},
+      {"LF line ends",
+       "BBS Owl\nTEXTPATH .\n",
+       {"encoding: code page 437", "line 1: BBS name \"Owl\"",
+        "line 2: TEXTPATH $D (the screens are written there)",
+        "calls counted: 0 (a run takes at most 800)", "no problems found"}},
+      {"UTF-8 with a byte-order mark before a comment",
+       "\xEF\xBB\xBF; note\r\nBBS J\xC3\xB6rg\r\nTEXTPATH .\r\n",
+       {"encoding: UTF-8 with a byte-order mark", "line 2: BBS name \"J\u00F6rg\"",
+        "line 3: TEXTPATH $D (the screens are written there)", "comments: 1 line",
+        "calls counted: 0 (a run takes at most 800)", "no problems found"}},
+      {"UTF-8",
+       "BBS J\xC3\xB6rg\r\nTEXTPATH .\r\n",
+       {"encoding: UTF-8", "line 1: BBS name \"J\u00F6rg\"",
+        "line 2: TEXTPATH $D (the screens are written there)",
+        "calls counted: 0 (a run takes at most 800)", "no problems found"}},
+      {"UTF-16",
+       std::string("\xFF\xFE"
+                   "B\0B\0S\0 \0\xF6\0\n\0T\0E\0X\0T\0P\0A\0T\0H\0 \0.\0",
+                   30),
+       {"encoding: UTF-16 (little-endian)", "line 1: BBS name \"\u00F6\"",
+        "line 2: TEXTPATH $D (the screens are written there)",
+        "calls counted: 0 (a run takes at most 800)", "no problems found"}},
   };
   for (const auto& c : cases) {
     ProgramDir p;
@@ -222,7 +267,11 @@ TEST(CheckProgramTest, CommentsAreCountedAndAByteOrderMarkIsTold) {
     EXPECT_EQ(r.ExitCode, c.Lines.back() == "no problems found" ? 0 : 1) << c.What;
     std::vector<std::string> lines = OutLines(r.Out);
     ASSERT_GE(lines.size(), 2u) << c.What;
-    EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.end()), c.Lines) << c.What;
+    std::vector<std::string> want;
+    for (const auto& w : c.Lines) {
+      want.push_back(Replaced(w, p.dir()));
+    }
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.end()), want) << c.What;
   }
 }
 
@@ -251,6 +300,44 @@ TEST(CheckProgramTest, ProblemsOutsideTheLines) {
     EXPECT_NE(r.Out.find("line 6: problem: TEXTPATH \"ro\" cannot be written: access denied"),
               std::string::npos)
         << r.Out;
+  }
+  if (geteuid() != 0) {
+    // What a run stops at in the screens' directory: a read-only screen, a
+    // directory every user may write; and, without a TEXTPATH line, the
+    // current directory is the one looked at.
+    static const struct {
+      const char* What;
+      std::vector<std::string> Lines;
+      std::string Problem;
+    } kCases[] = {
+        {"read-only screen",
+         {"TEXTPATH txt"},
+         "line 1: problem: TEXTPATH screen $Dtxt/WELCOME1.ASC is read-only: a run ends with "
+         "error 5 when it replaces it"},
+        {"open directory",
+         {"TEXTPATH open"},
+         "line 1: problem: TEXTPATH \"open\" can be written by every user: a run ends with error 5 "
+         "before it writes a screen; make it 0755 or give it the sticky bit"},
+        {"no TEXTPATH line",
+         {"BBS x"},
+         "problem: screen $DWELCOME1.ASC is read-only: a run ends with error 5 when it replaces "
+         "it"},
+    };
+    for (const auto& c : kCases) {
+      SCOPED_TRACE(c.What);
+      ProgramDir p;
+      p.MakeDir("txt");
+      p.MakeDir("open");
+      chmod(p.Path("open").c_str(), 0777);
+      p.Put("txt/WELCOME1.ASC", "old");
+      chmod(p.Path("txt/WELCOME1.ASC").c_str(), 0444);
+      p.Put("WELCOME1.ASC", "old");
+      chmod(p.Path("WELCOME1.ASC").c_str(), 0444);
+      p.WriteControl(c.Lines);
+      ProcessResult r = p.Run(0, {"--check"});
+      EXPECT_EQ(r.ExitCode, 1) << r.Out;
+      EXPECT_NE(r.Out.find(Replaced(c.Problem, p.dir()) + "\n"), std::string::npos) << r.Out;
+    }
   }
   {
     // A program directory over 67 bytes: the link to the program lies there.
@@ -296,18 +383,40 @@ TEST(CheckProgramTest, TheWordsAmongOtherArgumentsAreIgnoredAsAnyArgumentIs) {
   }
 }
 
-TEST(CheckProgramTest, ANormalRunWarnsOfLfLineEndsAndPointsToTheCheck) {
+// A quiet run writes only its warnings and errors; the run itself is the
+// same, screens and exit code alike.
+TEST(CheckProgramTest, AQuietRunWritesOnlyWarningsAndErrors) {
   ProgramDir p;
-  p.Put("TALVERO.CTL", "BBS One\nTEXTPATH .\n");
+  p.MakeDir("txt");
+  p.WriteControl({"TEXTPATH txt", "LASTCALL none.bbs", "BBS Owl"});
+  ProcessResult loud = p.Run(0);
+  ASSERT_EQ(loud.ExitCode, 0) << loud.Err;
+  const std::string screen = p.Get("txt/WELCOME1.ASC");
+  ProcessResult quiet = p.Run(0, {"--quiet"});
+  EXPECT_EQ(quiet.ExitCode, 0) << quiet.Err;
+  EXPECT_EQ(quiet.Out, "");
+  EXPECT_EQ(quiet.Err, kMark + " ERROR opening none.bbs\r\n" + kMark +
+                           " WARNING no call file could be read; the screens show no calls\r\n");
+  EXPECT_EQ(p.Get("txt/WELCOME1.ASC"), screen);
+  EXPECT_GT(loud.lines().size(), 5u);
+
+  // All is well: nothing at all.
+  p.WriteControl({"TEXTPATH txt", "BBS Owl"});
+  EXPECT_EQ(p.Run(0, {"--quiet"}).Err, "");
+}
+
+// A control file saved on Linux reads line by line, and its title holds no
+// other line.
+TEST(CheckProgramTest, ARunReadsLfLineEndsAsLines) {
+  ProgramDir p;
+  p.Put("TALVERO.CTL", "BBS One\nTEXTPATH .\nHIDE Secret Name\n");
   ProcessResult r = p.Run();
-  EXPECT_EQ(r.ExitCode, 0);
-  int warnings = 0;
-  for (const auto& l : r.lines()) {
-    warnings += l == kMark +
-                         " WARNING TALVERO.CTL has line ends of LF alone, read as part of a line: "
-                         "lines end in CR LF, see talvero --check";
-  }
-  EXPECT_EQ(warnings, 1) << r.Err;
+  EXPECT_EQ(r.ExitCode, 0) << r.Err;
+  for (const auto& l : r.lines()) EXPECT_EQ(l.find("WARNING"), std::string::npos) << l;
+  ASSERT_TRUE(p.Has("TODAYS.ASC"));
+  const std::string todays = p.Get("TODAYS.ASC");
+  EXPECT_NE(todays.find("One"), std::string::npos);
+  EXPECT_EQ(todays.find("Secret"), std::string::npos);
 }
 
 }  // namespace

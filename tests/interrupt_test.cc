@@ -90,9 +90,11 @@ TEST(InterruptTest, InterruptInTheControlFileOpenEndsAfterTheNextConsoleLine) {
   EXPECT_EQ(r.Out, "");
   std::vector<std::string> lines = r.lines();
   ASSERT_GE(lines.size(), 3u) << r.Err;
-  // The BBS line writes nothing; the next console line is the ordering's.
+  // The BBS line writes nothing; the next console line says where the
+  // screens would go, as no TEXTPATH line came.
   EXPECT_EQ(lines[lines.size() - 3], "Reading " + p.dir() + "TALVERO.CTL");
-  EXPECT_EQ(lines[lines.size() - 2], "Sorting (0 calls)");
+  EXPECT_EQ(lines[lines.size() - 2].rfind("\xE2\x96\xA0 WARNING no TEXTPATH line: ", 0), 0u)
+      << lines[lines.size() - 2];
   EXPECT_EQ(lines.back(), "^C");
   EXPECT_EQ(r.Err.substr(r.Err.size() - 4), "^C\r\n");
   for (const char* screen : {"TODAYS.BAK", "TODAYS.ASC", "YSTERDAY.ASC", "WELCOME1.ASC"}) {

@@ -24,10 +24,14 @@ std::string LastCallBytes(const char* name, const char* logon, const char* logof
 
 TEST(PackagingTest, InstallHonoursPrefixAndDestdir) {
   TempDir dir;
-  ProcessResult r = RunProcess({"env", "DESTDIR=" + dir.Join("stage"), "cmake", "--install",
-                                TALVERO_BUILD_DIR, "--prefix", "/opt/tv"});
-  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
   const std::string root = dir.Join("stage/opt/tv/");
+  // A directory that was there before the install, with another program.
+  fs::create_directories(root + "bin");
+  PutFile(root + "bin/other-program", "#!/bin/sh\n");
+  ProcessResult r =
+      RunProcess({"env", "DESTDIR=" + dir.Join("stage"), "bash",
+                  TALVERO_SOURCE_DIR "/scripts/install.sh", TALVERO_BUILD_DIR, "/opt/tv"});
+  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
   for (const char* file :
        {"bin/talvero", "bin/talvero-view", "bin/talvero-dump", "bin/talvero-schedule",
         "bin/talvero-mkdemo", "share/doc/talvero/examples/TALVERO.CTL",
@@ -58,8 +62,8 @@ TEST(PackagingTest, InstallHonoursPrefixAndDestdir) {
   EXPECT_NE(shown.Out.find("Calls todays at The Velvet Modem BBS"), std::string::npos) << shown.Out;
   EXPECT_NE(shown.Out.find("Jörg Müller, Düsseldorf"), std::string::npos) << shown.Out;
 
-  // make uninstall takes away what the install put there, and only that.
-  PutFile(root + "bin/other-program", "#!/bin/sh\n");
+  // make uninstall takes away what the install put there, and only that,
+  // with the directories it made.
   ProcessResult gone =
       RunProcess({"env", "DESTDIR=" + dir.Join("stage"), "bash",
                   TALVERO_SOURCE_DIR "/scripts/uninstall.sh", TALVERO_BUILD_DIR, "/opt/tv"});
@@ -69,9 +73,8 @@ TEST(PackagingTest, InstallHonoursPrefixAndDestdir) {
     left.push_back(fs::relative(e.path(), root).string());
   }
   std::sort(left.begin(), left.end());
-  // Directories that other programs share (bin, share/man) stay.
-  const std::vector<std::string> expected = {"bin",       "bin/other-program", "share",
-                                             "share/doc", "share/man",         "share/man/man1"};
+  // The directory that was there before stays, with what else is in it.
+  const std::vector<std::string> expected = {"bin", "bin/other-program"};
   EXPECT_EQ(left, expected) << gone.Out;
 }
 

@@ -19,11 +19,14 @@ namespace {
 constexpr size_t kBannerLines = 4;
 
 // The console lines after the banner, up to and including the "Sorting"
-// line when there is one; the screen writers' lines are not looked at here.
+// line when there is one; the screen writers' lines are not looked at here,
+// nor the warning that no TEXTPATH line was read (the control file's tests
+// tell when it comes).
 std::vector<std::string> ReadingLines(const ProcessResult& r) {
   std::vector<std::string> lines = r.lines();
   std::vector<std::string> out;
   for (size_t i = kBannerLines; i < lines.size(); ++i) {
+    if (lines[i].rfind("\xE2\x96\xA0 WARNING no TEXTPATH line: ", 0) == 0) continue;
     out.push_back(lines[i]);
     if (lines[i].rfind("Sorting (", 0) == 0) break;
   }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/call_file_watch.h"
+#include "app/console.h"
 #include "config/control_check.h"
 #include "platform/platform.h"
 
@@ -33,15 +34,16 @@ namespace {
 
 // clang-format off
 constexpr char kHelp[] =
-    "Usage: talvero [--scheduled] | --check | --help | --version\n"
+    "Usage: talvero [--scheduled] [--quiet] | --check | --help | --version\n"
     "Builds the last-callers screens TODAYS.ASC (and YSTERDAY.ASC) and WELCOME1.ASC\n"
-    "of a RemoteAccess BBS from today's calls in its last-callers file and the\n"
-    "Velmox mailer's history files. Run it from the scheduler after every "
-    "call;\n" TALVERO_HELP_CONTROL_FILE
+    "of a RemoteAccess BBS, and their web pages (HTMLPATH), from today's calls in\n"
+    "its last-callers file, the Velmox mailer's history files and binkd's log.\n"
+    "Run it from the scheduler after every call;\n" TALVERO_HELP_CONTROL_FILE
     "\n"
     "  --scheduled  the run a scheduler starts after a call: when a call file\n"
     "               changed while it ran, it reads the call files and writes\n"
     "               the screens again, at most 3 times\n"
+    "  --quiet      a run that writes only its warnings and errors\n"
     "  --check      read TALVERO.CTL as a run would, tell what each line does\n"
     "               and what is wrong; writes no file; exit code 1 when a\n"
     "               problem was found\n"
@@ -77,6 +79,7 @@ const char* HelpText() { return kHelp; }
 void HandleCommandLine(int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--scheduled") == 0) WatchCallFiles();
+    if (std::strcmp(argv[i], "--quiet") == 0) SetQuietConsole(true);
   }
   if (argc != 2) return;
   const char* arg = argv[1];

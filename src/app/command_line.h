@@ -1,8 +1,9 @@
 // The program's command line. A run takes no arguments and ignores any it
-// is given, as schedulers may pass some, but one:
-//   --scheduled  anywhere on the line: the run a scheduler starts after a
-//                call, which reads again a call file that changed while it
-//                ran (call_file_watch.h)
+// is given, as schedulers may pass some, but these two, anywhere on the line:
+//   --scheduled  the run a scheduler starts after a call, which reads again
+//                a call file that changed while it ran (call_file_watch.h)
+//   --quiet      a run whose console shows only its warnings and errors
+//                (console.h); every other line is left out
 // Only these three, each as the one and only argument, do something else,
 // and then no run takes place (on Windows "/?" and "-h" are --help and
 // "/check" is --check, as Windows programs take them):

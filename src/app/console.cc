@@ -7,10 +7,17 @@ namespace talvero {
 
 namespace {
 constexpr uint16_t kUnitId = 0x0101;
+// Set by --quiet before the run starts.
+bool QuietConsole = false;
 }  // namespace
 
+void SetQuietConsole(bool quiet) { QuietConsole = quiet; }
+
 void ConsoleLine(const ShortString& text) {
-  Check(Sys().ConsoleLine(text.data(), text.length()), TALVERO_HERE);
+  constexpr uint8_t kMark = 0xFE;
+  if (!QuietConsole || (!text.empty() && text.at(1) == kMark)) {
+    Check(Sys().ConsoleLine(text.data(), text.length()), TALVERO_HERE);
+  }
   // The user interrupt takes effect after the line that was being written.
   EndRunIfInterrupted();
 }

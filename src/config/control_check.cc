@@ -105,25 +105,29 @@ class Checker {
     if (number == 0) return out_.Text("problem: ");
     return LineHead(number).Text("problem: ");
   }
-  void CheckLine(int number, const ShortString& line);
+  void CheckLine(int number, const ShortString& line, ControlEncoding encoding);
+  void CheckPath(int number, const char* keyword, const ShortString& line, const ControlLine& c,
+                 ControlEncoding encoding);
+  void CheckScreenFiles(int number, const char* keyword, const ShortString& dir,
+                        const char* const* names, int count, const char* what);
+  // Without a TEXTPATH line: the current directory, where the screens go.
+  void CheckScreensDirectory();
   void CheckLineNumber(int number, const char* keyword, const ControlLine& c);
   OpenFile OpenCallFile(int number, const char* keyword, const ShortString& path);
   void CheckCallFile(int number, const char* keyword, const ControlLine& c);
   void CheckBinkdLog(int number, const ControlLine& c);
   void CheckWrittenDirectory(int number, const char* keyword, const ShortString& dir,
                              const char* what, const char* names);
-  void CheckBbsName(int number, const ShortString& name);
-  void CheckHide(int number, const ShortString& name);
+  void CheckBbsName(int number, const ControlLine& c, ControlEncoding encoding);
+  void CheckHide(int number, const ControlLine& c);
   void ListHideLines(const ShortString& name);
-  // Reads the control text once more: from the copy that the first reading
-  // kept, when it holds all of it, or from the file again.
-  template <typename Each>
-  void ReadAgain(const ShortString& name, Each each);
 
   ReportLine out_;
   int problems_ = 0;
   long calls_ = 0;
   long comments_ = 0;
+  long blank_lines_ = 0;
+  bool text_path_line_ = false;
   // Today's calls that each HIDE name leaves out, by its place in the table.
   long hidden_[kHiddenCallersMax] = {};
   BoundedString<2> today_;
@@ -187,22 +191,6 @@ bool IsUtf8Text(const ShortString& text) {
   return any;
 }
 
-template <typename Each>
-void Checker::ReadAgain(const ShortString& name, Each each) {
-  if (copy_.Whole) {
-    ControlText text(copy_.Bytes, copy_.Length);
-    each(&text);
-    return;
-  }
-  OpenFile f{kNoFile, name};
-  if (Sys().OpenText(name, &f.Handle)) return;
-  {
-    ControlText text(f);
-    each(&text);
-  }
-  CloseOrDie(f, TALVERO_HERE);
-}
-
 // Whether TextToNum reads the word as a number: it gives 0 for a word that
 // is none, so a 0 counts only from a word that spells zero.
 bool IsNumber(const ShortString& word) {
@@ -248,7 +236,11 @@ int Checker::Run() {
     if (error == kErrFileNotFound || error == kErrPathNotFound) {
       switch (AdviseOnMissingControlFile(dir, full_length)) {
         case MissingControlAdvice::kCopyExample:
-          out_.Text("; copy ").Text(kExampleControlFile).Text(" there and edit it");
+          if (HasTxtTwin(name)) {
+            out_.Text("; TALVERO.CTL.txt is there: rename that file TALVERO.CTL");
+          } else {
+            out_.Text("; copy ").Text(kExampleControlFile).Text(" there and edit it");
+          }
           break;
         case MissingControlAdvice::kLinkFromNode:
           out_.Text("; no node belongs in ")
@@ -265,37 +257,30 @@ int Checker::Run() {
     // The HIDE names first, as a run takes them: each hides its calls in
     // the files of every LASTCALL and VELMOX line, above it or below.
     copy_ = TakeHiddenCallers(f);
-    ReadAgain(name, [this](ControlText* text) {
+    out_.Text("encoding: ").Text(EncodingName(copy_.Encoding)).End();
+    ReadControlTextAgain(copy_, name, [this](ControlText* text) {
       int number = 0;
       while (!text->AtEnd()) {
         ShortString line = text->ReadLine();
         ++number;
-        if (text->had_lone_lf()) {
-          Problem(number)
-              .Text(
-                  "holds an LF without a CR before it; lines end in CR LF, and a run reads "
-                  "LF line ends as bytes of one long line")
-              .End();
-        }
         if (text->was_cut()) {
           Problem(number).Text("longer than 255 bytes: a run reads only its first 255").End();
         }
-        if (number == 1 && line.length() >= 3 && line.at(1) == 0xEF && line.at(2) == 0xBB &&
-            line.at(3) == 0xBF) {
-          Problem(number)
-              .Text(
-                  "the file starts with a UTF-8 byte-order mark, which a run reads as part of "
-                  "the first keyword: save TALVERO.CTL without it")
-              .End();
-        }
-        CheckLine(number, line);
+        CheckLine(number, line, text->encoding());
       }
     });
     ListHideLines(name);
+    if (!text_path_line_) CheckScreensDirectory();
   }
 
   if (comments_ > 0) {
     out_.Text("comments: ").Number(comments_).Text(comments_ == 1 ? " line" : " lines").End();
+  }
+  if (blank_lines_ > 0) {
+    out_.Text("blank lines: ")
+        .Number(blank_lines_)
+        .Text(" (a run reports each as an unknown keyword and reads on)")
+        .End();
   }
   out_.Text("calls counted: ").Number(calls_).Text(" (a run takes at most 800)").End();
   if (calls_ > kCallTableSize) {
@@ -309,8 +294,8 @@ int Checker::Run() {
   return problems_;
 }
 
-void Checker::CheckLine(int number, const ShortString& line) {
-  ControlLine c = ParseControlLine(line);
+void Checker::CheckLine(int number, const ShortString& line, ControlEncoding encoding) {
+  ControlLine c = ParseControlLine(line, encoding);
   if (c.Kind != ControlKeyword::kComment) {
     for (int i = 1; i <= line.length(); ++i) {
       if (line.at(i) != '\t') continue;
@@ -325,31 +310,39 @@ void Checker::CheckLine(int number, const ShortString& line) {
       ++comments_;
       break;
     case ControlKeyword::kLastCall:
+      CheckPath(number, "LASTCALL", line, c, encoding);
       CheckCallFile(number, "LASTCALL", c);
       break;
     case ControlKeyword::kVelmox:
       CheckLineNumber(number, "VELMOX", c);
+      CheckPath(number, "VELMOX", line, c, encoding);
       CheckCallFile(number, "VELMOX", c);
       break;
     case ControlKeyword::kBinkd:
       CheckLineNumber(number, "BINKD", c);
+      CheckPath(number, "BINKD", line, c, encoding);
       CheckBinkdLog(number, c);
       break;
     case ControlKeyword::kBbs:
-      CheckBbsName(number, c.Argument);
+      CheckBbsName(number, c, encoding);
       break;
     case ControlKeyword::kTextPath:
+      text_path_line_ = true;
+      CheckPath(number, "TEXTPATH", line, c, encoding);
       CheckWrittenDirectory(number, "TEXTPATH", c.Argument, "screens", "the screens' names");
       break;
     case ControlKeyword::kHide:
-      CheckHide(number, c.Argument);
+      CheckHide(number, c);
       break;
     case ControlKeyword::kHtmlPath:
+      CheckPath(number, "HTMLPATH", line, c, encoding);
       CheckWrittenDirectory(number, "HTMLPATH", c.Argument, "web pages", "the pages' names");
       break;
     case ControlKeyword::kUnknown:
       if (c.Keyword.empty()) {
-        Problem(number).Text("empty line: a run reports it as an unknown keyword").End();
+        // A blank line: a run says "unknown keyword" and reads on; nothing
+        // is lost by it.
+        ++blank_lines_;
       } else {
         Problem(number)
             .Text("unknown keyword ")
@@ -375,6 +368,70 @@ void Checker::CheckLineNumber(int number, const char* keyword, const ControlLine
   }
 }
 
+// How a path is written: a double quote left open, characters the file
+// system's names cannot hold, a drive letter where there are none, and an
+// unquoted path that stops at a space although the words after it belong
+// to it.
+void Checker::CheckPath(int number, const char* keyword, const ShortString& line,
+                        const ControlLine& c, ControlEncoding encoding) {
+  const ShortString& path = c.Argument;
+  if (c.OpenQuote) {
+    Problem(number)
+        .Text(keyword)
+        .Text(" path begins with a double quote that no other closes: a run reads \"")
+        .Bytes(path)
+        .Text("\", quote included")
+        .End();
+  }
+  if (c.Lost > 0) {
+    Problem(number)
+        .Text(keyword)
+        .Text(" path holds ")
+        .Number(c.Lost)
+        .Text(c.Lost == 1 ? " character" : " characters")
+        .Text(" that the file system's names here cannot hold: a run cannot open it")
+        .End();
+  }
+#ifndef _WIN32
+  if (path.length() >= 2 && path.at(2) == ':' &&
+      ((path.at(1) >= 'A' && path.at(1) <= 'Z') || (path.at(1) >= 'a' && path.at(1) <= 'z'))) {
+    Problem(number)
+        .Text(keyword)
+        .Text(" \"")
+        .Bytes(path)
+        .Text(
+            "\" begins with a drive letter, which means nothing on Linux: a run takes it for a "
+            "name in the current directory; write the Linux path")
+        .End();
+  }
+#endif
+  if (c.Quoted || c.PathStart == 0) return;
+  // The rest of the line from the path on, without the spaces that end it.
+  const ShortString whole_text =
+      TrimChar('R', ' ', Substring(line, c.PathStart, line.length() - c.PathStart + 1));
+  const ShortString word = TrimChar('R', ' ', ExtractWords(1, 1, whole_text));
+  if (whole_text.length() == word.length()) return;
+  int lost = 0;
+  const ShortString whole = PathOfText(whole_text, encoding, &lost);
+  int32_t size = 0;
+  if (lost > 0 || Sys().FindEntry(whole, &size)) return;
+  ShortString quoted = Substring(line, 1, c.PathStart - 1);
+  quoted.Append("\"");
+  quoted.Append(whole_text);
+  quoted.Append("\"");
+  int name_lost = 0;
+  const ShortString shown_line = NameOfText(quoted, encoding, &name_lost);
+  Problem(number)
+      .Text(keyword)
+      .Text(" takes \"")
+      .Bytes(path)
+      .Text("\" alone, the path ends at a space; \"")
+      .Bytes(NameOfText(whole_text, encoding, &name_lost))
+      .Text("\" exists: write the line as ")
+      .Bytes(shown_line)
+      .End();
+}
+
 // A call file of any kind, opened as a run opens it: a name the file
 // system gets only in part, and one that cannot be opened (Handle kNoFile), are
 // reported.
@@ -388,14 +445,16 @@ OpenFile Checker::OpenCallFile(int number, const char* keyword, const ShortStrin
   }
   OpenFile f{kNoFile, path};
   if (DosError error = Sys().OpenExisting(path, kOpenReadOnly, &f.Handle)) {
-    Problem(number)
-        .Text(keyword)
-        .Text(" cannot open \"")
-        .Bytes(path)
-        .Text("\": ")
-        .Bytes(ErrorReason(error))
-        .Text("; a run reports it and reads on")
-        .End();
+    Problem(number).Text(keyword).Text(" cannot open \"").Bytes(path).Text("\": ");
+    // A directory is refused as access is: said as what it is.
+    EntryInfo info;
+    if (error == kErrAccessDenied && !Sys().Inspect(path, &info) &&
+        info.Kind == EntryKind::kDirectory) {
+      out_.Text("it is a directory, not a file");
+    } else {
+      out_.Bytes(ErrorReason(error));
+    }
+    out_.Text("; a run reports it and reads on").End();
     return OpenFile();
   }
   return f;
@@ -527,7 +586,11 @@ void Checker::CheckWrittenDirectory(int number, const char* keyword, const Short
   ShortString completed = dir;
   CompleteTextPath(&completed);
   if (DosError error = Sys().CanCreateIn(dir)) {
-    Problem(number).Text(keyword).Text(" \"").Bytes(dir).Text("\" ");
+    if (number > 0) {
+      Problem(number).Text(keyword).Text(" \"").Bytes(dir).Text("\" ");
+    } else {
+      Problem(0).Text("the current directory, where the screens go, ");
+    }
     if (error == kErrPathNotFound || error == kErrFileNotFound) {
       out_.Text("is not a directory that exists");
     } else {
@@ -535,8 +598,35 @@ void Checker::CheckWrittenDirectory(int number, const char* keyword, const Short
     }
     out_.Text("; a run ends when it writes the ").Text(what).End();
   } else {
-    LineHead(number).Text(keyword).Text(" ").FullPath(dir).Separator();
-    out_.Text(" (the ").Text(what).Text(" are written there)").End();
+    if (number > 0) {
+      LineHead(number).Text(keyword).Text(" ").FullPath(dir).Separator();
+      out_.Text(" (the ").Text(what).Text(" are written there)").End();
+    }
+    const bool screens = keyword[0] == 'T';
+    if (screens) {
+      // As the run refuses it before any screen is written.
+      ShortString name = dir;
+      if (name.length() > 1 && (name.last() == '/' || name.last() == '\\')) {
+        name = ShortString::FromBytes(name.data(), name.length() - 1);
+      }
+      if (name.empty()) name = ShortString(".");
+      EntryInfo info;
+      if (!Sys().Inspect(name, &info) && info.OpenToAll) {
+        Problem(number)
+            .Text(keyword)
+            .Text(" \"")
+            .Bytes(dir)
+            .Text(
+                "\" can be written by every user: a run ends with error 5 before it writes a "
+                "screen; make it 0755 or give it the sticky bit")
+            .End();
+      }
+      static const char* const kScreens[] = {"TODAYS.ASC", "WELCOME1.ASC", "YSTERDAY.ASC"};
+      CheckScreenFiles(number, keyword, completed, kScreens, 3, "screen");
+    } else {
+      static const char* const kPages[] = {"TODAYS.HTM", "WELCOME1.HTM", "YSTERDAY.HTM"};
+      CheckScreenFiles(number, keyword, completed, kPages, 3, "page");
+    }
   }
   if (completed.length() > kTextPathMax) {
     Problem(number)
@@ -550,7 +640,38 @@ void Checker::CheckWrittenDirectory(int number, const char* keyword, const Short
   }
 }
 
-void Checker::CheckBbsName(int number, const ShortString& name) {
+// The files a run replaces in a directory: each must be a file the user
+// that runs may write (a run refuses a read-only one), or be missing.
+void Checker::CheckScreenFiles(int number, const char* keyword, const ShortString& dir,
+                               const char* const* names, int count, const char* what) {
+  for (int i = 0; i < count; ++i) {
+    const ShortString name = dir + names[i];
+    EntryInfo info;
+    if (Sys().Inspect(name, &info)) continue;
+    const char* wrong = nullptr;
+    if (info.Kind == EntryKind::kDirectory) {
+      wrong = " is a directory, where a run puts a file";
+    } else if (info.Kind == EntryKind::kFile && !info.Writable) {
+      wrong = what[0] == 's' ? " is read-only: a run ends with error 5 when it replaces it"
+                             : " is read-only: a run cannot replace it";
+    }
+    if (wrong == nullptr) continue;
+    if (number > 0) {
+      Problem(number).Text(keyword).Text(" ").Text(what).Text(" ");
+    } else {
+      Problem(0).Text(what).Text(" ");
+    }
+    out_.Bytes(name).Text(wrong).End();
+  }
+}
+
+void Checker::CheckScreensDirectory() {
+  out_.Text("no TEXTPATH line: the screens are written into ").FullPath("").End();
+  CheckWrittenDirectory(0, "TEXTPATH", ShortString(), "screens", "the screens' names");
+}
+
+void Checker::CheckBbsName(int number, const ControlLine& c, ControlEncoding encoding) {
+  const ShortString& name = c.Argument;
   LineHead(number).Text("BBS name \"").Bytes(name).Text("\"").End();
   bool first = true;
   for (int i = 1; i <= name.length(); ++i) {
@@ -567,16 +688,29 @@ void Checker::CheckBbsName(int number, const ShortString& name) {
     out_.Text(at);
   }
   if (!first) out_.End();
-  if (IsUtf8Text(name)) {
+  if (c.Lost > 0) {
     Problem(number)
-        .Text("the BBS name is written in UTF-8, but the screens are code page 437: callers see \"")
+        .Text("the BBS name holds ")
+        .Number(c.Lost)
+        .Text(c.Lost == 1 ? " character" : " characters")
+        .Text(" that code page 437 lacks: the screens show \"?\" in its place")
+        .End();
+  }
+  // A file read as code page 437 because some other byte of it is not
+  // UTF-8, with a name that is.
+  if (encoding == ControlEncoding::kCp437 && IsUtf8Text(name)) {
+    Problem(number)
+        .Text(
+            "the BBS name is written in UTF-8, but other bytes of TALVERO.CTL are not, so it "
+            "reads as code page 437 and callers see \"")
         .Bytes(name)
-        .Text("\"; save TALVERO.CTL in code page 437")
+        .Text("\"; save the whole file as UTF-8")
         .End();
   }
 }
 
-void Checker::CheckHide(int number, const ShortString& name) {
+void Checker::CheckHide(int number, const ControlLine& c) {
+  const ShortString& name = c.Argument;
   switch (HideCaller(name)) {
     case HideResult::kEmpty:
       Problem(number).Text("HIDE without a name: it hides nothing").End();
@@ -592,15 +726,25 @@ void Checker::CheckHide(int number, const ShortString& name) {
     case HideResult::kAlreadyHidden:
       break;
   }
+  if (c.Lost > 0) {
+    Problem(number)
+        .Text("the HIDE name holds ")
+        .Number(c.Lost)
+        .Text(c.Lost == 1 ? " character" : " characters")
+        .Text(
+            " that code page 437 lacks, compared as \"?\": it hides only a caller whose name "
+            "holds \"?\" there")
+        .End();
+  }
 }
 
 // After every call file is read: each HIDE line with a name and the calls
 // of today it leaves out.
 void Checker::ListHideLines(const ShortString& name) {
-  ReadAgain(name, [this](ControlText* text) {
+  ReadControlTextAgain(copy_, name, [this](ControlText* text) {
     int number = 0;
     while (!text->AtEnd()) {
-      ControlLine c = ParseControlLine(text->ReadLine());
+      ControlLine c = ParseControlLine(text->ReadLine(), text->encoding());
       ++number;
       if (c.Kind != ControlKeyword::kHide) continue;
       const int index = HiddenCallerIndex(c.Argument);

@@ -24,8 +24,15 @@ namespace {
 
 constexpr uint16_t kUnitId = 0x0201;
 
-void ActOnLine(const ShortString& line) {
-  ControlLine c = ParseControlLine(line);
+// Room for the absolute path of the current directory.
+constexpr size_t kFullNameRoom = 4096;
+
+// Whether a TEXTPATH line was read (a misspelt one leaves the screens in
+// the current directory).
+bool TextPathLineRead = false;
+
+void ActOnLine(const ShortString& line, ControlEncoding encoding) {
+  ControlLine c = ParseControlLine(line, encoding);
   switch (c.Kind) {
     case ControlKeyword::kComment:
       break;
@@ -43,6 +50,7 @@ void ActOnLine(const ShortString& line) {
       break;
     case ControlKeyword::kTextPath:
       TextPath = c.Argument;
+      TextPathLineRead = true;
       break;
     case ControlKeyword::kHide:
       // The names were taken before the first call was read (a name met
@@ -105,6 +113,11 @@ void ExplainMissingControlFile(DosError error, const BoundedString<kProgramDirec
   } else {
     line.Append(dir);
   }
+  if (HasTxtTwin(name)) {
+    line.Append(", which holds TALVERO.CTL.txt: rename that file TALVERO.CTL");
+    ConsoleLine(line);
+    return;
+  }
   line.Append(": copy ");
   line.Append(kExampleControlFile);
   line.Append(" there and edit it");
@@ -129,37 +142,34 @@ OpenFile OpenControlFile(const BoundedString<kProgramDirectoryMax>& dir, size_t 
 uint8_t ControlTextKept[kControlCopyMax];
 
 void ActOnText(ControlText* text) {
-  bool warned = false;
-  while (!text->AtEnd()) {
-    ShortString line = text->ReadLine();
-    // A file saved with LF line ends reads as one line that swallows the
-    // rest: said once, before that line acts.
-    if (text->had_lone_lf() && !warned) {
-      ConsoleLine(
-          WarningLine("TALVERO.CTL has line ends of LF alone, read as part of a line: "
-                      "lines end in CR LF, see talvero --check"));
-      warned = true;
-    }
-    ActOnLine(line);
+  while (!text->AtEnd()) ActOnLine(text->ReadLine(), text->encoding());
+}
+
+// Without a TEXTPATH line the screens go into the current directory, which
+// a run started by the system may not be the one the sysop thinks of.
+void TellWhereScreensGo() {
+  char dir[kFullNameRoom];
+  const size_t n = Sys().FullName("", dir, sizeof dir);
+  ShortString line = WarningLine("no TEXTPATH line: the screens are written into ");
+  if (n == 0) {
+    line.Append("the current directory");
+  } else {
+    line.Append(dir, n);
   }
+  ConsoleLine(line);
 }
 
 }  // namespace
 
 ControlCopy TakeHiddenCallers(const OpenFile& f) {
-  ControlCopy copy;
-  {
-    ControlText text(f);
-    text.KeepCopy(ControlTextKept, sizeof ControlTextKept);
-    while (!text.AtEnd()) {
-      ControlLine c = ParseControlLine(text.ReadLine());
+  const ControlCopy copy = KeepControlText(f, ControlTextKept, sizeof ControlTextKept);
+  CloseOrDie(f, TALVERO_HERE);
+  ReadControlTextAgain(copy, f.Name, [](ControlText* text) {
+    while (!text->AtEnd()) {
+      ControlLine c = ParseControlLine(text->ReadLine(), text->encoding());
       if (c.Kind == ControlKeyword::kHide) (void)HideCaller(c.Argument);
     }
-    copy.Bytes = ControlTextKept;
-    copy.Length = text.copied();
-    copy.Whole = text.copy_whole();
-  }
-  CloseOrDie(f, TALVERO_HERE);
+  });
   return copy;
 }
 
@@ -178,17 +188,19 @@ void ReadControlFile() {
                     "install the program in a shorter one"));
   }
   const ControlCopy copy = TakeHiddenCallers(OpenControlFile(dir, full_length, name));
+  TextPathLineRead = false;
   if (copy.Whole) {
-    ControlText text(copy.Bytes, copy.Length);
+    ControlText text(copy);
     ActOnText(&text);
   } else {
     const OpenFile f = OpenControlFile(dir, full_length, name);
     {
-      ControlText text(f);
+      ControlText text(f, copy.Encoding);
       ActOnText(&text);
     }
     CloseOrDie(f, TALVERO_HERE);
   }
+  if (!TextPathLineRead) TellWhereScreensGo();
 
   CompleteTextPath(&TextPath);
   CompleteTextPath(&HtmlPath);

@@ -22,19 +22,11 @@ namespace talvero {
 // installed.
 extern const char kExampleControlFile[];
 
-// The control text as the first reading kept it: the text whole when
-// `Whole`, else only its beginning (the text is then read from its file
-// again).
-struct ControlCopy {
-  const uint8_t* Bytes = nullptr;
-  size_t Length = 0;
-  bool Whole = false;
-};
-
-// Reads the open control file once for the names of its HIDE lines, before
-// any line acts (a HIDE line below a LASTCALL line hides that file's calls
-// as well), keeping a copy of the text, which a pipe gives only once; then
-// closes it.
+// Reads the open control file once, keeping a copy of the text (which a
+// pipe gives only once) and telling its encoding, and closes it; then takes
+// the names of its HIDE lines, before any line acts (a HIDE line below a
+// LASTCALL line hides that file's calls as well). A text too long for the
+// copy is read from the file of its name again.
 [[nodiscard]] ControlCopy TakeHiddenCallers(const OpenFile& f);
 
 // Reads the control file. When it cannot be opened, writes the error line

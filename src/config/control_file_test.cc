@@ -23,9 +23,17 @@ namespace {
 
 const std::string kUnknown = "\xFE ERROR unknown keyword ";
 const std::string kOpening = "\xFE ERROR opening ";
-const std::string kLoneLf =
-    "\xFE WARNING TALVERO.CTL has line ends of LF alone, read as part of a line: lines end in "
-    "CR LF, see talvero --check";
+const std::string kNoTextPath = "\xFE WARNING no TEXTPATH line: the screens are written into ";
+
+// The console lines but the warning of a missing TEXTPATH line (its own
+// test tells when it comes).
+std::vector<std::string> WithoutTextPathWarning(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  for (const std::string& l : lines) {
+    if (l.rfind(kNoTextPath, 0) != 0) out.push_back(l);
+  }
+  return out;
+}
 
 // "@" in a case's text stands for the test's directory.
 std::string InDir(const std::string& text, const std::string& dir) {
@@ -49,7 +57,7 @@ class ControlFileTest : public ::testing::Test {
   std::vector<std::string> Read(const std::string& bytes) {
     PutFile(dir_.Join("TALVERO.CTL"), bytes);
     ReadControlFile();
-    std::vector<std::string> lines = platform_.lines();
+    std::vector<std::string> lines = WithoutTextPathWarning(platform_.lines());
     EXPECT_FALSE(lines.empty());
     if (lines.empty()) return lines;
     EXPECT_EQ(lines[0], "Reading " + dir_.path() + "/TALVERO.CTL");
@@ -101,13 +109,14 @@ TEST_F(ControlFileTest, LinesAndTheirEffects) {
       {"the last TEXTPATH counts, also empty", "TEXTPATH a\r\nTEXTPATH\r\n", {}, "", ""},
 
       {"CR alone ends a line", "BBS A\rBBS B", {}, "B", ""},
-      // An LF alone is read as designed, with one warning before the first
-      // line that holds one acts.
-      {"LF alone is a byte of the line", "BBS A\nBBS B\r\n", {kLoneLf}, "A\nBBS B", ""},
-      {"LF after CR LF starts the next line", "BBS A\r\n\nBBS B\r\n",
-       {kLoneLf, kUnknown + "\nBBS"}, "A", ""},
-      {"LF alone warned once, before its line acts", "BBS x\r\nLASTCALL @/A\nB\r\nBBS x\ny\r\n",
-       {kLoneLf, "Reading @/A\nB", kOpening + "@/A\nB"}, "x\ny", ""},
+      // Every editor's line end ends a line: CR, LF and CR LF alike.
+      {"LF alone ends a line", "BBS A\nBBS B\n", {}, "B", ""},
+      {"LF line ends hide nothing in the title", "BBS A\nTEXTPATH t\nFOO\n", {kUnknown + "FOO"},
+       "A", "t/"},
+      {"LF after CR LF is an empty line", "BBS A\r\n\nBBS B\r\n", {kUnknown}, "B", ""},
+      {"LF CR is two line ends", "BBS A\n\rBBS B", {kUnknown}, "B", ""},
+      {"line ends mixed", "BBS A\r\nTEXTPATH t\nLASTCALL @/A\rBBS C", {"Reading @/A", kOpening + "@/A"},
+       "C", "t/"},
       {"CR CR LF holds an empty line", "BBS A\r\r\nBBS B\r\n", {kUnknown}, "B", ""},
       {"last line without line end", "BBS A\r\nTEXTPATH t", {}, "A", "t/"},
       {"Ctrl-Z ends the text", "BBS A\r\n\x1A" "BBS B\r\n", {}, "A", ""},
@@ -115,8 +124,10 @@ TEST_F(ControlFileTest, LinesAndTheirEffects) {
       {"Ctrl-Z first", "\x1A" "BBS B\r\n", {}, "", ""},
       {"a long line counts with its first 255 bytes", "BBS " + x296 + "\r\nTEXTPATH t\r\n", {},
        std::string(251, 'x'), "t/"},
-      {"a long line's rest is skipped up to its CR", "BBS " + x296 + "\nTEXTPATH u\r\n",
-       {kLoneLf}, std::string(251, 'x'), ""},
+      {"a long line's rest is skipped up to its CR", "BBS " + x296 + "\rTEXTPATH u\r\n",
+       {}, std::string(251, 'x'), "u/"},
+      {"a long line's rest is skipped up to its LF", "BBS " + x296 + "\nTEXTPATH u\n",
+       {}, std::string(251, 'x'), "u/"},
       {"a Ctrl-Z in a long line's rest ends the text", "BBS " + x296 + "\x1A\r\nTEXTPATH t\r\n",
        {}, std::string(251, 'x'), ""},
 
@@ -148,9 +159,215 @@ TEST_F(ControlFileTest, LinesAndTheirEffects) {
     ReadControlFile();
     std::vector<std::string> expected = {"Reading " + dir_.path() + "/TALVERO.CTL"};
     for (const std::string& l : c.Lines) expected.push_back(InDir(l, dir_.path()));
-    EXPECT_EQ(platform.lines(), expected);
+    EXPECT_EQ(WithoutTextPathWarning(platform.lines()), expected);
     EXPECT_EQ(Text(BbsName), c.Bbs);
     EXPECT_EQ(Text(TextPath), c.TextPath);
+  }
+}
+
+// The bytes of a UTF-8 text in UTF-16, with its byte-order mark.
+std::string Utf16(const std::string& utf8, bool big_endian) {
+  std::string out = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+  auto unit = [&](uint32_t u) {
+    const char hi = static_cast<char>(u >> 8);
+    const char lo = static_cast<char>(u & 0xFF);
+    out += big_endian ? std::string{hi, lo} : std::string{lo, hi};
+  };
+  for (size_t i = 0; i < utf8.size();) {
+    const uint8_t b = static_cast<uint8_t>(utf8[i]);
+    int more = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+    uint32_t cp = more == 0 ? b : more == 1 ? (b & 0x1F) : more == 2 ? (b & 0x0F) : (b & 0x07);
+    for (int k = 1; k <= more; ++k) cp = cp << 6 | (static_cast<uint8_t>(utf8[i + k]) & 0x3F);
+    i += static_cast<size_t>(more) + 1;
+    if (cp >= 0x10000) {
+      unit(0xD800 + ((cp - 0x10000) >> 10));
+      unit(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    } else {
+      unit(cp);
+    }
+  }
+  return out;
+}
+
+// A control file is read in the encoding its editor saved it in; its names
+// become code page 437, its paths keep their characters.
+TEST_F(ControlFileTest, EncodingsOfEveryEditorAreRead) {
+  const std::string text = "BBS Kühn ∑ Board\r\nTEXTPATH txt/Müll\r\n";
+  static const struct {
+    const char* What;
+    std::string Bytes;
+    std::string Bbs;  // code page 437
+    std::string TextPath;
+  } kCases[] = {
+      // clang-format off
+      {"UTF-8", text, "K\x81hn ? Board", "txt/Müll/"},
+      {"UTF-8 with its mark", "\xEF\xBB\xBF" + text, "K\x81hn ? Board", "txt/Müll/"},
+      {"UTF-16 little-endian", Utf16(text, false), "K\x81hn ? Board", "txt/Müll/"},
+      {"UTF-16 big-endian", Utf16(text, true), "K\x81hn ? Board", "txt/Müll/"},
+      {"UTF-16 with LF line ends", Utf16("BBS Kühn\nTEXTPATH t\n", false), "K\x81hn", "t/"},
+      {"UTF-16 beyond the first plane", Utf16("BBS a\xF0\x9F\x98\x80z\r\n", false), "a?z", ""},
+      // A half of a pair without its other half is one unknown character;
+      // the unit after it is read as it is.
+      {"UTF-16 lone half", std::string("\xFF\xFE" "B\0B\0S\0 \0" "\x00\xD8" "x\0", 14), "?x", ""},
+      {"UTF-16 odd last byte", std::string("\xFF\xFE" "B\0B\0S\0 \0y\0z", 13), "y", ""},
+      // Ctrl-Z ends the text as a character; its byte within another
+      // character does not.
+      {"UTF-16 Ctrl-Z", Utf16("BBS \xC4\x9A\r\n\x1A" "BBS b\r\n", false), "?", ""},
+      // Code page 437 as designed: a byte above 0x7F that is no UTF-8.
+      {"code page 437", "BBS K\x81hn\r\nTEXTPATH t\xE9\r\n", "K\x81hn", "t\xE9/"},
+      {"code page 437 where one byte is no UTF-8", "BBS Kühn\r\nBBS x\x81\r\nBBS Kühn\r\n",
+       "K\xC3\xBChn", ""},
+      {"ASCII alone", "BBS Plain\r\n", "Plain", ""},
+      {"a UTF-8 sequence cut short", "BBS ab\xC3", "ab\xC3", ""},
+      // clang-format on
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.What);
+    TestPlatform platform;
+    platform.set_program_path(dir_.Join("talvero"));
+    PutFile(dir_.Join("TALVERO.CTL"), c.Bytes);
+    ReadControlFile();
+    EXPECT_EQ(Text(BbsName), c.Bbs);
+    EXPECT_EQ(Text(TextPath), c.TextPath);
+  }
+}
+
+// A HIDE name in UTF-8 hides the caller whose name the BBS wrote in code
+// page 437.
+TEST_F(ControlFileTest, HideNamesInUtf8AreComparedInCodePage437) {
+  PutFile(dir_.Join("calls.bbs"), RecordFile(std::vector<LastCallRecord>{
+                                      LastCall(2, "Heinz K\x81hn", "Kiel", 2400, "14:05", "14:20"),
+                                      LastCall(1, "Bo", "Rome", 9600, "08:00", "08:10")}));
+  for (bool utf16 : {false, true}) {
+    SCOPED_TRACE(utf16);
+    TestPlatform platform;
+    platform.set_program_path(dir_.Join("talvero"));
+    const std::string text = "LASTCALL " + dir_.Join("calls.bbs") + "\r\nHIDE Heinz Kühn\r\n";
+    PutFile(dir_.Join("TALVERO.CTL"), utf16 ? Utf16(text, false) : text);
+    ReadControlFile();
+    ASSERT_EQ(CallCount, 1);
+    EXPECT_EQ(Text(CallAt(1).Caller), "Bo, Rome");
+  }
+}
+
+// A text longer than the copy kept of it is read from its file again, in
+// the encoding the whole of it showed.
+TEST_F(ControlFileTest, ALongTextIsReadAgainInItsEncoding) {
+  std::string text;
+  while (text.size() < kControlCopyMax) text += "; a comment that takes room\r\n";
+  text += "BBS Kühn\r\nHIDE Bo\r\nLASTCALL " + dir_.Join("calls.bbs") + "\r\n";
+  PutFile(dir_.Join("calls.bbs"), RecordBytes(LastCall(1, "Bo", "Rome", 9600, "08:00", "08:10")));
+  for (bool utf16 : {false, true}) {
+    SCOPED_TRACE(utf16);
+    TestPlatform platform;
+    platform.set_program_path(dir_.Join("talvero"));
+    PutFile(dir_.Join("TALVERO.CTL"), utf16 ? Utf16(text, true) : text);
+    ReadControlFile();
+    EXPECT_EQ(Text(BbsName), "K\x81hn");
+    EXPECT_EQ(CallCount, 0);
+  }
+}
+
+// A path in double quotes is that path, spaces included, for every path
+// keyword; a path's word without a closing quote is read as designed.
+TEST_F(ControlFileTest, PathsInDoubleQuotesHoldSpaces) {
+  static const struct {
+    const char* Line;
+    std::vector<std::string> Lines;  // after the control file's "Reading" line
+    const char* TextPath;
+    const char* HtmlPath;
+  } kCases[] = {
+      // clang-format off
+      {"TEXTPATH \"my bbs/text files\"", {}, "my bbs/text files/", ""},
+      {"TEXTPATH \"C:\\My BBS\\Text Files\" more words", {}, "C:\\My BBS\\Text Files/", ""},
+      {"TEXTPATH \"a\"b\"", {}, "a/", ""},
+      {"TEXTPATH \"\"", {}, "", ""},
+      {"TEXTPATH \"open quote", {}, "\"open/", ""},
+      {"TEXTPATH my bbs", {}, "my/", ""},
+      {"TEXTPATH a\"b c\"", {}, "a\"b/", ""},
+      {"HTMLPATH \"www pages\"", {}, "", "www pages/"},
+      {"LASTCALL \"@/my calls.bbs\" x", {"Reading @/my calls.bbs", kOpening + "@/my calls.bbs"}, "",
+       ""},
+      {"VELMOX 2 \"@/mailer history.dat\"",
+       {"Reading @/mailer history.dat", kOpening + "@/mailer history.dat"}, "", ""},
+      {"BINKD 1 \"@/binkd log\"", {"Reading @/binkd log", kOpening + "@/binkd log"}, "", ""},
+      // clang-format on
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Line);
+    TestPlatform platform;
+    platform.set_program_path(dir_.Join("talvero"));
+    PutFile(dir_.Join("TALVERO.CTL"), InDir(c.Line, dir_.path()) + "\r\n");
+    ReadControlFile();
+    std::vector<std::string> expected = {"Reading " + dir_.path() + "/TALVERO.CTL"};
+    for (const std::string& l : c.Lines) expected.push_back(InDir(l, dir_.path()));
+    EXPECT_EQ(WithoutTextPathWarning(platform.lines()), expected);
+    EXPECT_EQ(Text(TextPath), c.TextPath);
+    EXPECT_EQ(Text(HtmlPath), c.HtmlPath);
+  }
+}
+
+// A misspelt TEXTPATH line would leave the screens in the current directory
+// unseen: without a TEXTPATH line the run says where they go.
+TEST_F(ControlFileTest, WithoutATextPathLineTheRunSaysWhereTheScreensGo) {
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  static const struct {
+    const char* Text;
+    bool Warned;
+  } kCases[] = {
+      {"", true},
+      {"TEXTPAHT txt\r\n", true},
+      {"; TEXTPATH txt\r\n", true},
+      {"\x1ATEXTPATH txt\r\n", true},
+      {"TEXTPATH txt\r\n", false},
+      {"textpath\r\n", false},  // empty, but said so
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Text);
+    TestPlatform platform;
+    platform.set_program_path(dir_.Join("talvero"));
+    PutFile(dir_.Join("TALVERO.CTL"), c.Text);
+    ReadControlFile();
+    const std::vector<std::string>& lines = platform.lines();
+    ASSERT_FALSE(lines.empty());
+    if (c.Warned) {
+      EXPECT_EQ(lines.back(), kNoTextPath + cwd);
+    } else {
+      EXPECT_EQ(WithoutTextPathWarning(lines), lines);
+    }
+  }
+}
+
+// HIDE compares a binkd session's SYS and ZYZ as binkd logged them, whole;
+// the screen shows each cut to 40 bytes.
+TEST_F(ControlFileTest, HideComparesBinkdNamesWhole) {
+  const std::string sys43 = "The Very Long Named Bulletin Board System 1";  // 43 bytes
+  static const struct {
+    const char* What;
+    std::string Hide;
+    int Calls;
+  } kCases[] = {
+      {"the whole SYS name", sys43, 0},
+      {"the SYS name as the screen cuts it", sys43.substr(0, 40), 1},
+      {"the ZYZ name", "Jo Sysop", 0},
+  };
+  BinkdSessionLog session;
+  session.Date = "07 Dec";
+  session.Sys = sys43;
+  PutFile(dir_.Join("binkd.log"), session.Lines());
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.What);
+    TestPlatform platform;
+    platform.set_program_path(dir_.Join("talvero"));
+    platform.set_day_of_month(7);
+    PutFile(dir_.Join("TALVERO.CTL"),
+            "BINKD 1 " + dir_.Join("binkd.log") + "\r\nHIDE " + c.Hide + "\r\n");
+    ReadControlFile();
+    ASSERT_EQ(CallCount, c.Calls);
+    if (c.Calls == 1) {
+      EXPECT_EQ(Text(CallAt(1).Caller).substr(0, 42), sys43.substr(0, 40) + ", ");
+    }
   }
 }
 
@@ -212,7 +429,7 @@ TEST_F(ControlFileTest, HtmlPathFollowsTheTextPathRules) {
     platform.set_program_path(dir_.Join("talvero"));
     PutFile(dir_.Join("TALVERO.CTL"), c.Text);
     ReadControlFile();
-    EXPECT_EQ(platform.lines().size(), 1u);
+    EXPECT_EQ(WithoutTextPathWarning(platform.lines()).size(), 1u);
     EXPECT_EQ(HtmlPages, c.Pages);
     EXPECT_EQ(Text(HtmlPath), c.HtmlPath);
     EXPECT_EQ(Text(TextPath), "");
@@ -306,6 +523,24 @@ TEST_F(ControlFileTest, AMissingControlFileEndsTheRunWithExitCode0) {
                                 }));
     EXPECT_EQ(CallCount, 0);
   }
+}
+
+// Notepad saves TALVERO.CTL as TALVERO.CTL.txt: the run and the check name
+// that file.
+TEST_F(ControlFileTest, AMissingControlFileBesideItsTxtTwinNamesIt) {
+  PutFile(dir_.Join("TALVERO.CTL.txt"), "BBS x\r\n");
+  EXPECT_THROW(ReadControlFile(), ExitCalled);
+  ASSERT_FALSE(platform_.lines().empty());
+  EXPECT_EQ(platform_.lines().back(), "\xFE ERROR TALVERO.CTL is looked for in " + dir_.path() +
+                                          "/, which holds TALVERO.CTL.txt: rename that file "
+                                          "TALVERO.CTL");
+  TestPlatform platform;
+  platform.set_program_path(dir_.Join("talvero"));
+  EXPECT_EQ(CheckControlFile(), 1);
+  EXPECT_NE(platform.standard_output().find("TALVERO.CTL: file not found; TALVERO.CTL.txt is "
+                                            "there: rename that file TALVERO.CTL\n"),
+            std::string::npos)
+      << platform.standard_output();
 }
 
 TEST(ProgramDirectoryTest, IsThePathUpToItsLastSlashWithin67Bytes) {
@@ -430,7 +665,8 @@ TEST(ProgramDirectoryTest, WithoutAPathTheControlFileIsInTheCurrentDirectory) {
   {
     TestPlatform platform;  // no program path
     ReadControlFile();
-    EXPECT_EQ(platform.lines(), std::vector<std::string>{"Reading TALVERO.CTL"});
+    EXPECT_EQ(WithoutTextPathWarning(platform.lines()),
+              std::vector<std::string>{"Reading TALVERO.CTL"});
     EXPECT_EQ(Text(BbsName), "Here");
   }
   ASSERT_EQ(chdir(old), 0);

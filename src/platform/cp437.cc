@@ -28,6 +28,20 @@ constexpr uint16_t kHighHalf[128] = {
 
 uint16_t Cp437CodePoint(uint8_t b) { return b < 0x80 ? b : kHighHalf[b - 0x80]; }
 
+bool Cp437OfCodePoint(uint32_t cp, uint8_t* b) {
+  if (cp < 0x80) {
+    *b = static_cast<uint8_t>(cp);
+    return true;
+  }
+  for (int i = 0; i < 128; ++i) {
+    if (kHighHalf[i] == cp) {
+      *b = static_cast<uint8_t>(0x80 + i);
+      return true;
+    }
+  }
+  return false;
+}
+
 size_t Cp437ToUtf8(uint8_t b, char out[4]) {
   uint16_t cp = Cp437CodePoint(b);
   if (cp < 0x80) {

@@ -16,6 +16,10 @@ constexpr size_t kCp437Utf8Max = 3;
 // The Unicode code point of a code page 437 byte.
 [[nodiscard]] uint16_t Cp437CodePoint(uint8_t b);
 
+// The code page 437 byte of a Unicode code point; false when the code page
+// has none.
+[[nodiscard]] bool Cp437OfCodePoint(uint32_t cp, uint8_t* b);
+
 // Writes the UTF-8 encoding of the byte into out and gives its length (1 to 3).
 [[nodiscard]] size_t Cp437ToUtf8(uint8_t b, char out[4]);
 

@@ -197,7 +197,14 @@ class Platform {
   [[nodiscard]] virtual size_t FullName(const ShortString& name, char* buf, size_t cap) = 0;
   // No error when the name (empty: the current directory) is a directory in which
   // files can be created; otherwise the error number a create there meets.
+  // Tried by creating a file of a name of the process's own there and
+  // removing it, as the user that runs.
   virtual DosError CanCreateIn(const ShortString& directory) = 0;
+  // A name written in UTF-8 (a control file saved in UTF-8 or UTF-16) as
+  // the file operations take it: on Linux those bytes, on Windows those
+  // characters in the code page of its file calls. Gives the number of
+  // characters that have no place there, each written as "?".
+  [[nodiscard]] virtual int NameOfUtf8(const ShortString& utf8, ShortString* name) = 0;
 
   // Positioned reads, for a text log read from its end.
 

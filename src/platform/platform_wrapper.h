@@ -92,6 +92,9 @@ class PlatformWrapper : public Platform {
   DosError CanCreateIn(const ShortString& directory) override {
     return target_->CanCreateIn(directory);
   }
+  int NameOfUtf8(const ShortString& utf8, ShortString* name) override {
+    return target_->NameOfUtf8(utf8, name);
+  }
 
   DosError SizeOfOpen(FileHandle f, int64_t* size) override { return target_->SizeOfOpen(f, size); }
   DosError ReadAt(FileHandle f, int64_t offset, void* buf, size_t n, size_t* got) override {

@@ -1,5 +1,6 @@
 #include "sources/binkd_log_reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "calls/hidden_callers.h"
@@ -62,20 +63,22 @@ void FillEntryFromBinkd(const BinkdSession& session, uint16_t line, CallEntry* e
   entry->StartTime = session.StartTime;
   entry->EndTime = session.EndTime;
 
-  // SYS + ", " + ZYZ, either empty when missing; the host when both are
-  // missing or empty.
+  // SYS + ", " + ZYZ, either empty when missing and each cut to the room
+  // of a mailer record's field; the host when both are missing or empty.
   uint8_t names[2 * kBinkdTextMax + 2];
   size_t names_length = 0;
   if (session.System.empty() && session.Sysop.empty()) {
     names_length = static_cast<size_t>(session.Host.length());
     std::memcpy(names, session.Host.data(), names_length);
   } else {
-    std::memcpy(names, session.System.data(), session.System.length());
-    names_length = static_cast<size_t>(session.System.length());
+    const size_t system = std::min<size_t>(session.System.length(), kBinkdTextMax);
+    const size_t sysop = std::min<size_t>(session.Sysop.length(), kBinkdTextMax);
+    std::memcpy(names, session.System.data(), system);
+    names_length = system;
     names[names_length++] = ',';
     names[names_length++] = kSpace;
-    std::memcpy(names + names_length, session.Sysop.data(), session.Sysop.length());
-    names_length += static_cast<size_t>(session.Sysop.length());
+    std::memcpy(names + names_length, session.Sysop.data(), sysop);
+    names_length += sysop;
   }
   // Laid out as a mailer's connection; the tag is at most 40 bytes.
   entry->Caller = TaggedCallerText(names, names_length, session.Tag.data(),

@@ -71,12 +71,12 @@ void BinkdSessions::Take(const BinkdLine& line) {
     case BinkdEvent::kSystem:
       if (open == nullptr) return;
       open->Session.HasSystem = true;
-      open->Session.System = Cut<kBinkdTextMax>(line.Value, line.ValueLength);
+      open->Session.System = Cut<kBinkdNameMax>(line.Value, line.ValueLength);
       return;
     case BinkdEvent::kSysop:
       if (open == nullptr) return;
       open->Session.HasSysop = true;
-      open->Session.Sysop = Cut<kBinkdTextMax>(line.Value, line.ValueLength);
+      open->Session.Sysop = Cut<kBinkdNameMax>(line.Value, line.ValueLength);
       return;
     case BinkdEvent::kDone: {
       if (open == nullptr) return;

@@ -23,17 +23,19 @@
 namespace talvero {
 
 constexpr int kBinkdOpenMax = 128;
-// SYS, ZYZ, the host and the tag are each kept to the room of the mailer
-// record's fields.
+// The host and the tag are each kept to the room of the mailer record's
+// fields; SYS and ZYZ whole (up to 255 bytes), as HIDE compares them, and
+// cut to that room only for the screen.
 constexpr int kBinkdTextMax = 40;
+constexpr int kBinkdNameMax = 255;
 
 struct BinkdSession {
   BoundedString<5> StartTime;           // HH:MM of the start line
   BoundedString<5> EndTime;             // HH:MM of the done line; empty while open
   BoundedString<kBinkdTextMax> Host;    // of the start line
   BoundedString<kBinkdTextMax> Tag;     // the first address, cut before "@" and "."
-  BoundedString<kBinkdTextMax> System;  // SYS
-  BoundedString<kBinkdTextMax> Sysop;   // ZYZ
+  BoundedString<kBinkdNameMax> System;  // SYS, as logged
+  BoundedString<kBinkdNameMax> Sysop;   // ZYZ, as logged
   BoundedString<static_cast<int>(kBinkdIdMax)> Id;
   bool HasAddress = false;
   bool HasSystem = false;

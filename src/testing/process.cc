@@ -24,6 +24,11 @@ namespace {
   dup2(devnull, 0);
   dup2(out_fd < 0 ? devnull : out_fd, 1);
   dup2(err_fd < 0 ? devnull : err_fd, 2);
+  // None of the child's streams is the caller's terminal: the settings by
+  // which a make at a terminal tells its children that theirs are (and
+  // CMake then colours its lines) do not reach it.
+  unsetenv("MAKE_TERMOUT");
+  unsetenv("MAKE_TERMERR");
   for (const auto& e : env) {
     size_t eq = e.find('=');
     setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);

@@ -430,6 +430,14 @@ int main(int argc, char** argv) {
       if (c == '/') c = '\\';
     }
     std::string w_err = ReplaceAll(w.Err, w_dir, "<program directory>\\");
+    // The working directory, which is the program directory here, as a run
+    // without a TEXTPATH line names it (without its closing separator).
+    std::string l_dir = lin.string();
+    for (char& c : l_dir) {
+      if (c == '/') c = '\\';
+    }
+    l_err = ReplaceAll(l_err, l_dir, "<program directory>");
+    w_err = ReplaceAll(w_err, w_dir.substr(0, w_dir.size() - 1), "<program directory>");
     // Each names the example control file where its own package puts it.
     std::string l_example = talvero::kExampleControlFile;
     for (char& c : l_example) {

@@ -1,9 +1,11 @@
-// LinuxPlatform::FullName and CanCreateIn: names as the file system sees
+// LinuxPlatform::FullName, CanCreateIn and NameOfUtf8: names as the file system sees
 // them, for talvero --check.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/linux/dos_error.h"
@@ -39,8 +41,31 @@ DosError LinuxPlatform::CanCreateIn(const ShortString& directory) {
   if (stat(n.Path, &st) != 0)
     return n.Lookup == NameLookup::kFound ? DosErrorFromErrno(errno, false) : kErrPathNotFound;
   if (!S_ISDIR(st.st_mode)) return kErrPathNotFound;
-  if (access(n.Path, W_OK | X_OK) != 0) return DosErrorFromErrno(errno, true);
+  // Tried as a run does it, as the user that runs: a file of a name of this
+  // process's own, made by an exclusive create that follows no link, and
+  // removed by that name.
+  // A name met already (another check of a process of the same id left
+  // it) is left alone, and the next one tried.
+  char probe[kRoom];
+  int fd = -1;
+  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+    const int len = std::snprintf(probe, sizeof probe, "%s/.talvero-check-%ld-%d", n.Path,
+                                  static_cast<long>(getpid()), attempt);
+    if (len <= 0 || static_cast<size_t>(len) >= sizeof probe) return kErrPathNotFound;
+    fd = open(probe, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST) return DosErrorFromErrno(errno, true);
+  }
+  if (fd < 0) return kErrAccessDenied;
+  close(fd);
+  (void)unlink(probe);
   return kNoError;
+}
+
+// Linux names are bytes, and the bytes of UTF-8 are the names that Linux
+// programs write.
+int LinuxPlatform::NameOfUtf8(const ShortString& utf8, ShortString* name) {
+  *name = utf8;
+  return 0;
 }
 
 }  // namespace talvero

@@ -1,4 +1,4 @@
-// WindowsPlatform::FullName and CanCreateIn: names as the file system sees
+// WindowsPlatform::FullName, CanCreateIn and NameOfUtf8: names as the file system sees
 // them, for talvero --check.
 #include "platform/dos_error.h"
 #include "platform/windows/internal.h"
@@ -58,6 +58,29 @@ DosError WindowsPlatform::CanCreateIn(const ShortString& directory) {
   }
   CloseHandle(h);
   return kNoError;
+}
+
+int WindowsPlatform::NameOfUtf8(const ShortString& utf8, ShortString* name) {
+  name->Clear();
+  if (utf8.empty()) return 0;
+  wchar_t wide[256];
+  const int wn = MultiByteToWideChar(CP_UTF8, 0, reinterpret_cast<const char*>(utf8.data()),
+                                     utf8.length(), wide, 256);
+  if (wn <= 0) {
+    *name = utf8;
+    return 0;
+  }
+  const UINT cp = AreFileApisANSI() ? CP_ACP : CP_OEMCP;
+  char bytes[1024];
+  BOOL lost_any = FALSE;
+  const int got = WideCharToMultiByte(cp, 0, wide, wn, bytes, sizeof bytes, "?", &lost_any);
+  if (got <= 0) return wn;
+  *name = ShortString::FromBytes(bytes, static_cast<size_t>(got));
+  if (!lost_any) return 0;
+  // The characters that became "?" (a "?" is refused in a name anyway).
+  int lost = 0;
+  for (int i = 0; i < got; ++i) lost += bytes[i] == '?';
+  return lost;
 }
 
 }  // namespace talvero

@@ -61,6 +61,7 @@ class WindowsPlatform : public Platform {
 
   [[nodiscard]] size_t FullName(const ShortString& name, char* buf, size_t cap) override;
   DosError CanCreateIn(const ShortString& directory) override;
+  [[nodiscard]] int NameOfUtf8(const ShortString& utf8, ShortString* name) override;
 
   // files.cc
   DosError SizeOfOpen(FileHandle f, int64_t* size) override;

@@ -138,10 +138,14 @@ bool ReadNode(const std::string& node_dir, const std::string& work_dir, NodeSetu
     return false;
   }
   bool ok = true;
-  {
-    ControlText text(f);
-    while (!text.AtEnd()) {
-      const ControlLine c = ParseControlLine(text.ReadLine());
+  // Read as a run reads it: in its encoding, found once the whole text
+  // was seen.
+  static uint8_t kept[kControlCopyMax];
+  const ControlCopy copy = KeepControlText(f, kept, sizeof kept);
+  CloseOrDie(f, TALVERO_HERE);
+  ReadControlTextAgain(copy, control_name, [&](ControlText* text) {
+    while (ok && !text->AtEnd()) {
+      const ControlLine c = ParseControlLine(text->ReadLine(), text->encoding());
       if (c.Kind != ControlKeyword::kLastCall && c.Kind != ControlKeyword::kVelmox &&
           c.Kind != ControlKeyword::kBinkd) {
         continue;
@@ -162,8 +166,7 @@ bool ReadNode(const std::string& node_dir, const std::string& work_dir, NodeSetu
         node->CallFiles.push_back(path);
       }
     }
-  }
-  CloseOrDie(f, TALVERO_HERE);
+  });
   return ok;
 }
 

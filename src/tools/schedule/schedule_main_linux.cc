@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -141,6 +142,41 @@ int RunProgram(const std::vector<std::string>& args, const std::string& cwd, std
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+std::string GroupName(gid_t gid) {
+  if (struct group* gr = getgrgid(gid)) return gr->gr_name;
+  return std::to_string(gid);
+}
+
+// After a check that found fault: the user it ran as, which the runs run
+// as too, that user's groups, and how to let that user reach a directory
+// (the node directory's group as the example), or mend the line.
+std::string AccessAdvice(const NodeSetup& node) {
+  const Identity id = OwnerIdentity(node);
+  std::string user = node.User;
+  std::vector<gid_t> groups = id.Groups;
+  if (!id.Other) {
+    if (struct passwd* pw = getpwuid(geteuid())) user = pw->pw_name;
+    const int n = getgroups(0, nullptr);
+    groups.assign(n > 0 ? static_cast<size_t>(n) : 0, 0);
+    if (n > 0 && getgroups(n, groups.data()) < 0) groups.clear();
+    const gid_t own = getegid();
+    if (std::find(groups.begin(), groups.end(), own) == groups.end())
+      groups.insert(groups.begin(), own);
+  }
+  std::string names;
+  for (gid_t g : groups) names += (names.empty() ? "" : ", ") + GroupName(g);
+  std::string dir_group = "GROUP";
+  struct stat st;
+  if (stat(node.NodeDir.c_str(), &st) == 0) dir_group = GroupName(st.st_gid);
+  return "the check ran as " + user + " (groups: " + names +
+         "), as the runs will; where it names a file or directory that " + user +
+         " cannot read or write, give " + user + " access: add " + user +
+         " to the directory's group (usermod -aG " + dir_group + " " + user +
+         " for a directory of group " + dir_group +
+         "), or give the directory one of those groups and let the group write it (chgrp, chmod "
+         "g+rwX); a line that names the wrong file is mended in TALVERO.CTL; then try again";
+}
+
 // The node as talvero would run it, checked by its own talvero --check;
 // false after saying why not.
 bool ReadCheckedNode(const std::string& node_dir, const std::string& cwd, NodeSetup* node) {
@@ -157,7 +193,7 @@ bool ReadCheckedNode(const std::string& node_dir, const std::string& cwd, NodeSe
   if (code == 1) {
     std::fprintf(stderr, "%s: talvero --check finds fault with %s:\n%s", kName,
                  PrintableName(node->ControlFile).c_str(), report.c_str());
-    std::fprintf(stderr, "%s: mend TALVERO.CTL and try again\n", kName);
+    std::fprintf(stderr, "%s: %s\n", kName, AccessAdvice(*node).c_str());
   } else {
     Refuse("cannot run " + PrintableName(node->Program) + " --check as " + node->User +
            ", the owner of TALVERO.CTL, whom the runs run as: that user must be able to "

@@ -137,7 +137,7 @@ TEST(ScheduleProgramTest, PathChangedNamesTheCallFilesAsARunResolvesThem) {
     const std::string work = dir.Join(c.Cwd != nullptr ? c.Cwd : "node");
     EXPECT_EQ(Values(units[0].second, "WorkingDirectory"), std::vector<std::string>{work});
     EXPECT_EQ(Values(units[0].second, "ExecStart"),
-              std::vector<std::string>{"\"" + dir.Join("node/talvero") + "\" --scheduled"});
+              std::vector<std::string>{"\"" + dir.Join("node/talvero") + "\" --scheduled --quiet"});
 
     if (!HaveProgram("systemd-analyze")) continue;
     ProcessResult v = VerifyUnits(UnitTexts(units.begin(), units.end()));
@@ -202,12 +202,12 @@ TEST(ScheduleProgramTest, CronLinesRunTheNodeEveryMinuteAndAfterMidnight) {
   ProcessResult r = RunProcess({kSchedule, "show", node, "--cron"});
 
   ASSERT_EQ(r.ExitCode, 0) << r.Err;
-  const std::string run =
-      "cd '" + node + "' && '" + node + "/talvero' 2>&1 | logger -t '" + UnitBaseName(node) + "'";
+  const std::string run = "cd '" + node + "' && '" + node + "/talvero' --quiet 2>&1 | logger -t '" +
+                          UnitBaseName(node) + "'";
   EXPECT_NE(r.Out.find("\n* * * * * " + run + "\n"), std::string::npos) << r.Out;
   EXPECT_NE(r.Out.find("\n0 0 * * * sleep 30 && " + run + "\n"), std::string::npos) << r.Out;
   // The lines run as they are in sh (here with the log left out).
-  const std::string line = "cd '" + node + "' && '" + node + "/talvero'";
+  const std::string line = "cd '" + node + "' && '" + node + "/talvero' --quiet";
   ProcessResult ran = RunProcess({"sh", "-c", line});
   EXPECT_EQ(ran.ExitCode, 0) << ran.Err;
   EXPECT_TRUE(PathExists(dir.Join("node/txt/TODAYS.ASC")));
@@ -255,6 +255,12 @@ TEST(ScheduleProgramTest, RefusesANodeItCannotSetUp) {
        true,
        "node",
        "talvero --check finds fault with "},
+      // Who the check ran as, and how to give that user access.
+      {"a fault: the user the check ran as",
+       {"TEXTPATH txt", "LASTCALL missing.bbs"},
+       true,
+       "node",
+       "the check ran as "},
       {"a call file that cannot be opened",
        {"TEXTPATH txt", "LASTCALL missing.bbs"},
        true,
@@ -293,6 +299,17 @@ TEST(ScheduleProgramTest, RefusesANodeItCannotSetUp) {
       EXPECT_EQ(FilesBelow(dir.Join("root")), "") << c.What << ": " << command;
     }
   }
+}
+
+// A blank line, the last one most of all, is a note of the check, no fault.
+TEST(ScheduleProgramTest, BlankLinesAreNoFault) {
+  TempDir dir;
+  const std::string node = dir.Join("node");
+  fs::create_directories(node + "/txt");
+  fs::copy_file(TALVERO_BINARY, node + "/talvero");
+  PutFile(node + "/TALVERO.CTL", "TEXTPATH txt\r\n\r\nBBS Owl\n\n");
+  ProcessResult r = RunProcess({kSchedule, "show", node});
+  EXPECT_EQ(r.ExitCode, 0) << r.Out << r.Err;
 }
 
 TEST(ScheduleProgramTest, BadCommandLinesAreUsageErrors) {

@@ -100,9 +100,10 @@ std::string ServiceUnit(const NodeSetup& node) {
          "\n"
          // The form of a run that a scheduler starts: a call that comes
          // while it runs is read before it ends (talvero --scheduled), as
-         // systemd starts no run for a change while the service is active.
+         // systemd starts no run for a change while the service is active;
+         // only its warnings, errors and the failure line go to the journal.
          "ExecStart=" +
-         ProgramWord(node.Program) + " --scheduled\n";
+         ProgramWord(node.Program) + " --scheduled --quiet\n";
 }
 
 std::string PathUnit(const NodeSetup& node) {
@@ -142,7 +143,7 @@ std::string TimerUnit(const NodeSetup& node) {
 
 std::string CrontabLines(const NodeSetup& node) {
   const std::string run = "cd " + ShellWord(node.WorkDir) + " && " + ShellWord(node.Program) +
-                          " 2>&1 | logger -t " + ShellWord(UnitBaseName(node.NodeDir));
+                          " --quiet 2>&1 | logger -t " + ShellWord(UnitBaseName(node.NodeDir));
   return MadeByLine(node) + "# crontab -e as " + node.User +
          ", then add these lines: a run every minute, and one at 00:00:30\n"
          "* * * * * " +

@@ -102,8 +102,9 @@ TEST(SystemdUnitsTest, UnitsSayWhatTheyShouldAndSystemdAnalyzeAcceptsThem) {
     EXPECT_NE(service.find("\nWorkingDirectory=" + literal(node.WorkDir, false) + "\n"),
               std::string::npos)
         << c.What << service;
-    EXPECT_NE(service.find("\nExecStart=\"" + literal(node.Program, true) + "\" --scheduled\n"),
-              std::string::npos)
+    EXPECT_NE(
+        service.find("\nExecStart=\"" + literal(node.Program, true) + "\" --scheduled --quiet\n"),
+        std::string::npos)
         << c.What << service;
     std::string want_watch;
     for (const std::string& f : node.CallFiles)
