@@ -76,6 +76,7 @@ set(TALVERO_SOURCES_SOURCES
   src/sources/binkd_sessions.cc
   src/sources/call_decision.cc
   src/sources/call_sources.cc
+  src/sources/file_holes.cc
   src/sources/last_call_record.cc
   src/sources/mailer_history_record.cc)
 set(TALVERO_TEXT_SOURCES

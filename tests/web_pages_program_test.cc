@@ -184,21 +184,32 @@ TEST_F(WebPagesRun, PagesAreValidHtmlThatShowsTheScreensAndTheCallersBytesAsText
   EXPECT_NE(todays.find("Mail&lt;/pre&gt;Point"), std::string::npos);
 }
 
+// The viewer shows every screen a run writes, a BBS name that holds a NUL
+// byte (which the screens take as it is) included.
 TEST_F(WebPagesRun, ThePageAgreesWithTheViewerButForTheHeading) {
   if (!fs::exists(ViewBinary())) GTEST_SKIP() << "talvero-view is not built";
-  dir_.WriteControl(Control("www"));
-  ASSERT_EQ(dir_.Run(kDay).ExitCode, 0);
+  const std::string name = Control("www")[0];
+  std::string with_nul = name;
+  with_nul.insert(8, 1, '\0');
+  for (const std::string& bbs : {name, with_nul}) {
+    SCOPED_TRACE(bbs.size());
+    std::vector<std::string> control = Control("www");
+    control[0] = bbs;
+    dir_.WriteControl(control);
+    ASSERT_EQ(dir_.Run(kDay).ExitCode, 0);
+    ASSERT_NE(dir_.Get("txt/TODAYS.ASC").find(bbs.substr(4)), std::string::npos);
 
-  for (const char* screen : {"TODAYS", "WELCOME1"}) {
-    const std::string asc = std::string("txt/") + screen + ".ASC";
-    ProcessResult view = RunProcess({ViewBinary(), "--html", asc}, dir_.dir());
-    ASSERT_EQ(view.ExitCode, 0) << view.Err;
-    std::string page = dir_.Get(std::string("www/") + screen + ".HTM");
-    const std::string heading = std::string("<h1>") + screen + ".ASC</h1>";
-    const size_t at = page.find(heading);
-    ASSERT_NE(at, std::string::npos) << screen;
-    page.replace(at, heading.size(), "<h1>" + asc + "</h1>");
-    EXPECT_EQ(view.Out, page) << screen;
+    for (const char* screen : {"TODAYS", "WELCOME1"}) {
+      const std::string asc = std::string("txt/") + screen + ".ASC";
+      ProcessResult view = RunProcess({ViewBinary(), "--html", asc}, dir_.dir());
+      ASSERT_EQ(view.ExitCode, 0) << view.Err;
+      std::string page = dir_.Get(std::string("www/") + screen + ".HTM");
+      const std::string heading = std::string("<h1>") + screen + ".ASC</h1>";
+      const size_t at = page.find(heading);
+      ASSERT_NE(at, std::string::npos) << screen;
+      page.replace(at, heading.size(), "<h1>" + asc + "</h1>");
+      EXPECT_EQ(view.Out, page) << screen;
+    }
   }
 }
 

@@ -50,6 +50,20 @@ RunLock TakeRunLock(const ShortString& dir) {
     EndRunIfInterrupted();
     result = Sys().TryLockDirectory(dir);
   }
+  if (result == LockResult::kLockNameTaken || result == LockResult::kTakeOverNameTaken) {
+    ShortString name = dir;
+    if (!name.empty() && name.data()[name.length() - 1] != '/' &&
+        name.data()[name.length() - 1] != '\\') {
+      name.Append("/");
+    }
+    name.Append(result == LockResult::kLockNameTaken ? kLockFileName : kTakeOverName);
+    ShortString line = ErrorLine(name);
+    line.Append(" is not a lock file, and no run can lock ");
+    line.Append(Shown(dir));
+    line.Append(" while it is there; remove it");
+    ConsoleLine(line);
+    Fail(kErrAccessDenied, TALVERO_HERE);
+  }
   if (result == LockResult::kUnavailable) {
     ShortString line = WarningLine("no lock can be had on ");
     line.Append(Shown(dir));
@@ -61,6 +75,39 @@ RunLock TakeRunLock(const ShortString& dir) {
 
 void GiveUpRunLock(const RunLock& lock) {
   if (lock.Taken) Sys().UnlockDirectory();
+}
+
+RunLocks TakeRunLocksInOrder(const ShortString* dirs, int count) {
+  struct Place {
+    DirectoryId Id;
+    bool Known;
+    int Index;
+  };
+  Place order[kMaxRunLocks];
+  if (count > kMaxRunLocks) count = kMaxRunLocks;
+  for (int i = 0; i < count; ++i) {
+    order[i].Known = !Sys().IdentifyDirectory(dirs[i], &order[i].Id);
+    order[i].Index = i;
+  }
+  // Known ones first, by identity; the rest in the order given.
+  for (int i = 1; i < count; ++i) {
+    for (int j = i; j > 0; --j) {
+      const Place& a = order[j - 1];
+      const Place& b = order[j];
+      const bool swap = a.Known ? b.Known && b.Id < a.Id : b.Known;
+      if (!swap) break;
+      const Place t = order[j - 1];
+      order[j - 1] = order[j];
+      order[j] = t;
+    }
+  }
+  RunLocks taken;
+  for (int i = 0; i < count; ++i) taken.Locks[taken.Count++] = TakeRunLock(dirs[order[i].Index]);
+  return taken;
+}
+
+void GiveUpRunLocks(const RunLocks& locks) {
+  for (int i = locks.Count; i-- > 0;) GiveUpRunLock(locks.Locks[i]);
 }
 
 }  // namespace talvero

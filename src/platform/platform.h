@@ -72,8 +72,26 @@ enum class [[nodiscard]] LockResult : uint8_t {
   kBusy,         // another run holds it
   kUnavailable,  // no lock can be had here (no access, no locks)
   kNoDirectory,  // there is no such directory: nothing to lock
+  kLockNameTaken,      // an entry that is no file holds the lock file's
+                       // name (kLockFileName) in the directory: no run
+                       // takes the lock until it is removed
+  kTakeOverNameTaken,  // the same for the name a takeover of a killed
+                       // run's lock file is made under (kTakeOverName)
 };
 // clang-format on
+
+// The names a directory's lock uses where the system's own lock is refused
+// (Linux) or where a locked file is the lock (Windows).
+constexpr char kLockFileName[] = "TALVERO.LCK";
+constexpr char kTakeOverName[] = "TALVERO.LKX";
+
+// Which directory a name stands for, so that several are locked in one
+// order by every run: the volume and the file's number on it.
+struct DirectoryId {
+  uint64_t Volume = 0;
+  uint64_t Index = 0;
+  friend auto operator<=>(const DirectoryId&, const DirectoryId&) = default;
+};
 
 class Platform {
  public:
@@ -159,6 +177,9 @@ class Platform {
   // is held still: locks are given up in the reverse order of their
   // taking. Nothing when none is held.
   virtual void UnlockDirectory() = 0;
+  // Which directory dir ("" is the current one) is; kErrPathNotFound when
+  // it is no directory.
+  virtual DosError IdentifyDirectory(const ShortString& dir, DirectoryId* id) = 0;
 
   // Console.
 
@@ -217,6 +238,13 @@ class Platform {
   // The stamp of an open file, taken from the open file itself (never by
   // its name, which may stand for another file by now).
   virtual DosError StampOfOpen(FileHandle f, FileStamp* stamp) = 0;
+  // The first stretch of the file's data at or after `from`, as far as the
+  // system tells: [*data, *hole), from <= *data <= *hole <= the size. What
+  // lies between stretches is a hole, which reads as NUL bytes. *data is
+  // the size when no data lies at or after `from`. Where the system tells
+  // of no holes, all of it is data: `from` and the size. Does not move the
+  // position that Read uses.
+  virtual DosError DataRange(FileHandle f, int64_t from, int64_t* data, int64_t* hole) = 0;
 };
 
 // The platform every part of the program uses: the real one, unless a

@@ -65,6 +65,9 @@ class PlatformWrapper : public Platform {
     return target_->TryLockDirectory(dir);
   }
   void UnlockDirectory() override { target_->UnlockDirectory(); }
+  DosError IdentifyDirectory(const ShortString& dir, DirectoryId* id) override {
+    return target_->IdentifyDirectory(dir, id);
+  }
 
   void StartConsole() override { target_->StartConsole(); }
   DosError ConsoleLine(const uint8_t* bytes, size_t n) override {
@@ -102,6 +105,9 @@ class PlatformWrapper : public Platform {
   }
   DosError StampOfOpen(FileHandle f, FileStamp* stamp) override {
     return target_->StampOfOpen(f, stamp);
+  }
+  DosError DataRange(FileHandle f, int64_t from, int64_t* data, int64_t* hole) override {
+    return target_->DataRange(f, from, data, hole);
   }
 
  protected:

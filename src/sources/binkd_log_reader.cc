@@ -7,6 +7,7 @@
 #include "platform/fatal.h"
 #include "platform/files.h"
 #include "sources/binkd_log_line.h"
+#include "sources/file_holes.h"
 #include "sources/mailer_history_record.h"
 
 namespace talvero {
@@ -24,8 +25,22 @@ void ReadBinkdLines(const OpenFile& f, int64_t begin, int64_t end, BinkdSessions
   uint8_t block[kBinkdBlockSize];
   uint8_t line[kBinkdLineMax];
   size_t used = 0;
+  FileHoles holes(f);
   for (int64_t at = begin; at < end;) {
-    const int64_t left = end - at;
+    int64_t data = at;
+    int64_t hole = end;
+    holes.DataFrom(at, &data, &hole);
+    if (data > at) {
+      // A hole: NUL bytes, as the line's, that are not read.
+      const int64_t skip = (data < end ? data : end) - at;
+      const size_t room = sizeof line - used;
+      const size_t n = skip < static_cast<int64_t>(room) ? static_cast<size_t>(skip) : room;
+      std::memset(line + used, 0, n);
+      used += n;
+      at += skip;
+      continue;
+    }
+    const int64_t left = (hole < end ? hole : end) - at;
     const size_t want =
         left < static_cast<int64_t>(sizeof block) ? static_cast<size_t>(left) : sizeof block;
     const size_t got = ReadAtOrDie(f, at, block, want, TALVERO_HERE);

@@ -5,6 +5,7 @@
 #include "platform/fatal.h"
 #include "platform/files.h"
 #include "sources/binkd_log_line.h"
+#include "sources/file_holes.h"
 
 namespace talvero {
 
@@ -18,19 +19,47 @@ constexpr uint8_t kLf = 0x0A;
 // longest id and "] ".
 constexpr size_t kHeadMax = 64;
 
-// The file read backwards, one block in memory.
+// The place of the last LF in bytes[0, n), or -1. Eight bytes at a time:
+// a log's holes that the system does not tell of are long runs of NUL
+// bytes, looked through at the speed of memory.
+int64_t LastLf(const uint8_t* bytes, size_t n) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHighs = 0x8080808080808080ull;
+  size_t i = n;
+  while (i >= 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes + i - 8, 8);
+    const uint64_t x = word ^ (kOnes * kLf);
+    // Some byte of x is 0, which is an LF of the word.
+    if (((x - kOnes) & ~x & kHighs) != 0) break;
+    i -= 8;
+  }
+  while (i > 0) {
+    --i;
+    if (bytes[i] == kLf) return static_cast<int64_t>(i);
+  }
+  return -1;
+}
+
+// The file read backwards, one block in memory, past its holes.
 class BackwardBlocks {
  public:
-  explicit BackwardBlocks(const OpenFile& f) : file_(f) {}
+  explicit BackwardBlocks(const OpenFile& f) : file_(f), holes_(f) {}
 
   // The last LF in [0, before), or -1 when there is none.
   int64_t LastLfBefore(int64_t before) {
     while (before > 0) {
-      if (before - 1 < start_ || before - 1 >= end_) Load(before);
+      if (before - 1 < start_ || before - 1 >= end_) {
+        // A hole holds no LF: the block read is the data before it.
+        before = holes_.DataEndBefore(before);
+        if (before == 0) return -1;
+        Load(before);
+      }
       // A file cut short while it is read ends where the read ended.
       if (before > end_) before = end_;
-      for (int64_t i = before - 1; i >= start_; --i) {
-        if (buf_[i - start_] == kLf) return i;
+      if (before > start_) {
+        const int64_t at = LastLf(buf_, static_cast<size_t>(before - start_));
+        if (at >= 0) return start_ + at;
       }
       before = start_;
     }
@@ -58,6 +87,7 @@ class BackwardBlocks {
   }
 
   OpenFile file_;
+  FileHoles holes_;
   int64_t start_ = 0;
   int64_t end_ = 0;
   uint8_t buf_[kBinkdBlockSize];

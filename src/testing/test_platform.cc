@@ -124,6 +124,15 @@ DosError TestPlatform::StampOfOpen(FileHandle f, FileStamp* stamp) {
   return PlatformWrapper::StampOfOpen(f, stamp);
 }
 
+DosError TestPlatform::DataRange(FileHandle f, int64_t from, int64_t* data, int64_t* hole) {
+  if (Injected("DataRange", HandleName(f))) {
+    *data = from;
+    *hole = from;
+    return fail_error_;
+  }
+  return PlatformWrapper::DataRange(f, from, data, hole);
+}
+
 DosError TestPlatform::Write(FileHandle f, const void* buf, size_t n, size_t* put) {
   if (Injected("Write", HandleName(f))) {
     *put = 0;

@@ -144,6 +144,7 @@ class TestPlatform : public PlatformWrapper {
   DosError SizeOfOpen(FileHandle f, int64_t* size) override;
   DosError ReadAt(FileHandle f, int64_t offset, void* buf, size_t n, size_t* got) override;
   DosError StampOfOpen(FileHandle f, FileStamp* stamp) override;
+  DosError DataRange(FileHandle f, int64_t from, int64_t* data, int64_t* hole) override;
 
   void StartConsole() override {}
   DosError ConsoleLine(const uint8_t* bytes, size_t n) override;

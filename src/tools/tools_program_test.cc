@@ -126,11 +126,14 @@ TEST(ToolsProgramTest, NoInputFileBringsARawControlByteOrACrash) {
   PutFile(dir.Join("junk"), every_byte);
   PutFile(dir.Join("empty"), "");
 
-  // Such a file is refused as not a screen or not a record file; --force
-  // shows and lists it all the same, and still nothing raw gets out.
+  // Every byte once in eight is a control byte: not so many that the file
+  // is refused as not a screen. --force shows it with every control byte
+  // in caret notation, and the dump lists it all the same; nothing raw gets
+  // out either way.
   for (const char* file : {"junk", "empty"}) {
-    ProcessResult refused = RunProcess({TALVERO_VIEW_BINARY, dir.Join(file)});
-    EXPECT_EQ(refused.ExitCode, std::string(file) == "junk" ? 1 : 0) << file;
+    ProcessResult shown = RunProcess({TALVERO_VIEW_BINARY, dir.Join(file)});
+    EXPECT_EQ(shown.ExitCode, 0) << file << shown.Err;
+    EXPECT_FALSE(HasRawControl(shown.Out)) << file;
     ProcessResult plain = RunProcess({TALVERO_VIEW_BINARY, "--force", dir.Join(file)});
     EXPECT_EQ(plain.ExitCode, 0) << file;
     EXPECT_FALSE(HasRawControl(plain.Out)) << file << ": standard output is not a terminal";

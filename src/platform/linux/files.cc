@@ -276,4 +276,33 @@ DosError LinuxPlatform::StampOfOpen(FileHandle f, FileStamp* stamp) {
   return kNoError;
 }
 
+// SEEK_DATA and SEEK_HOLE, where the file system has them; they move the
+// file's position, which is put back for Read.
+DosError LinuxPlatform::DataRange(FileHandle f, int64_t from, int64_t* data, int64_t* hole) {
+  *data = from;
+  *hole = from;
+  if (from < 0) return kErrGeneralFailure;
+  struct stat st;
+  if (fstat(f, &st) != 0) return DosErrorFromErrno(errno, true);
+  const int64_t size = static_cast<int64_t>(st.st_size);
+  if (from >= size) {
+    *data = *hole = from;
+    return kNoError;
+  }
+  *hole = size;
+  const off_t was = lseek(f, 0, SEEK_CUR);
+  if (was < 0) return kNoError;
+  const off_t d = lseek(f, static_cast<off_t>(from), SEEK_DATA);
+  if (d < 0) {
+    // ENXIO: no data at or after `from`; any other: holes are not told.
+    if (errno == ENXIO) *data = size;
+  } else {
+    const off_t h = lseek(f, d, SEEK_HOLE);
+    *data = d < size ? static_cast<int64_t>(d) : size;
+    *hole = h >= d && h < size ? static_cast<int64_t>(h) : size;
+  }
+  if (lseek(f, was, SEEK_SET) < 0) return DosErrorFromErrno(errno, true);
+  return kNoError;
+}
+
 }  // namespace talvero

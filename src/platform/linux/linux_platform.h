@@ -47,6 +47,7 @@ class LinuxPlatform : public Platform {
   [[nodiscard]] LockResult TryLockDirectory(const ShortString& dir) override;
   // lock_file.cc, with the lock file it may remove
   void UnlockDirectory() override;
+  DosError IdentifyDirectory(const ShortString& dir, DirectoryId* id) override;
 
   // console.cc
   void StartConsole() override;
@@ -72,6 +73,7 @@ class LinuxPlatform : public Platform {
   DosError SizeOfOpen(FileHandle f, int64_t* size) override;
   DosError ReadAt(FileHandle f, int64_t offset, void* buf, size_t n, size_t* got) override;
   DosError StampOfOpen(FileHandle f, FileStamp* stamp) override;
+  DosError DataRange(FileHandle f, int64_t from, int64_t* data, int64_t* hole) override;
 
  private:
   // Puts the terminal's own attributes back when a colour was written.
@@ -85,6 +87,7 @@ class LinuxPlatform : public Platform {
     unsigned long long Device;
     unsigned long long Inode;
     char LockFile[96];  // the lock file's path; empty for flock
+    size_t IdLength;    // the bytes of the run's id written into it
   };
   // lock_file.cc: the lock file in dir, where flock is refused.
   LockResult TakeLockFile(const char* dir, HeldLock* held);

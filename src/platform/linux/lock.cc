@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "platform/linux/dos_error.h"
 #include "platform/linux/dos_name.h"
 #include "platform/linux/linux_platform.h"
 
@@ -38,7 +39,8 @@ LockResult LinuxPlatform::TryLockDirectory(const ShortString& dir) {
   HeldLock held{-1,
                 static_cast<unsigned long long>(st.st_dev),
                 static_cast<unsigned long long>(st.st_ino),
-                {}};
+                {},
+                0};
   int fd;
   do {
     fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -60,6 +62,22 @@ LockResult LinuxPlatform::TryLockDirectory(const ShortString& dir) {
   const LockResult result = TakeLockFile(path, &held);
   if (result == LockResult::kTaken) locks_[lock_count_++] = held;
   return result;
+}
+
+DosError LinuxPlatform::IdentifyDirectory(const ShortString& dir, DirectoryId* id) {
+  *id = DirectoryId{};
+  const char* path = ".";
+  LinuxName n;
+  if (!dir.empty()) {
+    if (DosError e = ResolveExisting(dir, &n)) return e;
+    path = n.Path;
+  }
+  struct stat st;
+  if (stat(path, &st) != 0) return DosErrorFromErrno(errno, true);
+  if (!S_ISDIR(st.st_mode)) return kErrPathNotFound;
+  id->Volume = static_cast<uint64_t>(st.st_dev);
+  id->Index = static_cast<uint64_t>(st.st_ino);
+  return kNoError;
 }
 
 }  // namespace talvero

@@ -378,4 +378,39 @@ DosError WindowsPlatform::StampOfOpen(FileHandle f, FileStamp* stamp) {
   return kNoError;
 }
 
+// The allocated ranges of a sparse file (FSCTL_QUERY_ALLOCATED_RANGES);
+// a file that is not sparse has no holes.
+DosError WindowsPlatform::DataRange(FileHandle f, int64_t from, int64_t* data, int64_t* hole) {
+  *data = from;
+  *hole = from;
+  HANDLE h = windows::FileOf(f);
+  if (h == INVALID_HANDLE_VALUE || from < 0) return kErrGeneralFailure;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(h, &info)) return DosErrorFromWindows(GetLastError());
+  const int64_t size =
+      static_cast<int64_t>((static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+  if (from >= size) return kNoError;
+  *hole = size;
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_SPARSE_FILE) == 0) return kNoError;
+  FILE_ALLOCATED_RANGE_BUFFER asked;
+  asked.FileOffset.QuadPart = from;
+  asked.Length.QuadPart = size - from;
+  FILE_ALLOCATED_RANGE_BUFFER first;
+  DWORD got = 0;
+  const BOOL ok = DeviceIoControl(h, FSCTL_QUERY_ALLOCATED_RANGES, &asked, sizeof asked, &first,
+                                  sizeof first, &got, nullptr);
+  // ERROR_MORE_DATA: more ranges follow the first, which is all that is
+  // asked for. Any other failure tells nothing of holes.
+  if (!ok && GetLastError() != ERROR_MORE_DATA) return kNoError;
+  if (got < sizeof first) {
+    *data = size;
+    return kNoError;
+  }
+  const int64_t start = first.FileOffset.QuadPart;
+  const int64_t end = start + first.Length.QuadPart;
+  *data = start > from ? (start < size ? start : size) : from;
+  *hole = end > *data && end < size ? end : size;
+  return kNoError;
+}
+
 }  // namespace talvero

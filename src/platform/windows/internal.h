@@ -11,6 +11,8 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+// After windows.h, which it needs: the allocated ranges of a sparse file.
+#include <winioctl.h>
 
 #include <cstddef>
 

@@ -2,6 +2,7 @@
 // sharing and deleted when it is closed.
 #include <cstring>
 
+#include "platform/windows/dos_error.h"
 #include "platform/windows/dos_name.h"
 #include "platform/windows/internal.h"
 #include "platform/windows/windows_platform.h"
@@ -63,9 +64,15 @@ LockResult WindowsPlatform::TryLockDirectory(const ShortString& dir) {
   if (h == INVALID_HANDLE_VALUE) {
     DWORD code = GetLastError();
     if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION) return LockResult::kBusy;
+    const DWORD attributes = GetFileAttributesA(path);
+    // A directory of the lock's name is never a lock another run holds: no
+    // run takes the lock until it is removed.
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return LockResult::kLockNameTaken;
+    }
     // A lock file that is still there was just given up by another run
     // (it goes once that run's last handle is closed): busy for a moment.
-    if (code == ERROR_ACCESS_DENIED && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) {
+    if (code == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES) {
       return LockResult::kBusy;
     }
     return LockResult::kUnavailable;
@@ -79,6 +86,24 @@ void WindowsPlatform::UnlockDirectory() {
   HeldLock& held = locks_[--lock_count_];
   CloseHandle(static_cast<HANDLE>(held.File));
   held = HeldLock{};
+}
+
+DosError WindowsPlatform::IdentifyDirectory(const ShortString& dir, DirectoryId* id) {
+  *id = DirectoryId{};
+  char path[kPathRoom];
+  if (TranslateWindowsName(dir, path) == 0) std::memcpy(path, ".", 2);
+  HANDLE d =
+      CreateFileA(path, 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (d == INVALID_HANDLE_VALUE) return DosErrorFromWindows(GetLastError());
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool known = GetFileInformationByHandle(d, &info) != 0;
+  const DWORD code = known ? 0 : GetLastError();
+  CloseHandle(d);
+  if (!known) return DosErrorFromWindows(code);
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return kErrPathNotFound;
+  id->Volume = info.dwVolumeSerialNumber;
+  id->Index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return kNoError;
 }
 
 }  // namespace talvero

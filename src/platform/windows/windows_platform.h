@@ -45,6 +45,7 @@ class WindowsPlatform : public Platform {
   DosError Flush(const ShortString& name, bool replaces) override;
   [[nodiscard]] LockResult TryLockDirectory(const ShortString& dir) override;
   void UnlockDirectory() override;
+  DosError IdentifyDirectory(const ShortString& dir, DirectoryId* id) override;
 
   void StartConsole() override;
   DosError ConsoleLine(const uint8_t* bytes, size_t n) override;
@@ -67,6 +68,7 @@ class WindowsPlatform : public Platform {
   DosError SizeOfOpen(FileHandle f, int64_t* size) override;
   DosError ReadAt(FileHandle f, int64_t offset, void* buf, size_t n, size_t* got) override;
   DosError StampOfOpen(FileHandle f, FileStamp* stamp) override;
+  DosError DataRange(FileHandle f, int64_t from, int64_t* data, int64_t* hole) override;
 
  private:
   // Puts the console's own attributes back when a colour was set.

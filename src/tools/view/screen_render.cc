@@ -58,10 +58,6 @@ bool LooksLikeScreen(const uint8_t* bytes, size_t n, const char** why) {
   size_t odd = 0;
   for (size_t i = 0; i < n; ++i) {
     uint8_t b = bytes[i];
-    if (b == 0) {
-      *why = "it holds NUL bytes";
-      return false;
-    }
     if (IsControlByte(b) && b != kCarriageReturn && b != kLineFeed && b != kColourCode &&
         b != kClearScreen && b != kPause && b != '\t') {
       ++odd;

@@ -87,9 +87,10 @@ class ScreenRenderer : private ScreenEvents {
 };
 
 // Whether the beginning of a file looks like a screen file: false, with the
-// reason in *why, when it holds a NUL byte (no screen does) or when more than
-// a quarter of its bytes are control bytes other than the line ends and the
-// screen codes (^A, ^K, ^L) and the tab.
+// reason in *why, when more than a quarter of its bytes are control bytes
+// other than the line ends and the screen codes (^A, ^K, ^L) and the tab.
+// A NUL is one of those control bytes, no more: a run writes the BBS name
+// into its screens as the control file gives it, NUL bytes and all.
 bool LooksLikeScreen(const uint8_t* bytes, size_t n, const char** why);
 
 // The SGR escape sequence of a PC text attribute: bits 0-3 the foreground

@@ -199,6 +199,35 @@ TEST(ScreenRenderTest, HtmlPageIsStandalone) {
   EXPECT_EQ(page.substr(page.size() - 8), "</html>\n");
 }
 
+// A screen is told from other files by its share of control bytes alone: a
+// run writes the BBS name as the control file gives it, so its own screen
+// may hold a NUL, and is shown.
+TEST(ScreenRenderTest, WhatLooksLikeAScreen) {
+  static const struct {
+    const char* Label;
+    std::string Bytes;
+    const char* Why;  // nullptr: a screen
+  } cases[] = {
+      {"a run's screen with a NUL in the BBS name",
+       std::string("\r\n \x0b[0BCalls todays at Nord\0lys\r\n\x0c", 34), nullptr},
+      {"plain text", "Hello\r\n", nullptr},
+      {"a program", std::string("MZ\x90\0\x03\0\0\0text", 12), "most of it is control bytes"},
+      {"control bytes",
+       "\x02\x03\x04\x05"
+       "ab",
+       "most of it is control bytes"},
+  };
+  for (const auto& c : cases) {
+    const char* why = nullptr;
+    const bool screen =
+        LooksLikeScreen(reinterpret_cast<const uint8_t*>(c.Bytes.data()), c.Bytes.size(), &why);
+    EXPECT_EQ(screen, c.Why == nullptr) << c.Label;
+    if (c.Why != nullptr) {
+      EXPECT_STREQ(why, c.Why) << c.Label;
+    }
+  }
+}
+
 TEST(ScreenRenderTest, DosPalette) {
   EXPECT_STREQ(DosColour(0), "#000000");
   EXPECT_STREQ(DosColour(1), "#0000AA");
