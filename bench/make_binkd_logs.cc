@@ -5,6 +5,10 @@
 //              them a few MB of earlier days' sessions, and before those
 //              the rest of the size left as a hole (a sparse file, so that a
 //              gigabyte costs no writing), which the reader never reaches
+//   SPARSE.LOG a log of 10 GB that is a hole and then the same lines, as
+//              binkd leaves it when it goes on writing at its old offset
+//              after logrotate's copytruncate: no line of an earlier day
+//              stops the scan from its end, which must pass the hole
 // Usage: make_binkd_logs DIR DAY MONTH [sessions megabytes]
 // Times and names come from a fixed pseudo-random sequence.
 
@@ -108,5 +112,13 @@ int main(int argc, char** argv) {
       std::fwrite(todays.data(), 1, todays.size(), big) != todays.size()) {
     return 1;
   }
-  return std::fclose(big) == 0 ? 0 : 1;
+  if (std::fclose(big) != 0) return 1;
+  FILE* sparse = std::fopen((dir + "/SPARSE.LOG").c_str(), "wb");
+  if (sparse == nullptr) return 1;
+  const off_t sparse_hole = static_cast<off_t>(10) * 1000 * 1000 * 1000 - todays.size();
+  if (ftruncate(fileno(sparse), sparse_hole) != 0 || fseeko(sparse, sparse_hole, SEEK_SET) != 0 ||
+      std::fwrite(todays.data(), 1, todays.size(), sparse) != todays.size()) {
+    return 1;
+  }
+  return std::fclose(sparse) == 0 ? 0 : 1;
 }

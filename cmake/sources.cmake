@@ -143,10 +143,12 @@ set(TALVERO_UNIT_TESTS
   src/text/short_string_test.cc
   src/text/text_tools_test.cc)
 set(TALVERO_UNIT_TESTS_LINUX
+  src/app/run_lock_order_test.cc
   src/platform/linux/console_test.cc
   src/platform/linux/dos_error_test.cc
   src/platform/linux/dos_name_test.cc
   src/platform/linux/files_test.cc
+  src/platform/linux/lock_file_test.cc
   src/platform/linux/program_path_test.cc
   src/platform/linux/screen_files_test.cc
   src/testing/process_test.cc)

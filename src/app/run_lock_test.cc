@@ -119,5 +119,29 @@ TEST(TakeRunLockTest, ARunThatGivesUpHasWrittenNothing) {
   EXPECT_EQ(GetFile(dir.Join("TODAYS.ASC")), "the screen of the run that holds the lock");
 }
 
+// An entry that is no file in the place of the lock file would keep every
+// run waiting out the limit, for good: the run ends at once, naming it.
+TEST(TakeRunLockTest, ALockNameThatIsNoFileEndsTheRunAtOnceNamingIt) {
+  static const struct {
+    const char* Dir;
+    LockResult Result;
+    const char* Line;
+  } cases[] = {
+      {"/bbs/", LockResult::kLockNameTaken,
+       "\xFE ERROR /bbs/TALVERO.LCK is not a lock file, and no run can lock /bbs/ while it is "
+       "there; remove it"},
+      {"/bbs", LockResult::kTakeOverNameTaken,
+       "\xFE ERROR /bbs/TALVERO.LKX is not a lock file, and no run can lock /bbs while it is "
+       "there; remove it"},
+  };
+  for (const auto& c : cases) {
+    TestPlatform sys;
+    sys.GiveLockResult("bbs", c.Result);
+    EXPECT_EQ(Take(c.Dir), kErrAccessDenied.number()) << c.Dir;
+    EXPECT_EQ(sys.lines(), std::vector<std::string>{c.Line});
+    EXPECT_EQ(sys.milliseconds(), 0) << "no wait";
+  }
+}
+
 }  // namespace
 }  // namespace talvero

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -310,6 +311,89 @@ TEST_F(BinkdLogTest, LongHistoryGivesWhatTodaysLinesAloneGive) {
   EXPECT_EQ(span.Begin, static_cast<int64_t>(history.size()));
   EXPECT_EQ(span.End, static_cast<int64_t>((history + today).size()));
   EXPECT_TRUE(span.FormInLastBlock);
+}
+
+// A log with holes (binkd going on at its old offset after the log was cut
+// by copytruncate): the lines are found past the holes as in the same
+// bytes written out whole, whether the system tells of holes or not.
+TEST_F(BinkdLogTest, HolesInTheLogGiveWhatTheSameBytesWrittenOutGive) {
+  std::string today;
+  for (int i = 0; i < 40; ++i) {
+    char at[9];
+    std::snprintf(at, sizeof at, "%02d:%02d:00", 8 + i / 60, i % 60);
+    today += Session(std::to_string(100 + i), at, at).Lines();
+  }
+  BinkdSessionLog old = Session("77", "08:00:00", "08:01:00");
+  old.Date = "23 Dec";
+  const std::string history = old.Lines() + old.Lines();
+  // A line of another day that the hole cuts: it holds the NUL bytes.
+  const std::string cut = L("23 Dec", "23:59:59", "78", "SYS Cut BBS");
+  // Each log as its pieces: bytes, or a hole of that many bytes.
+  struct Piece {
+    std::string Bytes;
+    int64_t Hole;
+  };
+  const int64_t kMiB = 1 << 20;
+  static const struct {
+    const char* What;
+    int Shape;
+  } cases[] = {
+      {"a hole, then today's lines", 0},
+      {"earlier days, a hole, today's lines", 1},
+      {"a line of another day cut by the hole", 2},
+      {"a hole among today's sessions", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::vector<std::string> want;
+    for (int64_t hole : {3 * kMiB, 5 * 1024 * kMiB}) {
+      SCOPED_TRACE(hole);
+      std::vector<Piece> pieces;
+      const size_t half = today.find("\n", today.size() / 2) + 1;
+      switch (c.Shape) {
+        case 0: pieces = {{"", hole}, {today, 0}}; break;
+        case 1: pieces = {{history, 0}, {"", hole}, {"\n" + today, 0}}; break;
+        case 2: pieces = {{history + cut.substr(0, 20), 0}, {"", hole}, {"\n" + today, 0}}; break;
+        default: pieces = {{today.substr(0, half), 0}, {"", hole}, {"\n" + today.substr(half), 0}};
+      }
+      // The sparse file: each hole left by a seek past the end.
+      const std::string sparse = dir_.Join("sparse.log");
+      FILE* out = std::fopen(sparse.c_str(), "wb");
+      ASSERT_NE(out, nullptr);
+      std::string dense;
+      for (const Piece& p : pieces) {
+        if (p.Hole > 0) {
+          ASSERT_EQ(0, fseeko(out, p.Hole, SEEK_CUR));
+          if (p.Hole <= 3 * kMiB) dense += std::string(static_cast<size_t>(p.Hole), '\0');
+        } else {
+          ASSERT_EQ(p.Bytes.size(), std::fwrite(p.Bytes.data(), 1, p.Bytes.size(), out));
+          dense += p.Bytes;
+        }
+      }
+      ASSERT_EQ(0, std::fclose(out));
+
+      // A hole as large as no test writes out gives what the smaller one
+      // gave written out.
+      if (hole <= 3 * kMiB) {
+        TestPlatform sys;
+        sys.set_today(LocalDate{2026, 12, 24});
+        ReadBinkdLog(1, Name(Put(dense)));
+        want = Entries();
+      }
+      ASSERT_FALSE(want.empty());
+      for (bool told : {true, false}) {
+        SCOPED_TRACE(told ? "holes told" : "no holes told");
+        TestPlatform sys;
+        sys.set_today(LocalDate{2026, 12, 24});
+        if (!told) sys.FailKind("DataRange", "", kErrGeneralFailure);
+        // Read whole, a log of gigabytes would take seconds.
+        if (!told && hole > 3 * kMiB) continue;
+        ReadBinkdLog(1, Name(sparse));
+        EXPECT_EQ(Entries(), want);
+      }
+      (void)std::remove(sparse.c_str());
+    }
+  }
 }
 
 // The log cut at every size, as when binkd is writing it: a session counts

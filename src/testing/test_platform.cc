@@ -245,6 +245,9 @@ LockResult TestPlatform::TryLockDirectory(const ShortString& dir) {
   const std::string n = NameOf(dir);
   if (Injected("TryLockDirectory", n)) return LockResult::kUnavailable;
   if (locks_unavailable_) return LockResult::kUnavailable;
+  for (const auto& [part, result] : lock_results_) {
+    if (n.find(part) != std::string::npos) return result;
+  }
   for (const auto& [part, until] : busy_locks_) {
     const bool named = part.empty() ? n.empty() : n.find(part) != std::string::npos;
     if (named && clock_ms_ < until) return LockResult::kBusy;

@@ -110,6 +110,10 @@ class TestPlatform : public PlatformWrapper {
     busy_locks_.push_back({dir_part, until_ms});
   }
   void MakeLocksUnavailable() { locks_unavailable_ = true; }
+  // A lock on a directory whose name contains dir_part gives `result`.
+  void GiveLockResult(const std::string& dir_part, LockResult result) {
+    lock_results_.push_back({dir_part, result});
+  }
   // The fake clock: Sleep moves it on; an interrupt arrives once it has
   // passed interrupt_at_ms (0: never).
   int64_t milliseconds() const { return clock_ms_; }
@@ -200,6 +204,7 @@ class TestPlatform : public PlatformWrapper {
   std::vector<std::string> read_only_;  // names this run created or replaced
   std::vector<std::pair<std::string, int64_t>> busy_locks_;
   bool locks_unavailable_ = false;
+  std::vector<std::pair<std::string, LockResult>> lock_results_;
   int64_t clock_ms_ = 0;
   int64_t interrupt_at_ms_ = 0;
   int kill_at_ = 0;
