@@ -351,10 +351,17 @@ TEST_F(BinkdLogTest, HolesInTheLogGiveWhatTheSameBytesWrittenOutGive) {
       std::vector<Piece> pieces;
       const size_t half = today.find("\n", today.size() / 2) + 1;
       switch (c.Shape) {
-        case 0: pieces = {{"", hole}, {today, 0}}; break;
-        case 1: pieces = {{history, 0}, {"", hole}, {"\n" + today, 0}}; break;
-        case 2: pieces = {{history + cut.substr(0, 20), 0}, {"", hole}, {"\n" + today, 0}}; break;
-        default: pieces = {{today.substr(0, half), 0}, {"", hole}, {"\n" + today.substr(half), 0}};
+        case 0:
+          pieces = {{"", hole}, {today, 0}};
+          break;
+        case 1:
+          pieces = {{history, 0}, {"", hole}, {"\n" + today, 0}};
+          break;
+        case 2:
+          pieces = {{history + cut.substr(0, 20), 0}, {"", hole}, {"\n" + today, 0}};
+          break;
+        default:
+          pieces = {{today.substr(0, half), 0}, {"", hole}, {"\n" + today.substr(half), 0}};
       }
       // The sparse file: each hole left by a seek past the end.
       const std::string sparse = dir_.Join("sparse.log");

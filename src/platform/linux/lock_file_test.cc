@@ -197,8 +197,8 @@ TEST_F(LockFileTest, ARunRemovesOnlyItsOwnLockFileThoughTheInodeIsTheSame) {
   const pid_t first = fork();
   ASSERT_GE(first, 0);
   if (first == 0) {
-    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kHolderUid) != 0 ||
-                           setuid(kHolderUid) != 0)) {
+    if (geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(kHolderUid) != 0 || setuid(kHolderUid) != 0)) {
       _exit(99);
     }
     char b = 'n';
