@@ -81,6 +81,16 @@ DosError FuzzPlatform::ReadAt(FileHandle f, int64_t offset, void* buf, size_t n,
   return kNoError;
 }
 
+DosError FuzzPlatform::DataRange(FileHandle f, int64_t from, int64_t* data, int64_t* hole) {
+  auto it = open_.find(f);
+  FUZZ_CHECK(it != open_.end(), "data range of a handle that is not open");
+  FUZZ_CHECK(from >= 0, "data range at a negative offset");
+  const int64_t size = static_cast<int64_t>(files_[it->second.Name].size());
+  *data = from;
+  *hole = from < size ? size : from;
+  return kNoError;
+}
+
 DosError FuzzPlatform::Write(FileHandle f, const void* buf, size_t n, size_t* put) {
   auto it = open_.find(f);
   FUZZ_CHECK(it != open_.end() && it->second.Writing, "write to a handle not open for writing");

@@ -98,6 +98,10 @@ class FuzzPlatform : public Platform {
   }
   LockResult TryLockDirectory(const ShortString&) override { return LockResult::kTaken; }
   void UnlockDirectory() override {}
+  DosError IdentifyDirectory(const ShortString&, DirectoryId* id) override {
+    *id = DirectoryId{};
+    return kNoError;
+  }
 
   void StartConsole() override {}
   DosError ConsoleLine(const uint8_t* bytes, size_t n) override;
@@ -121,6 +125,8 @@ class FuzzPlatform : public Platform {
   DosError SizeOfOpen(FileHandle f, int64_t* size) override;
   DosError ReadAt(FileHandle f, int64_t offset, void* buf, size_t n, size_t* got) override;
   DosError StampOfOpen(FileHandle f, FileStamp* stamp) override;
+  // The files live in memory, without holes.
+  DosError DataRange(FileHandle f, int64_t from, int64_t* data, int64_t* hole) override;
 
  private:
   struct Open {
