@@ -65,7 +65,7 @@ TEST(RunLockOrderTest, DirectoriesNamedInOppositeOrdersAreLockedInOneOrder) {
       MeetingRun meeting(&real, tell, hear);
       ScopedPlatform scope(&meeting);
       const ShortString dirs[] = {Name(one), Name(two)};
-      TakeRunLocksInOrder(dirs, 2);
+      (void)TakeRunLocksInOrder(dirs, 2);
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       _exit(0);
     }
