@@ -22,6 +22,10 @@ set(TALVERO_CONFIG_SOURCES
   src/config/control_text.cc)
 set(TALVERO_FILEUTIL_SOURCES
   src/fileutil/file_utils.cc)
+set(TALVERO_HISTORY_SOURCES
+  src/history/call_days.cc
+  src/history/call_history.cc
+  src/history/record_today.cc)
 # The platform: its interface, the wrapper and the services every system
 # shares stand in src/platform; each system's code in a folder of its own.
 set(TALVERO_PLATFORM_SOURCES
@@ -58,15 +62,18 @@ set(TALVERO_PLATFORM_WINDOWS_SOURCES
   src/platform/windows/screen_files.cc
   src/platform/windows/system_message.cc)
 set(TALVERO_SCREENS_SOURCES
+  src/screens/activity_screen.cc
   src/screens/call_row.cc
   src/screens/day_rollover.cc
   src/screens/html_page.cc
   src/screens/screen_decoder.cc
   src/screens/screen_files.cc
+  src/screens/screen_bytes.cc
   src/screens/screen_html.cc
   src/screens/screen_lines.cc
   src/screens/screen_title.cc
   src/screens/todays_screen.cc
+  src/screens/topcall_screen.cc
   src/screens/web_pages.cc
   src/screens/welcome_screen.cc)
 set(TALVERO_SOURCES_SOURCES
@@ -89,6 +96,7 @@ set(TALVERO_CORE_SOURCES
   ${TALVERO_CALLS_SOURCES}
   ${TALVERO_CONFIG_SOURCES}
   ${TALVERO_FILEUTIL_SOURCES}
+  ${TALVERO_HISTORY_SOURCES}
   ${TALVERO_PLATFORM_SOURCES}
   ${TALVERO_SCREENS_SOURCES}
   ${TALVERO_SOURCES_SOURCES}
@@ -117,6 +125,8 @@ set(TALVERO_UNIT_TESTS
   src/config/control_check_test.cc
   src/config/control_file_test.cc
   src/fileutil/file_utils_test.cc
+  src/history/call_days_test.cc
+  src/history/call_history_test.cc
   src/platform/buffered_reader_test.cc
   src/platform/buffered_writer_test.cc
   src/platform/cp437_test.cc
@@ -125,6 +135,7 @@ set(TALVERO_UNIT_TESTS
   src/platform/platform_contract_test.cc
   src/platform/windows/dos_error_test.cc
   src/platform/windows/dos_name_test.cc
+  src/screens/activity_screen_test.cc
   src/screens/call_row_test.cc
   src/screens/day_rollover_test.cc
   src/screens/html_page_test.cc

@@ -8,6 +8,7 @@
 #include "calls/call_table.h"
 #include "calls/today.h"
 #include "config/control_file.h"
+#include "history/call_history.h"
 #include "platform/platform.h"
 #include "screens/screen_files.h"
 #include "screens/screens.h"
@@ -58,6 +59,7 @@ void RunProgram() {
     PrepareScreenFiles();
     WriteTodaysScreen();  // its last step is RollOverDay
     WriteWelcomeScreen();
+    KeepCallHistory();  // with STATS: CALLDAYS.DAT and the screens drawn from it
     GiveUpRunLock(screens);
   } while (ReadCallFilesAgain());
 

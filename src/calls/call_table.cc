@@ -36,6 +36,7 @@ ShortString BbsName;
 ShortString TextPath;
 ShortString HtmlPath;
 bool HtmlPages = false;
+bool KeepStats = false;
 BoundedString<2> TodayDay;
 
 CallEntry* AddCall() {
@@ -95,6 +96,7 @@ void ClearCallTable() {
   TodayDay.Clear();
   HtmlPath.Clear();
   HtmlPages = false;
+  KeepStats = false;
   ClearHiddenCallers();
 }
 

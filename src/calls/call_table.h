@@ -22,6 +22,9 @@ struct CallEntry {
   BoundedString<55> Caller;    // caller text as the source builds it
   bool OverIp = false;         // a mailer session over the internet: the
                                // Baud column shows "IP", not the speed
+  bool FromBbs = false;        // a call of the BBS's last-callers file, whose
+  BoundedString<35> Name;      // caller name and city these are, whole
+  BoundedString<25> City;
 };
 
 extern CallEntry CallTable[kCallTableSize];
@@ -34,6 +37,8 @@ extern BoundedString<2> TodayDay;
 // is; the pages are written only when a HTMLPATH line was read.
 extern ShortString HtmlPath;
 extern bool HtmlPages;
+// A STATS line was read: the run keeps the call history and its screens.
+extern bool KeepStats;
 
 // Entry i, 1 <= i <= CallCount.
 inline CallEntry& CallAt(int i) { return CallTable[i - 1]; }

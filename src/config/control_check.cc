@@ -338,6 +338,9 @@ void Checker::CheckLine(int number, const ShortString& line, ControlEncoding enc
       CheckPath(number, "HTMLPATH", line, c, encoding);
       CheckWrittenDirectory(number, "HTMLPATH", c.Argument, "web pages", "the pages' names");
       break;
+    case ControlKeyword::kStats:
+      LineHead(number).Text("STATS: the runs keep the call history CALLDAYS.DAT beside the screens").End();
+      break;
     case ControlKeyword::kUnknown:
       if (c.Keyword.empty()) {
         // A blank line: a run says "unknown keyword" and reads on; nothing

@@ -78,6 +78,9 @@ void ActOnLine(const ShortString& line, ControlEncoding encoding) {
       HtmlPath = c.Argument;
       HtmlPages = true;
       break;
+    case ControlKeyword::kStats:
+      KeepStats = true;
+      break;
     case ControlKeyword::kUnknown:
       ConsoleLine(ErrorLine("unknown keyword " + c.Keyword));
       break;

@@ -423,6 +423,8 @@ ControlLine ParseControlLine(const ShortString& line, ControlEncoding encoding) 
     c.Kind = ControlKeyword::kHide;
     c.Argument = NameOfText(ExtractWords(2, static_cast<uint8_t>(WordCount(line) - 1), line),
                             encoding, &c.Lost);
+  } else if (c.Keyword == ShortString("STATS")) {
+    c.Kind = ControlKeyword::kStats;
   } else if (c.Keyword == ShortString("HTMLPATH")) {
     c.Kind = ControlKeyword::kHtmlPath;
     TakePath(line, 2, encoding, &c);

@@ -159,6 +159,7 @@ enum class ControlKeyword {
   kTextPath,
   kHide,      // word 2 to the end of the line: a caller's name
   kHtmlPath,  // word 2: the directory of the screens' web pages
+  kStats,     // no argument: keep the call history (CALLDAYS.DAT)
   kBinkd,     // word 2 the line number, word 3 to the end of the line the log
   kUnknown,
 };

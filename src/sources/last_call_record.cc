@@ -59,6 +59,9 @@ void FillEntryFromLastCall(const LastCallRecord& record, CallEntry* entry) {
   entry->Caller = record.CallerName + ", " + record.CallerCity;
   entry->Baud = record.Speed;
   entry->Line = record.LineNumber;
+  entry->FromBbs = true;
+  entry->Name = record.CallerName;
+  entry->City = record.CallerCity;
 }
 
 }  // namespace talvero

@@ -1,0 +1,285 @@
+#include "history/call_days.h"
+
+#include <cstring>
+
+namespace talvero {
+
+namespace {
+
+void Put16(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+void Put32(uint8_t* p, uint32_t v) {
+  Put16(p, v & 0xFFFF);
+  Put16(p + 2, v >> 16);
+}
+uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t Get32(const uint8_t* p) { return Get16(p) | (static_cast<uint32_t>(Get16(p + 2)) << 16); }
+
+void PutDate(uint8_t* p, const LocalDate& d) {
+  Put16(p, static_cast<uint32_t>(d.Year));
+  p[2] = static_cast<uint8_t>(d.Month);
+  p[3] = static_cast<uint8_t>(d.Day);
+}
+LocalDate GetDate(const uint8_t* p) { return LocalDate{Get16(p), p[2], p[3]}; }
+
+bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+int DaysInMonth(int y, int m) {
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return m == 2 && IsLeap(y) ? 29 : kDays[m - 1];
+}
+bool ValidDate(const LocalDate& d) {
+  return d.Year >= 1980 && d.Year <= 9999 && d.Month >= 1 && d.Month <= 12 && d.Day >= 1 &&
+         d.Day <= DaysInMonth(d.Year, d.Month);
+}
+
+// Days from 1 March of year 0 (Howard Hinnant's days_from_civil).
+int32_t DayNumber(const LocalDate& d) {
+  const int y = d.Month <= 2 ? d.Year - 1 : d.Year;
+  const int era = y / 400;
+  const int yoe = y - era * 400;
+  const int mp = (d.Month + 9) % 12;
+  const int doy = (153 * mp + 2) / 5 + d.Day - 1;
+  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe;
+}
+
+LocalDate FromDayNumber(int32_t z) {
+  const int era = z / 146097;
+  const int doe = z - era * 146097;
+  const int yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int mp = (5 * doy + 2) / 153;
+  const int d = doy - (153 * mp + 2) / 5 + 1;
+  const int m = mp < 10 ? mp + 3 : mp - 9;
+  return LocalDate{yoe + era * 400 + (m <= 2 ? 1 : 0), m, d};
+}
+
+void EncodeDay(const DayRecord& day, uint8_t* p) {
+  std::memset(p, 0, kDayRecordSize);
+  PutDate(p, day.Date);
+  uint8_t* h = p + 4;
+  for (const HourCounts& hour : day.Hours) {
+    for (int k = 0; k < kCallKinds; ++k, h += 6) {
+      Put16(h, hour.Calls[k]);
+      Put32(h + 2, hour.Minutes[k]);
+    }
+  }
+  for (int k = 0; k < kCallKinds; ++k, h += 6) {
+    Put16(h, day.Calls(k));
+    Put32(h + 2, day.Minutes(k));
+  }
+  Put16(h, day.Callers);
+  h[2] = day.Flags;
+}
+
+bool DecodeDay(const uint8_t* p, DayRecord* day, const char** why) {
+  day->Date = GetDate(p);
+  if (!ValidDate(day->Date)) {
+    *why = "a day record's date is not a date";
+    return false;
+  }
+  const uint8_t* h = p + 4;
+  for (HourCounts& hour : day->Hours) {
+    for (int k = 0; k < kCallKinds; ++k, h += 6) {
+      hour.Calls[k] = Get16(h);
+      hour.Minutes[k] = Get32(h + 2);
+    }
+  }
+  for (int k = 0; k < kCallKinds; ++k, h += 6) {
+    if (Get16(h) != day->Calls(k) || Get32(h + 2) != day->Minutes(k)) {
+      *why = "a day's totals are not the sums of its hours";
+      return false;
+    }
+  }
+  day->Callers = Get16(h);
+  day->Flags = h[2];
+  if (day->Callers > day->Calls(kBbsCall) || (day->Flags & ~kDayFilledFromMailers) != 0) {
+    *why = "a day record holds values no run writes";
+    return false;
+  }
+  for (const uint8_t* z = h + 3; z != p + kDayRecordSize; ++z) {
+    if (*z != 0) {
+      *why = "a day record holds values no run writes";
+      return false;
+    }
+  }
+  return true;
+}
+
+void PutField(uint8_t* p, const uint8_t* bytes, uint8_t n, int room) {
+  std::memset(p, 0, static_cast<size_t>(room) + 1);
+  p[0] = n;
+  std::memcpy(p + 1, bytes, n);
+}
+
+size_t EncodeCallers(const MonthCallers& month, uint8_t* p) {
+  std::memset(p, 0, kCallerTableHeaderSize);
+  Put16(p, static_cast<uint32_t>(month.Year));
+  p[2] = static_cast<uint8_t>(month.Month);
+  p[3] = month.Flags;
+  Put16(p + 4, month.Count);
+  uint8_t* e = p + kCallerTableHeaderSize;
+  for (int i = 0; i < month.Count; ++i, e += kCallerEntrySize) {
+    const CallerCount& c = month.Entries[i];
+    PutField(e, c.Name.data(), c.Name.length(), 35);
+    PutField(e + 36, c.City.data(), c.City.length(), 25);
+    Put16(e + 62, c.Calls);
+    Put32(e + 64, c.Minutes);
+    Put16(e + 68, c.TodayCalls);
+    Put16(e + 70, c.TodayMinutes);
+  }
+  return kCallerTableHeaderSize + month.Count * kCallerEntrySize;
+}
+
+// 0 when the table does not fit in n bytes or does not hold.
+size_t DecodeCallers(const uint8_t* p, size_t n, MonthCallers* month, const char** why) {
+  if (n < kCallerTableHeaderSize) {
+    *why = "the file ends inside a caller table";
+    return 0;
+  }
+  month->Year = Get16(p);
+  month->Month = p[2];
+  month->Flags = p[3];
+  month->Count = Get16(p + 4);
+  const bool empty = month->Year == 0 && month->Month == 0;
+  if ((!empty && !ValidDate(LocalDate{month->Year, month->Month, 1})) ||
+      (month->Flags & ~kCallersDropped) != 0 || month->Count > kMaxMonthCallers ||
+      (empty && month->Count != 0)) {
+    *why = "a caller table's month or size is out of range";
+    return 0;
+  }
+  const size_t size = kCallerTableHeaderSize + month->Count * kCallerEntrySize;
+  if (size > n) {
+    *why = "the file ends inside a caller table";
+    return 0;
+  }
+  const uint8_t* e = p + kCallerTableHeaderSize;
+  for (int i = 0; i < month->Count; ++i, e += kCallerEntrySize) {
+    CallerCount& c = month->Entries[i];
+    if (e[0] > 35 || e[36] > 25) {
+      *why = "a caller's name or city is longer than its field";
+      return 0;
+    }
+    c.Name = BoundedString<35>::FromBytes(e + 1, e[0]);
+    c.City = BoundedString<25>::FromBytes(e + 37, e[36]);
+    c.Calls = Get16(e + 62);
+    c.Minutes = Get32(e + 64);
+    c.TodayCalls = Get16(e + 68);
+    c.TodayMinutes = Get16(e + 70);
+  }
+  return size;
+}
+
+}  // namespace
+
+uint32_t DayRecord::Calls(int kind) const {
+  uint32_t n = 0;
+  for (const HourCounts& h : Hours) n += h.Calls[kind];
+  return n;
+}
+uint32_t DayRecord::Minutes(int kind) const {
+  uint32_t n = 0;
+  for (const HourCounts& h : Hours) n += h.Minutes[kind];
+  return n;
+}
+uint32_t DayRecord::AllCalls() const {
+  return Calls(kBbsCall) + Calls(kMailerCall) + Calls(kBinkdSession);
+}
+uint32_t DayRecord::AllMinutes() const {
+  return Minutes(kBbsCall) + Minutes(kMailerCall) + Minutes(kBinkdSession);
+}
+
+void ClearHistory(CallHistory* history) {
+  history->LastRun = LocalDate();
+  history->FilledDays = 0;
+  history->DayCount = 0;
+  history->ThisMonth.Year = history->ThisMonth.Month = 0;
+  history->ThisMonth.Flags = 0;
+  history->ThisMonth.Count = 0;
+  history->LastMonth.Year = history->LastMonth.Month = 0;
+  history->LastMonth.Flags = 0;
+  history->LastMonth.Count = 0;
+}
+
+HistoryVerdict DecodeHistory(const uint8_t* bytes, size_t n, CallHistory* out, const char** why) {
+  ClearHistory(out);
+  if (n < kCallDaysHeaderSize || std::memcmp(bytes, kCallDaysMagic, 16) != 0) {
+    *why = "it does not begin with the history's name";
+    return HistoryVerdict::kForeign;
+  }
+  if (Get16(bytes + 16) != kCallDaysVersion) {
+    *why = "it is of another version of the history";
+    return HistoryVerdict::kForeign;
+  }
+  *why = "its header's sizes are not this version's";
+  if (Get16(bytes + 18) != kDayRecordSize || Get16(bytes + 20) != kCallerEntrySize ||
+      Get16(bytes + 22) > kMaxDays || Get16(bytes + 30) != 0) {
+    return HistoryVerdict::kDamaged;
+  }
+  const uint16_t days = Get16(bytes + 22);
+  out->LastRun = GetDate(bytes + 24);
+  out->FilledDays = Get16(bytes + 28);
+  if (days > 0 && !ValidDate(out->LastRun)) {
+    *why = "the date of the last run is not a date";
+    return HistoryVerdict::kDamaged;
+  }
+  size_t at = kCallDaysHeaderSize;
+  if (n - at < days * kDayRecordSize) {
+    *why = "the file ends inside the day records";
+    return HistoryVerdict::kDamaged;
+  }
+  for (int i = 0; i < days; ++i, at += kDayRecordSize) {
+    if (!DecodeDay(bytes + at, &out->Days[i], why)) return HistoryVerdict::kDamaged;
+    if (i > 0 && !DateBefore(out->Days[i - 1].Date, out->Days[i].Date)) {
+      *why = "the day records' dates do not rise";
+      return HistoryVerdict::kDamaged;
+    }
+  }
+  out->DayCount = days;
+  if (days > 0 && DateBefore(out->LastRun, out->Days[days - 1].Date)) {
+    *why = "a day is kept after the date of the last run";
+    return HistoryVerdict::kDamaged;
+  }
+  for (MonthCallers* month : {&out->ThisMonth, &out->LastMonth}) {
+    const size_t size = DecodeCallers(bytes + at, n - at, month, why);
+    if (size == 0) return HistoryVerdict::kDamaged;
+    at += size;
+  }
+  if (at != n) {
+    *why = "bytes follow the caller tables";
+    return HistoryVerdict::kDamaged;
+  }
+  return HistoryVerdict::kGood;
+}
+
+size_t EncodeHistory(const CallHistory& history, uint8_t* out) {
+  std::memset(out, 0, kCallDaysHeaderSize);
+  std::memcpy(out, kCallDaysMagic, 16);
+  Put16(out + 16, kCallDaysVersion);
+  Put16(out + 18, kDayRecordSize);
+  Put16(out + 20, kCallerEntrySize);
+  Put16(out + 22, history.DayCount);
+  PutDate(out + 24, history.LastRun);
+  Put16(out + 28, history.FilledDays);
+  size_t at = kCallDaysHeaderSize;
+  for (int i = 0; i < history.DayCount; ++i, at += kDayRecordSize) {
+    EncodeDay(history.Days[i], out + at);
+  }
+  at += EncodeCallers(history.ThisMonth, out + at);
+  at += EncodeCallers(history.LastMonth, out + at);
+  return at;
+}
+
+int32_t DaysBetween(const LocalDate& a, const LocalDate& b) { return DayNumber(b) - DayNumber(a); }
+
+LocalDate AddDays(const LocalDate& d, int32_t n) { return FromDayNumber(DayNumber(d) + n); }
+
+bool DateBefore(const LocalDate& a, const LocalDate& b) {
+  if (a.Year != b.Year) return a.Year < b.Year;
+  if (a.Month != b.Month) return a.Month < b.Month;
+  return a.Day < b.Day;
+}
+
+}  // namespace talvero

@@ -1,0 +1,137 @@
+// CALLDAYS.DAT, the history the runs keep with STATS: one fixed-size record
+// per local date (the calls and minutes online of each hour of the day, by
+// the start time, for BBS calls, mailer calls and binkd sessions, and the
+// day's totals), and the callers of this month and of the last, with their
+// calls and minutes. The one implementation of the layout: the run, the
+// dump tool and the tests all encode and decode through it.
+//
+// The file, little-endian throughout:
+//   header, 32 bytes:
+//     0  "TALVERO CALLDAYS" (16 bytes), the format's name
+//    16  u16 version (1)
+//    18  u16 size of a day record (464)
+//    20  u16 size of a caller entry (72)
+//    22  u16 number of day records that follow (at most 400)
+//    24  u16 year, u8 month, u8 day: the date of the last run, whose calls
+//        are the callers' "today" counts
+//    28  u16 days filled from the mailer files at first use, u16 0
+//   day records, oldest first, dates strictly rising, 464 bytes each:
+//     0  u16 year, u8 month, u8 day
+//     4  24 hours of 3 kinds (BBS, mailer, binkd): u16 calls, u32 minutes
+//   436  the day's totals: u16 calls and u32 minutes of each kind
+//   454  u16 distinct BBS callers, u8 flags (bit 0: filled from the mailer
+//        files, the BBS part unknown), 9 bytes 0
+//   two caller tables (this month, then the one before), each:
+//     0  u16 year, u8 month, u8 flags (bit 0: names dropped for room),
+//        u16 number of entries (at most 2000), 10 bytes 0
+//    16  entries of 72 bytes: name (length byte and 35 bytes), city (length
+//        byte and 25 bytes), u16 calls and u32 minutes of the days before
+//        the last run's, u16 calls and u16 minutes of the last run's day
+#ifndef TALVERO_HISTORY_CALL_DAYS_H_
+#define TALVERO_HISTORY_CALL_DAYS_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/platform.h"
+#include "text/short_string.h"
+
+namespace talvero {
+
+constexpr char kCallDaysName[] = "CALLDAYS.DAT";
+constexpr char kCallDaysTemp[] = "CALLDAYS.NEW";
+constexpr char kCallDaysMagic[] = "TALVERO CALLDAYS";  // 16 bytes, no NUL kept
+constexpr uint16_t kCallDaysVersion = 1;
+
+constexpr size_t kCallDaysHeaderSize = 32;
+constexpr size_t kDayRecordSize = 464;
+constexpr size_t kCallerEntrySize = 72;
+constexpr size_t kCallerTableHeaderSize = 16;
+constexpr int kMaxDays = 400;
+constexpr int kMaxMonthCallers = 2000;
+constexpr size_t kMaxCallDaysSize = kCallDaysHeaderSize + kMaxDays * kDayRecordSize +
+                                    2 * (kCallerTableHeaderSize + kMaxMonthCallers * kCallerEntrySize);
+static_assert(kMaxCallDaysSize < 512 * 1024, "the history stays under 512 KB");
+
+// The kinds of call a day record counts apart.
+enum CallKind : uint8_t { kBbsCall = 0, kMailerCall = 1, kBinkdSession = 2 };
+constexpr int kCallKinds = 3;
+constexpr int kHours = 24;
+
+struct HourCounts {
+  uint16_t Calls[kCallKinds] = {0, 0, 0};
+  uint32_t Minutes[kCallKinds] = {0, 0, 0};
+};
+
+constexpr uint8_t kDayFilledFromMailers = 0x01;
+
+struct DayRecord {
+  LocalDate Date;
+  HourCounts Hours[kHours];
+  uint16_t Callers = 0;  // distinct BBS caller names
+  uint8_t Flags = 0;
+  // The day's totals of one kind.
+  [[nodiscard]] uint32_t Calls(int kind) const;
+  [[nodiscard]] uint32_t Minutes(int kind) const;
+  // Of every kind.
+  [[nodiscard]] uint32_t AllCalls() const;
+  [[nodiscard]] uint32_t AllMinutes() const;
+};
+
+struct CallerCount {
+  BoundedString<35> Name;
+  BoundedString<25> City;
+  uint16_t Calls = 0;  // the days of the month before the last run's
+  uint32_t Minutes = 0;
+  uint16_t TodayCalls = 0;  // the last run's day
+  uint16_t TodayMinutes = 0;
+  [[nodiscard]] uint32_t AllCalls() const { return Calls + TodayCalls; }
+  [[nodiscard]] uint32_t AllMinutes() const { return Minutes + TodayMinutes; }
+};
+
+constexpr uint8_t kCallersDropped = 0x01;
+
+struct MonthCallers {
+  int Year = 0;
+  int Month = 0;
+  uint8_t Flags = 0;
+  uint16_t Count = 0;
+  CallerCount Entries[kMaxMonthCallers];
+};
+
+struct CallHistory {
+  LocalDate LastRun;     // the date whose calls are the "today" counts
+  uint16_t FilledDays = 0;  // days filled from the mailer files at first use
+  uint16_t DayCount = 0;
+  DayRecord Days[kMaxDays];  // oldest first
+  MonthCallers ThisMonth;
+  MonthCallers LastMonth;
+};
+
+// Clears a history to hold nothing.
+void ClearHistory(CallHistory* history);
+
+// What decoding a file found.
+enum class HistoryVerdict : uint8_t {
+  kGood,
+  kForeign,  // not this format, or a version this program does not know
+  kDamaged,  // this format, but its sizes, dates or totals do not hold
+};
+
+// Decodes the bytes of a file; *why tells, for kDamaged and kForeign, what
+// did not hold (a literal).
+HistoryVerdict DecodeHistory(const uint8_t* bytes, size_t n, CallHistory* out, const char** why);
+
+// Encodes a history into out (room for kMaxCallDaysSize); the file's size.
+size_t EncodeHistory(const CallHistory& history, uint8_t* out);
+
+// Days between two dates (b - a), by the proleptic Gregorian calendar.
+int32_t DaysBetween(const LocalDate& a, const LocalDate& b);
+// The date n days after (or before, n < 0) d.
+LocalDate AddDays(const LocalDate& d, int32_t n);
+// a < b as dates.
+bool DateBefore(const LocalDate& a, const LocalDate& b);
+
+}  // namespace talvero
+
+#endif  // TALVERO_HISTORY_CALL_DAYS_H_

@@ -1,0 +1,196 @@
+#include "history/record_today.h"
+
+#include <cstring>
+
+#include "calls/clock_time.h"
+#include "text/text_tools.h"
+
+namespace talvero {
+
+namespace {
+
+uint16_t Saturated16(uint32_t v) { return v > 0xFFFF ? 0xFFFF : static_cast<uint16_t>(v); }
+
+// The hour a start time "HH:MM" counts in. A start time whose hour is not
+// one of the day's (a damaged record) counts in the last hour, so that the
+// day's totals still hold every call the screens list.
+int HourOf(const BoundedString<5>& start) {
+  const int hour = TextToNum(start.data(), start.length() < 2 ? start.length() : 2);
+  return hour > 23 ? 23 : hour;
+}
+
+int KindOf(const CallEntry& e) {
+  if (e.FromBbs) return kBbsCall;
+  return e.OverIp ? kBinkdSession : kMailerCall;
+}
+
+template <int N>
+bool SameText(const BoundedString<N>& a, const BoundedString<N>& b) {
+  return a.length() == b.length() && std::memcmp(a.data(), b.data(), a.length()) == 0;
+}
+
+void ClearMonth(MonthCallers* month, int year, int mon) {
+  month->Year = year;
+  month->Month = mon;
+  month->Flags = 0;
+  month->Count = 0;
+}
+
+// The month that follows (year, mon).
+bool Follows(int year, int mon, int next_year, int next_mon) {
+  return mon == 12 ? next_year == year + 1 && next_mon == 1 : next_year == year && next_mon == mon + 1;
+}
+
+void CopyMonth(const MonthCallers& from, MonthCallers* to) {
+  to->Year = from.Year;
+  to->Month = from.Month;
+  to->Flags = from.Flags;
+  to->Count = from.Count;
+  std::memcpy(to->Entries, from.Entries, sizeof(CallerCount) * from.Count);
+}
+
+// The counts of the last run's day join the days before it.
+void FoldToday(MonthCallers* month) {
+  for (int i = 0; i < month->Count; ++i) {
+    CallerCount& c = month->Entries[i];
+    c.Calls = Saturated16(uint32_t{c.Calls} + c.TodayCalls);
+    const uint32_t minutes = c.Minutes + c.TodayMinutes;
+    c.Minutes = minutes < c.Minutes ? UINT32_MAX : minutes;
+    c.TodayCalls = 0;
+    c.TodayMinutes = 0;
+  }
+}
+
+// Today's counts go, and with them the names that only today gave.
+void ForgetToday(MonthCallers* month) {
+  int kept = 0;
+  for (int i = 0; i < month->Count; ++i) {
+    CallerCount& c = month->Entries[i];
+    c.TodayCalls = 0;
+    c.TodayMinutes = 0;
+    if (c.Calls == 0 && c.Minutes == 0) continue;
+    if (kept != i) month->Entries[kept] = c;
+    ++kept;
+  }
+  month->Count = static_cast<uint16_t>(kept);
+}
+
+CallerCount* FindCaller(MonthCallers* month, const BoundedString<35>& name) {
+  for (int i = 0; i < month->Count; ++i) {
+    if (SameText(month->Entries[i].Name, name)) return &month->Entries[i];
+  }
+  return nullptr;
+}
+
+// A new entry for the caller; nullptr when the table has no room and no
+// name to give way. The name that gives way goes from its place and the
+// new one comes last, as it would in a table with room, so that a second
+// run of the day, which finds the room that the first run's new names
+// took, orders the table as the first did.
+CallerCount* NewCaller(MonthCallers* month, const CallEntry& call) {
+  if (month->Count == kMaxMonthCallers) {
+    month->Flags |= kCallersDropped;
+    int fewest = -1;
+    for (int i = 0; i < month->Count; ++i) {
+      const CallerCount& c = month->Entries[i];
+      if (c.TodayCalls != 0) continue;
+      if (fewest < 0 || c.Calls < month->Entries[fewest].Calls) fewest = i;
+    }
+    if (fewest < 0) return nullptr;
+    std::memmove(&month->Entries[fewest], &month->Entries[fewest + 1],
+                 sizeof(CallerCount) * static_cast<size_t>(month->Count - fewest - 1));
+    --month->Count;
+  }
+  CallerCount* place = &month->Entries[month->Count++];
+  *place = CallerCount();
+  place->Name = call.Name;
+  place->City = call.City;
+  return place;
+}
+
+void CountCall(CallerCount* c, const CallEntry& e) {
+  c->TodayCalls = Saturated16(uint32_t{c->TodayCalls} + 1);
+  c->TodayMinutes = Saturated16(c->TodayMinutes + CallMinutes(e.StartTime, e.EndTime));
+}
+
+}  // namespace
+
+void DayOfCalls(const LocalDate& date, const CallEntry* calls, int count, DayRecord* day) {
+  *day = DayRecord();
+  day->Date = date;
+  int callers = 0;
+  for (int i = 0; i < count; ++i) {
+    const CallEntry& e = calls[i];
+    const int kind = KindOf(e);
+    HourCounts& hour = day->Hours[HourOf(e.StartTime)];
+    hour.Calls[kind] = Saturated16(uint32_t{hour.Calls[kind]} + 1);
+    hour.Minutes[kind] += CallMinutes(e.StartTime, e.EndTime);
+    if (kind != kBbsCall) continue;
+    bool seen = false;
+    for (int j = 0; j < i && !seen; ++j) seen = calls[j].FromBbs && SameText(calls[j].Name, e.Name);
+    if (!seen) ++callers;
+  }
+  day->Callers = Saturated16(static_cast<uint32_t>(callers));
+}
+
+RecordOutcome RecordToday(const LocalDate& today, const CallEntry* calls, int count,
+                          CallHistory* history) {
+  if (history->LastRun.Known() && DateBefore(today, history->LastRun)) {
+    return RecordOutcome::kDateBehind;
+  }
+  MonthCallers& month = history->ThisMonth;
+  if (history->LastRun != today) FoldToday(&month);
+  if (month.Year != today.Year || month.Month != today.Month) {
+    if (month.Year != 0 && Follows(month.Year, month.Month, today.Year, today.Month)) {
+      CopyMonth(month, &history->LastMonth);
+    } else {
+      ClearMonth(&history->LastMonth, 0, 0);
+    }
+    ClearMonth(&month, today.Year, today.Month);
+  }
+  ForgetToday(&month);
+  // The names the table holds first, so that none of today's callers gives
+  // way to a new name.
+  bool counted[kCallTableSize] = {};
+  for (int i = 0; i < count; ++i) {
+    const CallEntry& e = calls[i];
+    if (!e.FromBbs) continue;
+    if (CallerCount* c = FindCaller(&month, e.Name)) {
+      CountCall(c, e);
+      counted[i] = true;
+    }
+  }
+  for (int i = 0; i < count; ++i) {
+    const CallEntry& e = calls[i];
+    if (!e.FromBbs || counted[i]) continue;
+    CallerCount* c = FindCaller(&month, e.Name);
+    if (c == nullptr) c = NewCaller(&month, e);
+    if (c != nullptr) CountCall(c, e);
+  }
+
+  DayRecord* day = nullptr;
+  if (history->DayCount > 0 && history->Days[history->DayCount - 1].Date == today) {
+    day = &history->Days[history->DayCount - 1];
+  } else {
+    if (history->DayCount == kMaxDays) {
+      std::memmove(&history->Days[0], &history->Days[1], sizeof(DayRecord) * (kMaxDays - 1));
+      --history->DayCount;
+    }
+    day = &history->Days[history->DayCount++];
+  }
+  // A day filled from the mailer files at first use is made again from the
+  // run's table, which holds the mailer calls of today as well.
+  DayOfCalls(today, calls, count, day);
+  history->LastRun = today;
+  return RecordOutcome::kRecorded;
+}
+
+const DayRecord* DayOf(const CallHistory& history, const LocalDate& date) {
+  for (int i = history.DayCount - 1; i >= 0; --i) {
+    if (history.Days[i].Date == date) return &history.Days[i];
+    if (DateBefore(history.Days[i].Date, date)) break;
+  }
+  return nullptr;
+}
+
+}  // namespace talvero

@@ -1,0 +1,176 @@
+#include "screens/topcall_screen.h"
+
+#include <cstring>
+
+#include "app/console.h"
+#include "calls/call_table.h"
+#include "calls/hidden_callers.h"
+#include "platform/buffered_writer.h"
+#include "platform/files.h"
+#include "screens/screen_files.h"
+#include "screens/screen_lines.h"
+#include "screens/web_pages.h"
+#include "text/text_tools.h"
+
+namespace talvero {
+
+namespace {
+
+constexpr uint16_t kUnitId = 0x0609;
+// Each list is 25 columns: the rank, a space, the name cut to 15, a space
+// and the count in 6.
+constexpr uint8_t kNameWidth = 15;
+constexpr uint8_t kCountWidth = 6;
+
+const char* const kMonthNames[12] = {"January", "February", "March",     "April",
+                                     "May",     "June",     "July",      "August",
+                                     "September", "October", "November", "December"};
+
+enum class Order : uint8_t { kCalls, kMinutes };
+
+template <int N>
+int CompareNames(const BoundedString<N>& a, const BoundedString<N>& b) {
+  return Compare(ShortString(a), ShortString(b));
+}
+
+// Whether caller a comes before caller b in the order.
+bool Before(const CallerCount& a, const CallerCount& b, Order order) {
+  const uint32_t a1 = order == Order::kCalls ? a.AllCalls() : a.AllMinutes();
+  const uint32_t b1 = order == Order::kCalls ? b.AllCalls() : b.AllMinutes();
+  if (a1 != b1) return a1 > b1;
+  const uint32_t a2 = order == Order::kCalls ? a.AllMinutes() : a.AllCalls();
+  const uint32_t b2 = order == Order::kCalls ? b.AllMinutes() : b.AllCalls();
+  if (a2 != b2) return a2 > b2;
+  return CompareNames(a.Name, b.Name) < 0;
+}
+
+bool Listed(const CallerCount& c) { return c.AllCalls() > 0 && !IsHiddenCaller(c.Name); }
+
+// The places of the top callers of the month in the order; their number.
+int TopCallers(const MonthCallers& month, Order order, int top[kTopCount]) {
+  int n = 0;
+  for (int i = 0; i < month.Count; ++i) {
+    const CallerCount& c = month.Entries[i];
+    if (!Listed(c)) continue;
+    // Insertion into the short list, which stays in order.
+    int at = n;
+    while (at > 0 && Before(c, month.Entries[top[at - 1]], order)) --at;
+    if (at >= kTopCount) continue;
+    const int last = n < kTopCount ? n : kTopCount - 1;
+    for (int j = last; j > at; --j) top[j] = top[j - 1];
+    top[at] = i;
+    if (n < kTopCount) ++n;
+  }
+  return n;
+}
+
+struct City {
+  BoundedString<25> Name;
+  uint32_t Calls = 0;
+};
+City Cities[kMaxMonthCallers];
+
+int TopCities(const MonthCallers& month, int top[kTopCount]) {
+  int count = 0;
+  for (int i = 0; i < month.Count; ++i) {
+    const CallerCount& c = month.Entries[i];
+    if (!Listed(c) || c.City.empty()) continue;
+    int j = 0;
+    while (j < count && CompareNames(Cities[j].Name, c.City) != 0) ++j;
+    if (j == count) {
+      Cities[count].Name = c.City;
+      Cities[count].Calls = 0;
+      ++count;
+    }
+    Cities[j].Calls += c.AllCalls();
+  }
+  int n = 0;
+  for (int i = 0; i < count; ++i) {
+    int at = n;
+    while (at > 0 && (Cities[i].Calls > Cities[top[at - 1]].Calls ||
+                      (Cities[i].Calls == Cities[top[at - 1]].Calls &&
+                       CompareNames(Cities[i].Name, Cities[top[at - 1]].Name) < 0))) {
+      --at;
+    }
+    if (at >= kTopCount) continue;
+    const int last = n < kTopCount ? n : kTopCount - 1;
+    for (int j = last; j > at; --j) top[j] = top[j - 1];
+    top[at] = i;
+    if (n < kTopCount) ++n;
+  }
+  return n;
+}
+
+ShortString Entry(int rank, const ShortString& name, uint32_t count) {
+  ShortString t(SCREEN_LIGHT_BLUE);
+  t.Append(PadLeft(NumToText(rank), 2));
+  t.Append(" " SCREEN_LIGHT_CYAN);
+  t.Append(PadRight(LeftPart(kNameWidth, ScreenSafeText(name)), kNameWidth));
+  t.Append(" ");
+  t.Append(PadLeft(NumToText(static_cast<int32_t>(count > 999999 ? 999999 : count)), kCountWidth));
+  return t;
+}
+
+ShortString Blank() { return RepeatChar(25, ' '); }
+
+void Section(const MonthCallers& month, BufferedWriter* out) {
+  ShortString header(" " SCREEN_LIGHT_MAGENTA);
+  ShortString calls_title("By calls, ");
+  calls_title.Append(LeftPart(3, ShortString(kMonthNames[month.Month - 1])));
+  calls_title.Append(" ");
+  calls_title.Append(NumToText(month.Year));
+  header.Append(PadRight(calls_title, 25));
+  header.Append(PadRight(ShortString("By minutes online"), 25));
+  header.Append((month.Flags & kCallersDropped) != 0 ? "Cities (fewest callers out)" : "Cities");
+  out->Line(header, TALVERO_HERE);
+  int by_calls[kTopCount];
+  int by_minutes[kTopCount];
+  int cities[kTopCount];
+  const int n_calls = TopCallers(month, Order::kCalls, by_calls);
+  const int n_minutes = TopCallers(month, Order::kMinutes, by_minutes);
+  const int n_cities = TopCities(month, cities);
+  for (int r = 0; r < kTopCount; ++r) {
+    ShortString row(" ");
+    row.Append(r < n_calls ? Entry(r + 1, month.Entries[by_calls[r]].Name,
+                                   month.Entries[by_calls[r]].AllCalls())
+                           : Blank());
+    row.Append(r < n_minutes ? Entry(r + 1, month.Entries[by_minutes[r]].Name,
+                                     month.Entries[by_minutes[r]].AllMinutes())
+                             : Blank());
+    if (r < n_cities) row.Append(Entry(r + 1, Cities[cities[r]].Name, Cities[cities[r]].Calls));
+    out->Line(TrimChar('R', ' ', row), TALVERO_HERE);
+  }
+}
+
+}  // namespace
+
+void WriteTopCallScreen(const CallHistory& history, const LocalDate& today) {
+  const ScreenFile screen = ScreenFileFor(kTopCallName, kTopCallTemp);
+  ConsoleLine("writing " + TextPath + kTopCallName);
+  RefuseReadOnly(screen, kTopCallName);
+
+  BufferedWriter out(CreateNewOrDie(screen.Temp, TALVERO_HERE));
+  out.Line(SCREEN_CLEAR, TALVERO_HERE);
+  out.Line(" " SCREEN_LIGHT_CYAN "Top callers at " + LeftPart(64, ScreenSafeText(BbsName)),
+           TALVERO_HERE);
+  MonthCallers empty;
+  const MonthCallers* month = &history.ThisMonth;
+  if (month->Year != today.Year || month->Month != today.Month) {
+    empty.Year = today.Year;
+    empty.Month = today.Month;
+    month = &empty;
+  }
+  Section(*month, &out);
+  if (today.Day <= 7 && history.LastMonth.Year != 0) {
+    Section(history.LastMonth, &out);
+  } else {
+    out.Line("", TALVERO_HERE);
+  }
+  out.Text(kClosingPrompt, TALVERO_HERE);
+  out.Close(TALVERO_HERE);
+  const MadePage page = MakeScreenPage(kTopCallName, screen.Temp, kTopCallPage, kTopCallPageTemp);
+  PutScreenInPlace(screen, out.written(), TALVERO_HERE);
+  PutPageInPlace(page);
+}
+
+}  // namespace talvero
