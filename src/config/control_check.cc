@@ -339,7 +339,9 @@ void Checker::CheckLine(int number, const ShortString& line, ControlEncoding enc
       CheckWrittenDirectory(number, "HTMLPATH", c.Argument, "web pages", "the pages' names");
       break;
     case ControlKeyword::kStats:
-      LineHead(number).Text("STATS: the runs keep the call history CALLDAYS.DAT beside the screens").End();
+      LineHead(number)
+          .Text("STATS: the runs keep the call history CALLDAYS.DAT beside the screens")
+          .End();
       break;
     case ControlKeyword::kUnknown:
       if (c.Keyword.empty()) {

@@ -49,8 +49,9 @@ constexpr size_t kCallerEntrySize = 72;
 constexpr size_t kCallerTableHeaderSize = 16;
 constexpr int kMaxDays = 400;
 constexpr int kMaxMonthCallers = 2000;
-constexpr size_t kMaxCallDaysSize = kCallDaysHeaderSize + kMaxDays * kDayRecordSize +
-                                    2 * (kCallerTableHeaderSize + kMaxMonthCallers * kCallerEntrySize);
+constexpr size_t kMaxCallDaysSize =
+    kCallDaysHeaderSize + kMaxDays * kDayRecordSize +
+    2 * (kCallerTableHeaderSize + kMaxMonthCallers * kCallerEntrySize);
 static_assert(kMaxCallDaysSize < 512 * 1024, "the history stays under 512 KB");
 
 // The kinds of call a day record counts apart.
@@ -100,7 +101,7 @@ struct MonthCallers {
 };
 
 struct CallHistory {
-  LocalDate LastRun;     // the date whose calls are the "today" counts
+  LocalDate LastRun;        // the date whose calls are the "today" counts
   uint16_t FilledDays = 0;  // days filled from the mailer files at first use
   uint16_t DayCount = 0;
   DayRecord Days[kMaxDays];  // oldest first

@@ -106,29 +106,25 @@ void KeepCallHistory() {
   const char* why = nullptr;
   DosError error;
   bool keep = false;
-  if (file.Entry.Kind == EntryKind::kOther && !file.Entry.IsLink) {
-    ClearHistory(&History);
-    keep = true;
-  } else {
-    switch (ReadHistoryFile(file.Target, FileBytes, &History, &why, &error)) {
-      case HistoryRead::kRead:
-      case HistoryRead::kMissing:
-        keep = true;
-        break;
-      case HistoryRead::kForeign:
-        WarnLeftAlone(file.Target, "is not a call history of this program", why);
-        break;
-      case HistoryRead::kDamaged:
-        WarnLeftAlone(file.Target, "is damaged", why);
-        break;
-      case HistoryRead::kUnreadable:
-        WarnLeftAlone(file.Target, "cannot be read", ErrorReason(error));
-        break;
-    }
+  // Whether there is a history is the open's to tell: a look-up that
+  // failed must not make a history that is there look absent.
+  switch (ReadHistoryFile(file.Target, FileBytes, &History, &why, &error)) {
+    case HistoryRead::kRead:
+    case HistoryRead::kMissing:
+      keep = true;
+      break;
+    case HistoryRead::kForeign:
+      WarnLeftAlone(file.Target, "is not a call history of this program", why);
+      break;
+    case HistoryRead::kDamaged:
+      WarnLeftAlone(file.Target, "is damaged", why);
+      break;
+    case HistoryRead::kUnreadable:
+      WarnLeftAlone(file.Target, "cannot be read", ErrorReason(error));
+      break;
   }
   if (keep) {
-    const RecordOutcome outcome =
-        RecordToday(TodayDate, &CallAt(1), CallCount, &History);
+    const RecordOutcome outcome = RecordToday(TodayDate, &CallAt(1), CallCount, &History);
     if (outcome == RecordOutcome::kDateBehind) {
       ShortString line = WarningLine("today is before the last day kept in ");
       line.Append(file.Target);

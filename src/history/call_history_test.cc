@@ -1,1 +1,580 @@
+// The call history through whole runs of the program with STATS: days
+// simulated with a pinned date, the records and the chart of ACTIVITY.ASC
+// against a model of the rules written here apart from the program's code,
+// idempotence, the 400-day bound, damaged and foreign files, and faults and
+// kills at every operation of a run.
+
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "app/run.h"
+#include "history/call_days.h"
+#include "history/call_history.h"
+#include "screens/screen_decoder.h"
+#include "testing/binkd_log_fixtures.h"
+#include "testing/record_fixtures.h"
+#include "testing/temp_dir.h"
+#include "testing/test_platform.h"
+
+namespace talvero {
+namespace {
+
+const char kMissing[] = "<missing>";
+
+// One call as the test gives it; the kind decides the file it goes into.
+struct Call {
+  int Kind;  // 0 BBS, 1 mailer, 2 binkd
+  std::string Name;
+  std::string City;
+  std::string Start;  // HH:MM
+  int Minutes;        // at least 1
+};
+
+int MinuteOf(const std::string& hhmm) {
+  return std::stoi(hhmm.substr(0, 2)) * 60 + std::stoi(hhmm.substr(3, 2));
+}
+std::string Clock(int minute) {
+  char t[32];
+  std::snprintf(t, sizeof t, "%02d:%02d", minute / 60, minute % 60);
+  return t;
+}
+std::string Two(int n) {
+  char t[16];
+  std::snprintf(t, sizeof t, "%02d", n);
+  return t;
+}
+const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// A node with a BBS, a mailer and binkd, whose call files a test fills for
+// the day it runs on.
+class Node {
+ public:
+  explicit Node(bool stats = true) {
+    const std::string& d = dir_.path();
+    PutFile(dir_.Join("TALVERO.CTL"), "BBS The Hour Glass\r\nTEXTPATH " + d + "/txt\r\nLASTCALL " +
+                                          d + "/LASTCALL.BBS\r\nVELMOX 2 " + d +
+                                          "/HISTORY.DAT\r\nBINKD 3 " + d + "/binkd.log\r\n" +
+                                          (stats ? "STATS\r\n" : ""));
+    std::filesystem::create_directory(txt());
+  }
+
+  std::string txt() const { return dir_.Join("txt"); }
+  std::string Txt(const std::string& name) const { return GetFile(txt() + "/" + name); }
+  void PutTxt(const std::string& name, const std::string& bytes) const {
+    PutFile(txt() + "/" + name, bytes);
+  }
+
+  // The call files hold these calls of the date.
+  void Calls(const LocalDate& date, const std::vector<Call>& calls) const {
+    std::vector<LastCallRecord> bbs;
+    std::vector<MailerHistoryRecord> mailer;
+    std::string binkd;
+    const std::string mailer_date =
+        Two(date.Day) + " " + Two(date.Month) + " " + std::to_string(date.Year);
+    int id = 100;
+    for (const Call& c : calls) {
+      const std::string end = Clock(MinuteOf(c.Start) + c.Minutes);
+      if (c.Kind == 0) {
+        bbs.push_back(
+            LastCall(1, c.Name.c_str(), c.City.c_str(), 28800, c.Start.c_str(), end.c_str()));
+      } else if (c.Kind == 1) {
+        mailer.push_back(MailerRecord(mailer_date.c_str(), c.Start.c_str(),
+                                      static_cast<uint16_t>(c.Minutes), 33600, "2:203/1.0",
+                                      c.Name.c_str(), "Hub"));
+      } else {
+        BinkdSessionLog s;
+        s.Date = Two(date.Day) + " " + kMonths[date.Month - 1];
+        s.Start = c.Start + ":01";
+        s.End = end + ":02";
+        s.Id = std::to_string(id++);
+        s.Sys = c.Name;
+        binkd += s.Lines();
+      }
+    }
+    PutFile(dir_.Join("LASTCALL.BBS"), RecordFile(bbs));
+    PutFile(dir_.Join("HISTORY.DAT"), RecordFile(mailer));
+    PutFile(dir_.Join("binkd.log"), binkd);
+  }
+
+  struct Outcome {
+    int ExitCode = -1;  // -1: killed
+    std::vector<std::string> Lines;
+    int Operations = 0;
+    std::vector<std::string> Ops;
+  };
+
+  Outcome Run(const LocalDate& date, const std::function<void(TestPlatform&)>& inject = {}) {
+    Outcome o;
+    TestPlatform sys;
+    sys.set_program_path(dir_.Join("talvero"));
+    sys.set_today(date);
+    if (inject) inject(sys);
+    try {
+      RunProgram();
+    } catch (const ExitCalled& e) {
+      o.ExitCode = e.Code;
+    } catch (const KilledAt&) {
+      o.ExitCode = -1;
+    }
+    o.Lines = sys.lines();
+    o.Operations = sys.operation_count();
+    o.Ops = sys.operations();
+    return o;
+  }
+
+ private:
+  TempDir dir_;
+};
+
+// ---- The model of the rules -------------------------------------------
+
+// Per hour and kind: calls and minutes.
+struct ModelDay {
+  int Calls[24][3] = {};
+  long Minutes[24][3] = {};
+};
+
+ModelDay ModelOf(const std::vector<Call>& calls) {
+  ModelDay d;
+  for (const Call& c : calls) {
+    const int hour = MinuteOf(c.Start) / 60;
+    d.Calls[hour][c.Kind] += 1;
+    d.Minutes[hour][c.Kind] += c.Minutes;
+  }
+  return d;
+}
+
+using DateKey = std::tuple<int, int, int>;
+DateKey Key(const LocalDate& d) { return {d.Year, d.Month, d.Day}; }
+
+// The history a sequence of runs leaves: each date's record is its last
+// run's calls; a run dated before the latest date run changes nothing.
+struct Model {
+  std::map<DateKey, ModelDay> Days;
+  void Run(const LocalDate& date, const std::vector<Call>& calls) {
+    if (!Days.empty() && Key(date) < Days.rbegin()->first) return;
+    Days[Key(date)] = ModelOf(calls);
+  }
+};
+
+CallHistory* Decoded(const std::string& bytes) {
+  static CallHistory history;
+  const char* why = nullptr;
+  const HistoryVerdict v =
+      DecodeHistory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &history, &why);
+  EXPECT_EQ(v, HistoryVerdict::kGood) << (why ? why : "");
+  return &history;
+}
+
+void ExpectRecordsOf(const Model& model, const std::string& file, const std::string& tag) {
+  ASSERT_NE(file, kMissing) << tag;
+  const CallHistory& h = *Decoded(file);
+  ASSERT_EQ(h.DayCount, model.Days.size()) << tag;
+  int i = 0;
+  for (const auto& [key, day] : model.Days) {
+    const DayRecord& r = h.Days[i++];
+    EXPECT_EQ(Key(r.Date), key) << tag;
+    for (int hour = 0; hour < 24; ++hour) {
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(r.Hours[hour].Calls[k], day.Calls[hour][k])
+            << tag << " hour " << hour << " kind " << k;
+        EXPECT_EQ(r.Hours[hour].Minutes[k], day.Minutes[hour][k])
+            << tag << " hour " << hour << " kind " << k;
+      }
+    }
+  }
+}
+
+// The chart as the model draws it: per hour the heights (in half cells) at
+// which each kind's part ends, for today's column and the average's.
+struct ModelChart {
+  int Today[24][3] = {};
+  int Average[24][3] = {};
+};
+
+// How many half cells of 20 the value num/den fills of the height
+// top_num/top_den, halves rounding up: the count of k with
+// k - 1/2 <= 20 * (num/den) / (top_num/top_den).
+int HalfCells(long num, long den, long top_num, long top_den) {
+  if (top_num == 0) return 0;
+  int n = 0;
+  for (int k = 1; k <= 20; ++k) {
+    if ((2L * k - 1) * den * top_num <= 2L * 20 * num * top_den) n = k;
+  }
+  return n;
+}
+
+ModelChart ChartOf(const Model& model, const LocalDate& today) {
+  ModelChart chart;
+  ModelDay now;
+  if (auto it = model.Days.find(Key(today)); it != model.Days.end()) now = it->second;
+  std::vector<ModelDay> before;
+  for (auto it = model.Days.rbegin(); it != model.Days.rend() && before.size() < 7; ++it) {
+    if (it->first < Key(today)) before.push_back(it->second);
+  }
+  const long n = static_cast<long>(before.size());
+  long sums[24][3] = {};
+  for (const ModelDay& d : before) {
+    for (int h = 0; h < 24; ++h) {
+      for (int k = 0; k < 3; ++k) sums[h][k] += d.Minutes[h][k];
+    }
+  }
+  // The tallest column: today's total over 1, or an average's over n.
+  long top_num = 0, top_den = 1;
+  for (int h = 0; h < 24; ++h) {
+    const long t = now.Minutes[h][0] + now.Minutes[h][1] + now.Minutes[h][2];
+    if (t * top_den > top_num) top_num = t, top_den = 1;
+    const long a = sums[h][0] + sums[h][1] + sums[h][2];
+    if (n > 0 && a * top_den > top_num * n) top_num = a, top_den = n;
+  }
+  for (int h = 0; h < 24; ++h) {
+    long cum_today = 0, cum_average = 0;
+    for (int k = 0; k < 3; ++k) {
+      cum_today += now.Minutes[h][k];
+      cum_average += sums[h][k];
+      chart.Today[h][k] = HalfCells(cum_today, 1, top_num, top_den);
+      chart.Average[h][k] = n > 0 ? HalfCells(cum_average, n, top_num, top_den) : 0;
+    }
+  }
+  return chart;
+}
+
+// ---- The screen, read back ---------------------------------------------
+
+// The screen as rows of cells: each shown byte with its attribute.
+class Cells final : public ScreenEvents {
+ public:
+  struct Cell {
+    uint8_t Byte;
+    uint8_t Attribute;
+  };
+  std::vector<std::vector<Cell>> Rows{1};
+  std::vector<std::string> Controls;
+  void Text(uint8_t b) override { Rows.back().push_back({b, attribute_}); }
+  void Control(uint8_t b) override {
+    char name[3];
+    CaretName(b, name);
+    Controls.push_back(name);
+  }
+  void Attribute(uint8_t a) override { attribute_ = a; }
+  void NewLine() override { Rows.emplace_back(); }
+  void Clear() override {}
+  void Pause() override {}
+
+ private:
+  uint8_t attribute_ = 7;
+};
+
+Cells Read(const std::string& screen) {
+  Cells cells;
+  ScreenDecoder decoder(&cells);
+  decoder.Feed(reinterpret_cast<const uint8_t*>(screen.data()), screen.size());
+  decoder.Finish();
+  return cells;
+}
+
+// The kind of a colour, -1 for none.
+int KindOfColour(int colour) {
+  static const int kColours[3] = {0x3, 0x2, 0x6};
+  for (int k = 0; k < 3; ++k) {
+    if (kColours[k] == colour) return k;
+  }
+  return colour == 0 ? -1 : -2;
+}
+
+// The heights of one column read from the chart's rows (screen rows 3..12),
+// or an explanation of what is wrong with it.
+std::string ColumnHeights(const Cells& cells, int column, int heights[3]) {
+  int kinds[20];
+  for (int row = 0; row < 10; ++row) {
+    const auto& r = cells.Rows[static_cast<size_t>(3 + row)];
+    if (static_cast<size_t>(column) >= r.size()) return "row " + std::to_string(row) + " too short";
+    const Cells::Cell c = r[static_cast<size_t>(column)];
+    int lower = -1, upper = -1;
+    if (c.Byte == 0xDB) {
+      lower = upper = KindOfColour(c.Attribute & 0x0F);
+    } else if (c.Byte == 0xDC) {
+      lower = KindOfColour(c.Attribute & 0x0F);
+      upper = KindOfColour(c.Attribute >> 4);
+    } else if (c.Byte != ' ') {
+      return "row " + std::to_string(row) + " holds byte " + std::to_string(c.Byte);
+    }
+    if (lower == -2 || upper == -2) return "row " + std::to_string(row) + " has a foreign colour";
+    kinds[2 * (9 - row)] = lower;
+    kinds[2 * (9 - row) + 1] = upper;
+  }
+  // Stacked from the bottom, in the kinds' order, with nothing above.
+  int s = 0;
+  for (int k = 0; k < 3; ++k) {
+    while (s < 20 && kinds[s] == k) ++s;
+    heights[k] = s;
+  }
+  for (; s < 20; ++s) {
+    if (kinds[s] != -1) return "step " + std::to_string(s) + " out of order";
+  }
+  return "";
+}
+
+void ExpectChartOf(const Model& model, const LocalDate& today, const std::string& screen,
+                   const std::string& tag) {
+  ASSERT_NE(screen, kMissing) << tag;
+  const Cells cells = Read(screen);
+  EXPECT_TRUE(cells.Controls.empty()) << tag;
+  // 24 rows and the prompt, each at most 80 columns.
+  ASSERT_EQ(cells.Rows.size(), 25u) << tag;
+  for (const auto& row : cells.Rows) EXPECT_LE(row.size(), 80u) << tag;
+  const ModelChart chart = ChartOf(model, today);
+  for (int h = 0; h < 24; ++h) {
+    int today_heights[3], average_heights[3];
+    EXPECT_EQ(ColumnHeights(cells, 5 + 3 * h, today_heights), "") << tag << " hour " << h;
+    EXPECT_EQ(ColumnHeights(cells, 6 + 3 * h, average_heights), "") << tag << " hour " << h;
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(today_heights[k], chart.Today[h][k])
+          << tag << " today, hour " << h << " kind " << k;
+      EXPECT_EQ(average_heights[k], chart.Average[h][k])
+          << tag << " average, hour " << h << " kind " << k;
+    }
+  }
+}
+
+std::vector<Call> DayCalls(int seed, int count) {
+  static const char* const kNames[] = {"Anna Berg", "Bert Kalm", "Cora Lind", "Dag Oms"};
+  static const char* const kCities[] = {"Oslo", "Turku", "Umea", "Oslo"};
+  std::vector<Call> calls;
+  for (int i = 0; i < count; ++i) {
+    const int kind = (seed + i) % 3;
+    const int start = ((seed * 97 + i * 211) % (23 * 60));
+    calls.push_back({kind, kind == 0 ? kNames[(seed + i) % 4] : (kind == 1 ? "Point" : "Node BBS"),
+                     kCities[(seed + i) % 4], Clock(start), 1 + (seed * 7 + i * 13) % 50});
+  }
+  return calls;
+}
+
+LocalDate Dec(int day) { return LocalDate{2026, 12, day}; }
+
+// ---- The cases ---------------------------------------------------------
+
+// A week of runs: several a day, a new day, a day with no calls, a date that
+// jumps forward and back; after every run the history and the chart are
+// those of the model.
+TEST(CallHistoryTest, AWeekOfRunsKeepsWhatTheModelKeeps) {
+  struct Step {
+    LocalDate Date;
+    int Seed;
+    int Count;
+  };
+  const Step steps[] = {
+      {Dec(1), 1, 3},   {Dec(1), 2, 6},   {Dec(2), 3, 9},  {Dec(3), 4, 0},   // a day without calls
+      {Dec(3), 5, 0},   {Dec(4), 6, 12},  {Dec(4), 7, 14}, {Dec(7), 8, 10},  // forward three days
+      {Dec(5), 9, 4},                                                        // back: nothing kept
+      {Dec(7), 10, 11}, {Dec(8), 11, 20}, {Dec(9), 12, 5}, {Dec(10), 13, 7}, {Dec(11), 14, 9},
+  };
+  Node node;
+  Model model;
+  for (const Step& step : steps) {
+    const std::vector<Call> calls = DayCalls(step.Seed, step.Count);
+    node.Calls(step.Date, calls);
+    const std::string tag =
+        "run on " + std::to_string(step.Date.Day) + " seed " + std::to_string(step.Seed);
+    const Node::Outcome o = node.Run(step.Date);
+    ASSERT_EQ(o.ExitCode, 0) << tag;
+    model.Run(step.Date, calls);
+    ExpectRecordsOf(model, node.Txt(kCallDaysName), tag);
+    if (step.Date.Day != 5) ExpectChartOf(model, step.Date, node.Txt("ACTIVITY.ASC"), tag);
+    bool warned = false;
+    for (const auto& l : o.Lines)
+      warned = warned || l.rfind("\xFE WARNING today is before", 0) == 0;
+    EXPECT_EQ(warned, step.Date.Day == 5) << tag;
+  }
+}
+
+// Ten runs of one day leave what one run leaves, byte for byte, the
+// callers' counts of the month included; and the next day counts that day
+// once.
+TEST(CallHistoryTest, RunsOfOneDayAreIdempotent) {
+  Node once, ten;
+  const std::vector<Call> day1 = DayCalls(3, 12);
+  const std::vector<Call> day2 = DayCalls(4, 9);
+  for (Node* n : {&once, &ten}) n->Calls(Dec(1), day1);
+  ASSERT_EQ(once.Run(Dec(1)).ExitCode, 0);
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(ten.Run(Dec(1)).ExitCode, 0);
+  EXPECT_EQ(once.Txt(kCallDaysName), ten.Txt(kCallDaysName));
+  for (Node* n : {&once, &ten}) n->Calls(Dec(2), day2);
+  ASSERT_EQ(once.Run(Dec(2)).ExitCode, 0);
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(ten.Run(Dec(2)).ExitCode, 0);
+  EXPECT_EQ(once.Txt(kCallDaysName), ten.Txt(kCallDaysName));
+  EXPECT_EQ(once.Txt("TOPCALL.ASC"), ten.Txt("TOPCALL.ASC"));
+
+  // Each caller's calls of the month are those of both days, once.
+  std::map<std::string, int> calls;
+  for (const auto* day : {&day1, &day2}) {
+    for (const Call& c : *day) {
+      if (c.Kind == 0) ++calls[c.Name];
+    }
+  }
+  const CallHistory& h = *Decoded(ten.Txt(kCallDaysName));
+  ASSERT_EQ(h.ThisMonth.Count, calls.size());
+  for (int i = 0; i < h.ThisMonth.Count; ++i) {
+    const CallerCount& c = h.ThisMonth.Entries[i];
+    EXPECT_EQ(static_cast<int>(c.AllCalls()), calls[std::string(c.Name.view())]) << c.Name.view();
+  }
+}
+
+// A history of 400 days keeps 400 with today's: the oldest goes; the file
+// stays under 512 KB even with full caller tables.
+TEST(CallHistoryTest, FourHundredDaysAtMost) {
+  static CallHistory h;
+  ClearHistory(&h);
+  LocalDate d = AddDays(Dec(20), -kMaxDays);
+  for (int i = 0; i < kMaxDays; ++i, d = AddDays(d, 1)) {
+    h.Days[i] = DayRecord();
+    h.Days[i].Date = d;
+    h.Days[i].Hours[i % 24].Calls[0] = 1;
+    h.Days[i].Hours[i % 24].Minutes[0] = static_cast<uint32_t>(i + 1);
+    h.Days[i].Callers = 1;
+  }
+  h.DayCount = kMaxDays;
+  h.LastRun = AddDays(d, -1);
+  for (MonthCallers* m : {&h.ThisMonth, &h.LastMonth}) {
+    m->Year = 2026;
+    m->Month = m == &h.ThisMonth ? 12 : 11;
+    m->Count = kMaxMonthCallers;
+    for (int i = 0; i < kMaxMonthCallers; ++i) {
+      m->Entries[i] = CallerCount();
+      m->Entries[i].Name = BoundedString<35>(("Caller number " + std::to_string(i)).c_str());
+      m->Entries[i].City = "Somewhere";
+      m->Entries[i].Calls = 1;
+    }
+  }
+  static uint8_t bytes[kMaxCallDaysSize];
+  const size_t size = EncodeHistory(h, bytes);
+  Node node;
+  node.PutTxt(kCallDaysName, std::string(reinterpret_cast<char*>(bytes), size));
+  node.Calls(Dec(20), DayCalls(5, 8));
+  ASSERT_EQ(node.Run(Dec(20)).ExitCode, 0);
+  const std::string file = node.Txt(kCallDaysName);
+  EXPECT_LT(file.size(), 512u * 1024);
+  const CallHistory& after = *Decoded(file);
+  ASSERT_EQ(after.DayCount, kMaxDays);
+  EXPECT_EQ(after.Days[0].Date, h.Days[1].Date);
+  EXPECT_EQ(after.Days[kMaxDays - 1].Date, Dec(20));
+  EXPECT_EQ(after.Days[kMaxDays - 2].Hours[(kMaxDays - 1) % 24].Minutes[0], uint32_t{kMaxDays});
+  // The full table made room for today's new names and says so.
+  EXPECT_EQ(after.ThisMonth.Count, kMaxMonthCallers);
+  EXPECT_NE(after.ThisMonth.Flags & kCallersDropped, 0);
+}
+
+// A file that is not a history, or a damaged one, is left as it is: the
+// run names it in a warning and still writes every screen.
+TEST(CallHistoryTest, DamagedOrForeignFileIsNeverReplaced) {
+  Node good;
+  good.Calls(Dec(3), DayCalls(1, 5));
+  ASSERT_EQ(good.Run(Dec(3)).ExitCode, 0);
+  const std::string history = good.Txt(kCallDaysName);
+  std::string bad_total = history;
+  bad_total[kCallDaysHeaderSize + 436] ^= 1;  // the first day's BBS calls total
+  std::string bad_date = history;
+  bad_date[kCallDaysHeaderSize + 2] = 13;  // month 13
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    const char* Says;
+  } cases[] = {
+      {"a text file", "these are a sysop's notes\r\n", "is not a call history of this program"},
+      {"another version", history.substr(0, 16) + std::string("\x02\x00", 2) + history.substr(18),
+       "is not a call history of this program"},
+      {"cut short", history.substr(0, history.size() - 5), "is damaged"},
+      {"one byte more", history + "x", "is damaged"},
+      {"a wrong total", bad_total, "is damaged"},
+      {"a wrong date", bad_date, "is damaged"},
+      {"empty", "", "is not a call history of this program"},
+  };
+  for (const auto& c : cases) {
+    Node node;
+    node.PutTxt(kCallDaysName, c.Bytes);
+    node.Calls(Dec(4), DayCalls(2, 6));
+    const Node::Outcome o = node.Run(Dec(4));
+    EXPECT_EQ(o.ExitCode, 0) << c.Name;
+    EXPECT_EQ(node.Txt(kCallDaysName), c.Bytes) << c.Name;
+    bool named = false;
+    for (const auto& l : o.Lines) {
+      named =
+          named || (l.rfind("\xFE WARNING ", 0) == 0 &&
+                    l.find(node.txt() + "/" + kCallDaysName + " " + c.Says) != std::string::npos);
+    }
+    EXPECT_TRUE(named) << c.Name;
+    for (const char* screen : {"TODAYS.ASC", "WELCOME1.ASC", "ACTIVITY.ASC", "TOPCALL.ASC"}) {
+      EXPECT_NE(node.Txt(screen), kMissing) << c.Name << " " << screen;
+    }
+    EXPECT_EQ(node.Txt(kCallDaysTemp), kMissing) << c.Name;
+  }
+}
+
+// Every operation of a run that adds a day to a history is failed in turn
+// (a full disk, a general failure) or the run is killed before it:
+// CALLDAYS.DAT is always the whole old history or the whole new one, and
+// the next run leaves what a run without the fault leaves.
+TEST(CallHistoryTest, FaultsAtEveryStepLeaveTheHistoryWhole) {
+  const std::vector<Call> day1 = DayCalls(1, 6);
+  const std::vector<Call> day2 = DayCalls(2, 7);
+  auto prepared = [&](Node* node) {
+    node->Calls(Dec(1), day1);
+    ASSERT_EQ(node->Run(Dec(1)).ExitCode, 0);
+    node->Calls(Dec(2), day2);
+  };
+  Node reference;
+  prepared(&reference);
+  const std::string old_history = reference.Txt(kCallDaysName);
+  const Node::Outcome ref = reference.Run(Dec(2));
+  const std::vector<std::string>& ref_ops = ref.Ops;
+  ASSERT_EQ(ref.ExitCode, 0);
+  const std::string new_history = reference.Txt(kCallDaysName);
+  ASSERT_NE(old_history, new_history);
+
+  int checked = 0;
+  for (int n = 1; n <= ref.Operations; ++n) {
+    for (int fault = 0; fault < 3; ++fault) {
+      Node node;
+      prepared(&node);
+      const Node::Outcome o = node.Run(Dec(2), [&](TestPlatform& sys) {
+        if (fault == 0) sys.KillAtOperation(n);
+        if (fault == 1) sys.FailOperation(n, kErrDiskFull);
+        if (fault == 2) sys.FailOperation(n, kErrGeneralFailure);
+      });
+      const std::string tag = "operation " + std::to_string(n) + " fault " + std::to_string(fault);
+      const std::string after = node.Txt(kCallDaysName);
+      const std::string op = n <= static_cast<int>(ref_ops.size()) ? ref_ops[n - 1] : "";
+      if (op.find("/txt/") != std::string::npos || fault == 0) {
+        EXPECT_TRUE(after == old_history || after == new_history)
+            << tag << " " << op << " exit " << o.ExitCode;
+      } else {
+        // A call file that could not be read gives a run with fewer calls:
+        // a whole history all the same, the earlier day as it was.
+        ASSERT_GE(Decoded(after)->DayCount, 1) << tag << " " << op;
+        EXPECT_EQ(after.substr(kCallDaysHeaderSize, kDayRecordSize),
+                  old_history.substr(kCallDaysHeaderSize, kDayRecordSize))
+            << tag << " " << op;
+      }
+      ++checked;
+      if (::testing::Test::HasFailure()) return;
+      // The next run cleans up and ends as one run would.
+      ASSERT_EQ(node.Run(Dec(2)).ExitCode, 0) << tag;
+      EXPECT_EQ(node.Txt(kCallDaysName), new_history) << tag;
+      EXPECT_EQ(node.Txt(kCallDaysTemp), kMissing) << tag;
+      (void)o;
+    }
+  }
+  EXPECT_GT(checked, 30);
+}
+
+}  // namespace
+}  // namespace talvero

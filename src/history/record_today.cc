@@ -38,7 +38,8 @@ void ClearMonth(MonthCallers* month, int year, int mon) {
 
 // The month that follows (year, mon).
 bool Follows(int year, int mon, int next_year, int next_mon) {
-  return mon == 12 ? next_year == year + 1 && next_mon == 1 : next_year == year && next_mon == mon + 1;
+  return mon == 12 ? next_year == year + 1 && next_mon == 1
+                   : next_year == year && next_mon == mon + 1;
 }
 
 void CopyMonth(const MonthCallers& from, MonthCallers* to) {

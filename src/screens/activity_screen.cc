@@ -65,7 +65,8 @@ void MakeChart(const CallHistory& history, const LocalDate& today, Chart* chart)
     }
   }
   for (int h = 0; h < kHours; ++h) {
-    if (chart->AverageDays > 0) chart->Average[h].Divisor = static_cast<uint64_t>(chart->AverageDays);
+    if (chart->AverageDays > 0)
+      chart->Average[h].Divisor = static_cast<uint64_t>(chart->AverageDays);
     RaiseTop(chart->Today[h], chart);
     if (chart->AverageDays > 0) RaiseTop(chart->Average[h], chart);
   }
@@ -191,8 +192,8 @@ void TotalsTable(const CallHistory& history, const LocalDate& today, BufferedWri
   for (int i = 0; i < history.ThisMonth.Count; ++i) {
     if (history.ThisMonth.Entries[i].AllCalls() > 0) ++month_callers;
   }
-  const bool month_known = history.ThisMonth.Year == today.Year &&
-                           history.ThisMonth.Month == today.Month;
+  const bool month_known =
+      history.ThisMonth.Year == today.Year && history.ThisMonth.Month == today.Month;
   // Distinct callers are kept per day and per month; over 7 and 30 days
   // they cannot be told.
   const ShortString unknown("-");
@@ -297,7 +298,7 @@ void WriteActivityScreen(const CallHistory& history, const LocalDate& today) {
     legend.Attribute(kLabelColour);
     legend.Text(kKindNames[k]);
   }
-  legend.Text("(minutes; left today, right average)");
+  legend.Text("(minutes: today | average)");
   legend.Line(&out, TALVERO_HERE);
   ChartRows(chart, &out);
   ShortString labels(" " SCREEN_LIGHT_BLUE "    ");
@@ -312,7 +313,8 @@ void WriteActivityScreen(const CallHistory& history, const LocalDate& today) {
   TotalsTable(history, today, &out);
   out.Text(kClosingPrompt, TALVERO_HERE);
   out.Close(TALVERO_HERE);
-  const MadePage page = MakeScreenPage(kActivityName, screen.Temp, kActivityPage, kActivityPageTemp);
+  const MadePage page =
+      MakeScreenPage(kActivityName, screen.Temp, kActivityPage, kActivityPageTemp);
   PutScreenInPlace(screen, out.written(), TALVERO_HERE);
   PutPageInPlace(page);
 }

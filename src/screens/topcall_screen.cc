@@ -22,9 +22,9 @@ constexpr uint16_t kUnitId = 0x0609;
 constexpr uint8_t kNameWidth = 15;
 constexpr uint8_t kCountWidth = 6;
 
-const char* const kMonthNames[12] = {"January", "February", "March",     "April",
-                                     "May",     "June",     "July",      "August",
-                                     "September", "October", "November", "December"};
+const char* const kMonthNames[12] = {"January",   "February", "March",    "April",
+                                     "May",       "June",     "July",     "August",
+                                     "September", "October",  "November", "December"};
 
 enum class Order : uint8_t { kCalls, kMinutes };
 
