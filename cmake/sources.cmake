@@ -182,6 +182,7 @@ set(TALVERO_PROGRAM_TESTS
   tests/readers_program_test.cc
   tests/screen_files_program_test.cc
   tests/screens_program_test.cc
+  tests/stats_program_test.cc
   tests/web_pages_program_test.cc)
 
 # The tests of the program as it is set up and installed
