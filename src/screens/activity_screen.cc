@@ -226,11 +226,11 @@ void TotalsTable(const CallHistory& history, const LocalDate& today, BufferedWri
     line.Append("none yet");
   } else {
     line.Append(DateText(busiest->Date));
-    line.Append(", ");
-    line.Append(NumToText(static_cast<int32_t>(busiest->AllCalls())));
-    line.Append(" calls and sessions, ");
-    line.Append(NumToText(static_cast<int32_t>(busiest->AllMinutes())));
-    line.Append(" minutes online");
+    line.Append(": ");
+    line.Append(Number(busiest->AllCalls(), 1));
+    line.Append(" calls, ");
+    line.Append(Number(busiest->AllMinutes(), 1));
+    line.Append(" minutes");
   }
   out->Line(line, TALVERO_HERE);
 }
