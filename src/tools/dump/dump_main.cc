@@ -8,6 +8,8 @@
 #include <ctime>
 #include <string>
 
+#include "history/call_days.h"
+#include "history/call_history.h"
 #include "platform/dos_error.h"
 #include "platform/fatal.h"
 #include "platform/files.h"
@@ -26,7 +28,8 @@ using talvero::tools::kExitOk;
 using talvero::tools::UsageError;
 
 constexpr const char* kName = "talvero-dump";
-constexpr const char* kUsage = "talvero-dump [--today DAY] [--force] lastcall|history|binkd FILE";
+constexpr const char* kUsage =
+    "talvero-dump [--today DAY] [--force] lastcall|history|binkd|days FILE";
 
 void PrintHelp() {
   std::printf(
@@ -40,6 +43,8 @@ void PrintHelp() {
       "  binkd FILE      a binkd log (BINKD line): today's sessions, in the order\n"
       "                  they ended, each with the entry it becomes or why it is\n"
       "                  left out (failed, unfinished, no address)\n"
+      "  days FILE       the call history of STATS (CALLDAYS.DAT): each day kept,\n"
+      "                  its totals and its hours, and the callers of the month\n"
       "  --today DAY     judge mailer records and binkd sessions as on this day of\n"
       "                  the month (1-31) instead of today's\n"
       "  --help          show this text and exit\n"
@@ -93,6 +98,87 @@ int DumpBinkd(const std::string& name, int day, bool force) {
   }
   (void)talvero::dump::DumpBinkdLog(f, day, month, stdout);
   (void)talvero::Sys().Close(f.Handle);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "%s: cannot write standard output\n", kName);
+    return kExitFailure;
+  }
+  return kExitOk;
+}
+
+std::string DateText(const talvero::LocalDate& d) {
+  char t[32];
+  std::snprintf(t, sizeof t, "%04d-%02d-%02d", d.Year, d.Month, d.Day);
+  return t;
+}
+
+void PrintMonth(const char* which, const talvero::MonthCallers& m) {
+  if (m.Year == 0) {
+    std::printf("callers of %s: none kept\n", which);
+    return;
+  }
+  std::printf("callers of %s, %04d-%02d: %u names%s\n", which, m.Year, m.Month, m.Count,
+              (m.Flags & talvero::kCallersDropped) ? ", names with the fewest calls dropped" : "");
+  for (int i = 0; i < m.Count; ++i) {
+    const talvero::CallerCount& c = m.Entries[i];
+    std::printf("  \"%s\" of \"%s\": %u calls, %u minutes (last run's day %u calls, %u minutes)\n",
+                talvero::tools::PrintableName(std::string(c.Name.view())).c_str(),
+                talvero::tools::PrintableName(std::string(c.City.view())).c_str(), c.AllCalls(),
+                c.AllMinutes(), c.TodayCalls, c.TodayMinutes);
+  }
+}
+
+// The call history of STATS, read as a run reads it.
+int DumpDays(const std::string& name) {
+  static uint8_t bytes[talvero::kMaxCallDaysSize + 1];
+  static talvero::CallHistory history;
+  const char* why = nullptr;
+  talvero::DosError error;
+  const talvero::ShortString path = talvero::ShortString::FromBytes(name.data(), name.size());
+  const std::string printable = talvero::tools::PrintableName(name);
+  switch (talvero::ReadHistoryFile(path, bytes, &history, &why, &error)) {
+    case talvero::HistoryRead::kRead:
+      break;
+    case talvero::HistoryRead::kMissing:
+      error = talvero::kErrFileNotFound;
+      [[fallthrough]];
+    case talvero::HistoryRead::kUnreadable:
+      std::fprintf(stderr, "%s: cannot read %s: %s\n", kName, printable.c_str(),
+                   std::string(talvero::ErrorReason(error).view()).c_str());
+      return kExitFailure;
+    case talvero::HistoryRead::kForeign:
+      std::fprintf(stderr, "%s: %s is not a call history: %s\n", kName, printable.c_str(), why);
+      return kExitFailure;
+    case talvero::HistoryRead::kDamaged:
+      std::fprintf(stderr, "%s: %s is a damaged call history: %s\n", kName, printable.c_str(), why);
+      return kExitFailure;
+  }
+  std::printf("call history, version %u: %u days kept (at most %d), last run %s\n",
+              talvero::kCallDaysVersion, history.DayCount, talvero::kMaxDays,
+              history.DayCount ? DateText(history.LastRun).c_str() : "none");
+  static const char* const kKinds[] = {"BBS", "mail", "IP"};
+  for (int i = 0; i < history.DayCount; ++i) {
+    const talvero::DayRecord& d = history.Days[i];
+    std::printf(
+        "%s  BBS %u calls %u min  mail %u calls %u min  IP %u sessions %u min  "
+        "%u callers%s\n",
+        DateText(d.Date).c_str(), d.Calls(0), d.Minutes(0), d.Calls(1), d.Minutes(1), d.Calls(2),
+        d.Minutes(2), d.Callers,
+        (d.Flags & talvero::kDayFilledFromMailers) ? " (filled from the mailer files)" : "");
+    for (int h = 0; h < talvero::kHours; ++h) {
+      const talvero::HourCounts& c = d.Hours[h];
+      if (c.Calls[0] + c.Calls[1] + c.Calls[2] == 0 &&
+          c.Minutes[0] + c.Minutes[1] + c.Minutes[2] == 0) {
+        continue;
+      }
+      std::printf("  %02d:00", h);
+      for (int k = 0; k < talvero::kCallKinds; ++k) {
+        std::printf("  %s %u/%u", kKinds[k], c.Calls[k], c.Minutes[k]);
+      }
+      std::printf("\n");
+    }
+  }
+  PrintMonth("this month", history.ThisMonth);
+  PrintMonth("last month", history.LastMonth);
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fprintf(stderr, "%s: cannot write standard output\n", kName);
     return kExitFailure;
@@ -194,6 +280,10 @@ int main(int argc, char** argv) {
   talvero::dump::RecordKind kind = talvero::dump::RecordKind::kLastCall;
   const std::string kind_word = Lower(words[0]);
   const bool binkd = kind_word == "binkd";
+  if (kind_word == "days") {
+    // Read through the platform, by its own name, as a run reads it.
+    return DumpDays(words[1]);
+  }
   if (binkd) {
     // Read below, through the platform.
   } else if (kind_word == "lastcall") {
@@ -202,7 +292,7 @@ int main(int argc, char** argv) {
     kind = talvero::dump::RecordKind::kHistory;
   } else {
     return UsageError(kName,
-                      "the kind of file is 'lastcall', 'history' or 'binkd', not '" +
+                      "the kind of file is 'lastcall', 'history', 'binkd' or 'days', not '" +
                           talvero::tools::PrintableName(words[0]) + "'",
                       kUsage);
   }
