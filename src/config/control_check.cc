@@ -1,5 +1,8 @@
 #include "config/control_check.h"
 
+#include "history/call_days.h"
+#include "history/call_history.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -120,6 +123,7 @@ class Checker {
                              const char* what, const char* names);
   void CheckBbsName(int number, const ControlLine& c, ControlEncoding encoding);
   void CheckHide(int number, const ControlLine& c);
+  void CheckHistory();
   void ListHideLines(const ShortString& name);
 
   ReportLine out_;
@@ -132,7 +136,9 @@ class Checker {
   long hidden_[kHiddenCallersMax] = {};
   BoundedString<2> today_;
   LocalDate today_date_;
-  ControlCopy copy_;  // the text as the first reading kept it
+  ControlCopy copy_;       // the text as the first reading kept it
+  int stats_line_ = 0;     // the STATS line's number, 0 when there is none
+  ShortString text_path_;  // the last TEXTPATH, completed as a run does
 };
 
 // How many of a binkd log's sessions of today count, and why the others do
@@ -271,6 +277,7 @@ int Checker::Run() {
     });
     ListHideLines(name);
     if (!text_path_line_) CheckScreensDirectory();
+    if (stats_line_ > 0) CheckHistory();
   }
 
   if (comments_ > 0) {
@@ -330,6 +337,8 @@ void Checker::CheckLine(int number, const ShortString& line, ControlEncoding enc
       text_path_line_ = true;
       CheckPath(number, "TEXTPATH", line, c, encoding);
       CheckWrittenDirectory(number, "TEXTPATH", c.Argument, "screens", "the screens' names");
+      text_path_ = c.Argument;
+      CompleteTextPath(&text_path_);
       break;
     case ControlKeyword::kHide:
       CheckHide(number, c);
@@ -339,9 +348,7 @@ void Checker::CheckLine(int number, const ShortString& line, ControlEncoding enc
       CheckWrittenDirectory(number, "HTMLPATH", c.Argument, "web pages", "the pages' names");
       break;
     case ControlKeyword::kStats:
-      LineHead(number)
-          .Text("STATS: the runs keep the call history CALLDAYS.DAT beside the screens")
-          .End();
+      stats_line_ = number;
       break;
     case ControlKeyword::kUnknown:
       if (c.Keyword.empty()) {
@@ -673,6 +680,63 @@ void Checker::CheckScreenFiles(int number, const char* keyword, const ShortStrin
 void Checker::CheckScreensDirectory() {
   out_.Text("no TEXTPATH line: the screens are written into ").FullPath("").End();
   CheckWrittenDirectory(0, "TEXTPATH", ShortString(), "screens", "the screens' names");
+}
+
+// What CALLDAYS.DAT holds, read as a run reads it.
+void Checker::CheckHistory() {
+  const ShortString name = text_path_ + kCallDaysName;
+  const CallHistory* history = nullptr;
+  const char* why = nullptr;
+  DosError error;
+  switch (ReadKeptHistory(name, &history, &why, &error)) {
+    case HistoryRead::kMissing:
+      LineHead(stats_line_)
+          .Text("STATS: ")
+          .Bytes(name)
+          .Text(" is not there yet: the next run begins it")
+          .End();
+      return;
+    case HistoryRead::kRead:
+      break;
+    case HistoryRead::kForeign:
+      Problem(stats_line_)
+          .Bytes(name)
+          .Text(" is not a call history of this program (")
+          .Text(why)
+          .Text("): runs leave it as it is and keep no history")
+          .End();
+      return;
+    case HistoryRead::kDamaged:
+      Problem(stats_line_)
+          .Bytes(name)
+          .Text(" is damaged (")
+          .Text(why)
+          .Text("): runs leave it as it is and keep no history")
+          .End();
+      return;
+    case HistoryRead::kUnreadable:
+      Problem(stats_line_)
+          .Text("cannot read ")
+          .Bytes(name)
+          .Text(": ")
+          .Bytes(ErrorReason(error))
+          .End();
+      return;
+  }
+  ReportLine& line = LineHead(stats_line_).Text("STATS: ").Bytes(name).Text(" holds ");
+  line.Number(history->DayCount).Text(history->DayCount == 1 ? " day" : " days");
+  if (history->DayCount > 0) {
+    const LocalDate& first = history->Days[0].Date;
+    const LocalDate& last = history->Days[history->DayCount - 1].Date;
+    char dates[64];
+    std::snprintf(dates, sizeof dates, ", %04d-%02d-%02d to %04d-%02d-%02d", first.Year,
+                  first.Month, first.Day, last.Year, last.Month, last.Day);
+    line.Text(dates);
+  }
+  line.Text(" (at most 400), and ")
+      .Number(history->ThisMonth.Count)
+      .Text(" callers of this month")
+      .End();
 }
 
 void Checker::CheckBbsName(int number, const ControlLine& c, ControlEncoding encoding) {

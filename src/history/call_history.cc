@@ -86,6 +86,12 @@ HistoryRead ReadHistoryFile(const ShortString& name, uint8_t* buffer, CallHistor
   return HistoryRead::kDamaged;
 }
 
+HistoryRead ReadKeptHistory(const ShortString& name, const CallHistory** history, const char** why,
+                            DosError* error) {
+  *history = &History;
+  return ReadHistoryFile(name, FileBytes, &History, why, error);
+}
+
 void KeepCallHistory() {
   if (!KeepStats) return;
   static const char* const kFiles[][2] = {

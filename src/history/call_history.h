@@ -39,6 +39,11 @@ enum class HistoryRead : uint8_t {
 HistoryRead ReadHistoryFile(const ShortString& name, uint8_t* buffer, CallHistory* history,
                             const char** why, DosError* error);
 
+// ReadHistoryFile of `name` into the run's own room (for talvero --check);
+// *history is the history read.
+HistoryRead ReadKeptHistory(const ShortString& name, const CallHistory** history, const char** why,
+                            DosError* error);
+
 }  // namespace talvero
 
 #endif  // TALVERO_HISTORY_CALL_HISTORY_H_
