@@ -86,6 +86,7 @@ fuzz:
 bench:
 	bash bench/run
 	bash bench/binkd
+	bash bench/stats
 
 # The layout is applied to the whole tree at once, in a commit of its own.
 # format-check looks at the same files as format.
