@@ -65,7 +65,7 @@ TEST(ToolsProgramTest, CompanionProgramsFollowTheUsualConventions) {
       {"dump --version", {kDump, "--version"}, 0, "talvero-dump " TALVERO_VERSION, nullptr},
       {"dump unknown option", {kDump, "-x", "lastcall", "f"}, 2, nullptr, "Usage: talvero-dump"},
       {"dump without FILE", {kDump, "lastcall"}, 2, nullptr, "Usage: talvero-dump"},
-      {"dump unknown kind", {kDump, "users", "f"}, 2, nullptr, "'lastcall', 'history' or 'binkd'"},
+      {"dump unknown kind", {kDump, "users", "f"}, 2, nullptr, "'lastcall', 'history', 'binkd' or 'days'"},
       {"dump bad day", {kDump, "--today", "32", "history", "f"}, 2, nullptr, "1 to 31"},
       {"dump too many", {kDump, "history", "f", "g"}, 2, nullptr, "too many arguments"},
       {"dump missing file", {kDump, "history", "/nonexistent/H.DAT"}, 1, nullptr,
