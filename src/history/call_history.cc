@@ -36,7 +36,7 @@ void WarnLeftAlone(const ShortString& name, const char* what, const ShortString&
 
 void WriteHistory(const ScreenFile& file) {
   const size_t size = EncodeHistory(History, FileBytes);
-  const FileHandle f = CreateNewOrDie(file.Temp, TALVERO_HERE);
+  const OpenFile f = CreateNewOrDie(file.Temp, TALVERO_HERE);
   WriteOrDie(f, FileBytes, size, TALVERO_HERE);
   CloseOrDie(f, TALVERO_HERE);
   PutScreenInPlace(file, size, TALVERO_HERE);
@@ -100,13 +100,6 @@ void KeepCallHistory() {
       {kTopCallName, kTopCallTemp},
   };
   PrepareFilesIn(TextPath, kFiles, 3);
-  if (HtmlPages) {
-    static const char* const kPages[][2] = {
-        {kActivityPage, kActivityPageTemp},
-        {kTopCallPage, kTopCallPageTemp},
-    };
-    PrepareFilesIn(HtmlPath, kPages, 2);
-  }
 
   const ScreenFile file = ScreenFileFor(kCallDaysName, kCallDaysTemp);
   const char* why = nullptr;

@@ -280,6 +280,7 @@ void WriteActivityScreen(const CallHistory& history, const LocalDate& today) {
   MakeChart(history, today, &chart);
 
   BufferedWriter out(CreateNewOrDie(screen.Temp, TALVERO_HERE));
+  KeepForPage(&out, &ActivityKept);
   out.Line(SCREEN_CLEAR, TALVERO_HERE);
   ShortString title(" " SCREEN_LIGHT_CYAN "Activity by hour, ");
   title.Append(DateText(today));
@@ -313,10 +314,8 @@ void WriteActivityScreen(const CallHistory& history, const LocalDate& today) {
   TotalsTable(history, today, &out);
   out.Text(kClosingPrompt, TALVERO_HERE);
   out.Close(TALVERO_HERE);
-  const MadePage page =
-      MakeScreenPage(kActivityName, screen.Temp, kActivityPage, kActivityPageTemp);
+  KeepWritten(out, &ActivityKept);
   PutScreenInPlace(screen, out.written(), TALVERO_HERE);
-  PutPageInPlace(page);
 }
 
 }  // namespace talvero

@@ -150,6 +150,7 @@ void WriteTopCallScreen(const CallHistory& history, const LocalDate& today) {
   RefuseReadOnly(screen, kTopCallName);
 
   BufferedWriter out(CreateNewOrDie(screen.Temp, TALVERO_HERE));
+  KeepForPage(&out, &TopCallKept);
   out.Line(SCREEN_CLEAR, TALVERO_HERE);
   out.Line(" " SCREEN_LIGHT_CYAN "Top callers at " + LeftPart(64, ScreenSafeText(BbsName)),
            TALVERO_HERE);
@@ -168,9 +169,8 @@ void WriteTopCallScreen(const CallHistory& history, const LocalDate& today) {
   }
   out.Text(kClosingPrompt, TALVERO_HERE);
   out.Close(TALVERO_HERE);
-  const MadePage page = MakeScreenPage(kTopCallName, screen.Temp, kTopCallPage, kTopCallPageTemp);
+  KeepWritten(out, &TopCallKept);
   PutScreenInPlace(screen, out.written(), TALVERO_HERE);
-  PutPageInPlace(page);
 }
 
 }  // namespace talvero

@@ -8,10 +8,12 @@
 #include "platform/fatal.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "screens/activity_screen.h"
 #include "screens/html_page.h"
 #include "screens/screen_files.h"
 #include "screens/screen_html.h"
 #include "screens/screen_title.h"
+#include "screens/topcall_screen.h"
 #include "text/added_lines.h"
 #include "text/text_tools.h"
 
@@ -20,6 +22,8 @@ namespace talvero {
 KeptScreen TodaysKept;
 KeptScreen YesterdayKept;
 KeptScreen WelcomeKept;
+KeptScreen ActivityKept;
+KeptScreen TopCallKept;
 
 namespace {
 
@@ -93,6 +97,8 @@ void ForgetKeptScreens() {
   Forget(&TodaysKept);
   Forget(&YesterdayKept);
   Forget(&WelcomeKept);
+  Forget(&ActivityKept);
+  Forget(&TopCallKept);
 }
 
 void KeepForPage(BufferedWriter* out, KeptScreen* kept) {
@@ -130,6 +136,13 @@ void PrepareWebPages() {
       {kWelcomePage, kWelcomePageTemp},
   };
   PrepareFilesIn(HtmlPath, kPages, 3);
+  if (KeepStats) {
+    static const char* const kStatsPages[][2] = {
+        {kActivityPage, kActivityPageTemp},
+        {kTopCallPage, kTopCallPageTemp},
+    };
+    PrepareFilesIn(HtmlPath, kStatsPages, 2);
+  }
 }
 
 void WriteWebPages() {
@@ -138,6 +151,8 @@ void WriteWebPages() {
     WritePage(YesterdayKept, kYesterdayName, kYesterdayPage, kYesterdayPageTemp);
   }
   if (WelcomeKept.Kept) WritePage(WelcomeKept, kWelcomeName, kWelcomePage, kWelcomePageTemp);
+  if (ActivityKept.Kept) WritePage(ActivityKept, kActivityName, kActivityPage, kActivityPageTemp);
+  if (TopCallKept.Kept) WritePage(TopCallKept, kTopCallName, kTopCallPage, kTopCallPageTemp);
 }
 
 }  // namespace talvero

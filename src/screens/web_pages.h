@@ -52,6 +52,10 @@ struct KeptScreen {
 extern KeptScreen TodaysKept;
 extern KeptScreen YesterdayKept;
 extern KeptScreen WelcomeKept;
+// With STATS: ACTIVITY.ASC and TOPCALL.ASC, whose pages are ACTIVITY.HTM
+// and TOPCALL.HTM.
+extern KeptScreen ActivityKept;
+extern KeptScreen TopCallKept;
 
 // Forgets what an earlier run of the process kept.
 void ForgetKeptScreens();
