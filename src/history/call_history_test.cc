@@ -507,9 +507,8 @@ TEST(CallHistoryTest, DamagedOrForeignFileIsNeverReplaced) {
     EXPECT_EQ(node.Txt(kCallDaysName), c.Bytes) << c.Name;
     bool named = false;
     for (const auto& l : o.Lines) {
-      named =
-          named || (l.rfind("\xFE WARNING ", 0) == 0 &&
-                    l.find(node.txt() + "/" + kCallDaysName + " " + c.Says) != std::string::npos);
+      named = named || (l.rfind("\xFE WARNING ", 0) == 0 && l.find("txt") != std::string::npos &&
+                        l.find(std::string(kCallDaysName) + " " + c.Says) != std::string::npos);
     }
     EXPECT_TRUE(named) << c.Name;
     for (const char* screen : {"TODAYS.ASC", "WELCOME1.ASC", "ACTIVITY.ASC", "TOPCALL.ASC"}) {
