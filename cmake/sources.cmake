@@ -12,9 +12,11 @@ set(TALVERO_APP_SOURCES
   src/app/run.cc
   src/app/run_lock.cc)
 set(TALVERO_CALLS_SOURCES
+  src/calls/call_rows.cc
   src/calls/call_table.cc
   src/calls/clock_time.cc
   src/calls/hidden_callers.cc
+  src/calls/line_labels.cc
   src/calls/today.cc)
 set(TALVERO_CONFIG_SOURCES
   src/config/control_check.cc

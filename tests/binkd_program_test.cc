@@ -96,17 +96,19 @@ TEST_F(BinkdRun, SessionsStandAmongTheOtherCallsInStartTimeOrder) {
                                 "Reading history.dat", "Reading binkd.log", "Sorting (5 calls)"}));
   std::string rows;
   for (const std::string& row : kRows) rows += row + "\r\n";
+  // The BBS call's 15 minutes and the mailer's 12, and the sessions' 165,
+  // 58 and 299 seconds of the log, 522 seconds: 9 minutes.
   // clang-format off
   const std::string todays = std::string() +
       "\r\n" " \x0B[0B" "Calls todays at Nordlys BBS" "\r\n" "\r\n" +
       kHeader + "\r\n" + kRule + "\r\n" + rows + "\r\n" +
       " \x0B[0B" "5" "\x0B[09 calls today (" "\x0B[0B" "1"
-          "\x0B[09 on bbs), total online time " "35 mins" "." "\r\n" "\r\n" +
+          "\x0B[09 on bbs), total online time " "36 mins" "." "\r\n" "\r\n" +
       kPrompt;
   const std::string welcome = std::string() +
       "\x0C" "\r\n" " \x0B[0B" "Last 12 calls to Nordlys BBS" "\r\n" "\r\n" +
       kHeader + "\r\n" + kRule + "\r\n" + rows + "\r\n" +
-      " \x0B[09" "Total Minutes Online : " "\x0B[0B" "35 mins" "\r\n" +
+      " \x0B[09" "Total Minutes Online : " "\x0B[0B" "36 mins" "\r\n" +
       " \x0B[09" "Total Callers Today  : " "\x0B[0B" "5" "\r\n" +
       " \x0B[09" "Bbs Callers Today    : " "\x0B[0B" "1" "\r\n" "\r\n" +
       kPrompt;

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "app/console.h"
+#include "calls/call_rows.h"
 #include "calls/hidden_callers.h"
+#include "calls/line_labels.h"
 #include "text/text_tools.h"
 
 namespace talvero {
@@ -49,6 +51,10 @@ CallEntry* AddCall() {
 
 void SortCalls() {
   ConsoleLine("Sorting (" + NumToText(CallCount) + " calls)");
+  OrderCalls();
+}
+
+void OrderCalls() {
   if (CallCount < 2) return;
   const int n = CallCount;
   // Each entry's start-time key with the entry's place below it. No two of
@@ -98,6 +104,9 @@ void ClearCallTable() {
   HtmlPages = false;
   KeepStats = false;
   ClearHiddenCallers();
+  ClearLineLabels();
+  CollapseMinutes = 0;
+  RowCount = 0;
 }
 
 }  // namespace talvero

@@ -14,6 +14,10 @@ namespace talvero {
 
 constexpr int kCallTableSize = 800;
 
+// Where a call was read: the BBS's last-callers file, a mailer history
+// file, a binkd log.
+enum class CallSource : uint8_t { kBbs, kMailer, kIp };
+
 struct CallEntry {
   BoundedString<5> StartTime;  // HH:MM, the ordering key
   BoundedString<5> EndTime;    // HH:MM
@@ -25,6 +29,14 @@ struct CallEntry {
   bool FromBbs = false;        // a call of the BBS's last-callers file, whose
   BoundedString<35> Name;      // caller name and city these are, whole
   BoundedString<25> City;
+  CallSource Source = CallSource::kBbs;
+  // Who called, as repeats of one caller are told apart: the caller's name
+  // of a BBS call, the node tag of a mailer's or binkd's (the tag also ends
+  // Caller, as " [" Tag "]").
+  BoundedString<40> Who;
+  // A binkd session is timed to the second: its length; -1 for the calls
+  // that count whole minutes from StartTime to EndTime.
+  int32_t Seconds = -1;
 };
 
 extern CallEntry CallTable[kCallTableSize];
@@ -47,9 +59,11 @@ inline CallEntry& CallAt(int i) { return CallTable[i - 1]; }
 // 800 entries are in use (nothing is stored or counted then).
 CallEntry* AddCall();
 
-// "Sorting (N calls)" on the console, then orders entries 1..CallCount by
-// StartTime; entries with equal start times keep their order.
+// "Sorting (N calls)" on the console, then OrderCalls.
 void SortCalls();
+// Orders entries 1..CallCount by StartTime; entries with equal start times
+// keep their order.
+void OrderCalls();
 
 // Resets every process-wide value to zero or empty, the HIDE names
 // included (used by StartUp).

@@ -50,6 +50,13 @@ ShortString AddMinutes(const ShortString& start, uint16_t minutes) {
   return TwoDigits(hour) + ":" + TwoDigits(minute);
 }
 
+uint32_t MinuteOfDay(const ShortString& text) {
+  uint16_t hour;
+  uint16_t minute;
+  ReadClock(text, &hour, &minute);
+  return hour * 60u + minute;
+}
+
 uint32_t CallMinutes(const ShortString& start, const ShortString& end) {
   uint16_t h;
   uint16_t m;
@@ -91,16 +98,32 @@ uint32_t CallMinutes(const ShortString& start, const ShortString& end) {
   return n;
 }
 
-ShortString TotalOnlineText() {
-  uint32_t total = 0;
+uint32_t TotalOnlineMinutes() {
+  uint32_t minutes = 0;
+  uint64_t seconds = 0;
   for (int i = 1; i <= CallCount; ++i) {
-    total += CallMinutes(CallAt(i).StartTime, CallAt(i).EndTime);
+    const CallEntry& e = CallAt(i);
+    if (e.Seconds >= 0) {
+      seconds += static_cast<uint32_t>(e.Seconds);
+    } else {
+      minutes += CallMinutes(e.StartTime, e.EndTime);
+    }
   }
-  // At most 800 calls of 1440 minutes each: the total fits a signed 32-bit
-  // value with room to spare.
+  // The timed sessions' seconds are summed first and rounded once, half a
+  // minute up: a day of five-second polls counts what they took.
+  return minutes + static_cast<uint32_t>((seconds + 30) / 60);
+}
+
+ShortString OnlineText(uint32_t total) {
   if (total <= 60) return NumToText(static_cast<int32_t>(total)) + " mins";
   return NumToText(static_cast<int32_t>(total / 60)) + " hrs " +
          NumToText(static_cast<int32_t>(total % 60)) + " mins";
+}
+
+ShortString TotalOnlineText() {
+  // At most 800 calls of 1440 minutes each (a timed session lies within
+  // one day): the total fits a signed 32-bit value with room to spare.
+  return OnlineText(TotalOnlineMinutes());
 }
 
 }  // namespace talvero

@@ -12,12 +12,23 @@ namespace talvero {
 // start moved on by minutes, one minute at a time, wrapping at midnight.
 ShortString AddMinutes(const ShortString& start, uint16_t minutes);
 
+// hour * 60 + minute of a clock text, read by position.
+uint32_t MinuteOfDay(const ShortString& text);
+
 // Minutes one call counts: from its start to its end, at least 1, and at most
 // 1440 for an end time that the stepping would never reach.
 uint32_t CallMinutes(const ShortString& start, const ShortString& end);
 
-// The total online time of entries 1..CallCount: "N mins" up to 60 minutes,
+// The online minutes of entries 1..CallCount: CallMinutes of each call, and
+// for the sessions timed to the second (Seconds >= 0) their seconds summed
+// and rounded to the nearest minute, half a minute up.
+uint32_t TotalOnlineMinutes();
+
+// A count of minutes as the screens show it: "N mins" up to 60 minutes,
 // "H hrs M mins" above.
+ShortString OnlineText(uint32_t minutes);
+
+// OnlineText of TotalOnlineMinutes.
 ShortString TotalOnlineText();
 
 }  // namespace talvero

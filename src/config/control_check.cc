@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "calls/call_rows.h"
 #include "calls/call_table.h"
 #include "calls/hidden_callers.h"
+#include "calls/line_labels.h"
 #include "config/control_file.h"
 #include "config/control_text.h"
 #include "platform/buffered_reader.h"
@@ -125,6 +127,11 @@ class Checker {
   void CheckHide(int number, const ControlLine& c);
   void CheckHistory();
   void ListHideLines(const ShortString& name);
+  void CheckCollapse(int number, const ControlLine& c);
+  void CheckLineLabel(int number, const ControlLine& c);
+  // After every call file is read: what COLLAPSE makes of today's calls,
+  // and the LINE lines that no call of today came in on.
+  void ReportRowsAndLines();
 
   ReportLine out_;
   int problems_ = 0;
@@ -139,6 +146,15 @@ class Checker {
   ControlCopy copy_;       // the text as the first reading kept it
   int stats_line_ = 0;     // the STATS line's number, 0 when there is none
   ShortString text_path_;  // the last TEXTPATH, completed as a run does
+  int collapse_line_ = 0;  // the COLLAPSE line in force, 0 for none
+  // The LINE lines that label a line, in order: the control line's number
+  // and the line's.
+  struct Labelled {
+    int Number;
+    uint8_t Line;
+  };
+  Labelled labelled_[256] = {};
+  int labelled_count_ = 0;
 };
 
 // How many of a binkd log's sessions of today count, and why the others do
@@ -147,7 +163,9 @@ class BinkdOutcomes final : public BinkdSessionSink {
  public:
   // Sessions that count but that a HIDE name leaves out go to `hidden`, by
   // the name's place, and are counted apart.
-  explicit BinkdOutcomes(long* hidden) : hidden_(hidden) {}
+  // The sessions a run takes go into the call table as a run puts them,
+  // under `line`.
+  BinkdOutcomes(long* hidden, uint16_t line) : hidden_(hidden), line_(line) {}
   void Session(const BinkdSession& session, BinkdOutcome outcome) override {
     const CallDecision decision = DecideBinkdSession(session, outcome);
     if (decision.Fate == CallFate::kHidden) {
@@ -156,12 +174,15 @@ class BinkdOutcomes final : public BinkdSessionSink {
       return;
     }
     ++counts_[static_cast<int>(outcome)];
+    if (decision.Fate != CallFate::kTaken) return;
+    if (CallEntry* entry = AddCall()) FillEntryFromBinkd(session, line_, entry);
   }
   long Of(BinkdOutcome outcome) const { return counts_[static_cast<int>(outcome)]; }
   long Hidden() const { return hidden_count_; }
 
  private:
   long* hidden_;
+  uint16_t line_;
   long counts_[4] = {};
   long hidden_count_ = 0;
 };
@@ -276,6 +297,7 @@ int Checker::Run() {
       }
     });
     ListHideLines(name);
+    ReportRowsAndLines();
     if (!text_path_line_) CheckScreensDirectory();
     if (stats_line_ > 0) CheckHistory();
   }
@@ -349,6 +371,12 @@ void Checker::CheckLine(int number, const ShortString& line, ControlEncoding enc
       break;
     case ControlKeyword::kStats:
       stats_line_ = number;
+      break;
+    case ControlKeyword::kCollapse:
+      CheckCollapse(number, c);
+      break;
+    case ControlKeyword::kLine:
+      CheckLineLabel(number, c);
       break;
     case ControlKeyword::kUnknown:
       if (c.Keyword.empty()) {
@@ -491,20 +519,28 @@ void Checker::CheckCallFile(int number, const char* keyword, const ControlLine& 
     for (uint32_t i = 0; i < records && !in.AtEnd(TALVERO_HERE); ++i) {
       const uint8_t* bytes = in.NextRecord(record_size, TALVERO_HERE);
       CallDecision decision;
+      // The calls a run takes go into the call table as a run puts them,
+      // for what COLLAPSE and LINE make of today's.
+      CallEntry taken;
       if (bbs) {
         const LastCallRecord r = DecodeLastCallRecord(bytes);
         damaged += r.Damaged;
         decision = DecideLastCall(r);
+        if (decision.Fate == CallFate::kTaken) FillEntryFromLastCall(r, &taken);
       } else {
         // Every record is decoded for its damage; the decision decodes
         // today's once more, as a run does.
         damaged += DecodeMailerHistoryRecord(bytes).Damaged;
         MailerHistoryRecord today;
         decision = DecideMailerCall(bytes, today_, &today);
+        if (decision.Fate == CallFate::kTaken) {
+          FillEntryFromMailer(today, static_cast<uint16_t>(c.LineNumber), &taken);
+        }
       }
       switch (decision.Fate) {
         case CallFate::kTaken:
           ++counted;
+          if (CallEntry* entry = AddCall()) *entry = taken;
           break;
         case CallFate::kHidden:
           ++hidden_[decision.HiddenBy];
@@ -555,7 +591,7 @@ void Checker::CheckBinkdLog(int number, const ControlLine& c) {
   const ShortString& path = c.Argument;
   const OpenFile f = OpenCallFile(number, "BINKD", path);
   if (f.Handle == kNoFile) return;
-  BinkdOutcomes outcomes(hidden_);
+  BinkdOutcomes outcomes(hidden_, static_cast<uint16_t>(c.LineNumber));
   const BinkdLogSpan span = ReadTodaysSessions(f, static_cast<uint8_t>(today_date_.Day),
                                                static_cast<uint8_t>(today_date_.Month), &outcomes);
   CloseOrDie(f, TALVERO_HERE);
@@ -828,6 +864,94 @@ void Checker::ListHideLines(const ShortString& name) {
           .End();
     }
   });
+}
+
+void Checker::CheckCollapse(int number, const ControlLine& c) {
+  uint32_t minutes = 0;
+  if (!ReadWholeNumber(c.Number, kCollapseMax, &minutes) || minutes == 0) {
+    Problem(number)
+        .Text("COLLAPSE \"")
+        .Bytes(TrimChar('B', ' ', c.Number))
+        .Text("\": the minutes are a number of 1 to 1440; a run folds nothing by this line")
+        .End();
+    return;
+  }
+  CollapseMinutes = static_cast<uint16_t>(minutes);
+  collapse_line_ = number;
+}
+
+void Checker::CheckLineLabel(int number, const ControlLine& c) {
+  uint32_t line = 0;
+  if (!ReadWholeNumber(c.Number, 255, &line)) {
+    Problem(number)
+        .Text("LINE line number \"")
+        .Bytes(TrimChar('B', ' ', c.Number))
+        .Text("\" is not a number of 0 to 255: a run labels nothing by this line")
+        .End();
+    return;
+  }
+  if (c.Argument.empty()) {
+    Problem(number).Text("LINE without a label: a run labels nothing by this line").End();
+    return;
+  }
+  SetLineLabel(static_cast<uint8_t>(line), c.Argument);
+  LineHead(number)
+      .Text("LINE ")
+      .Number(static_cast<long>(line))
+      .Text(": its calls show \"")
+      .Bytes(LeftPart(kLineLabelMax, c.Argument))
+      .Text("\" in the Baud column")
+      .End();
+  if (c.Argument.length() > kLineLabelMax) {
+    Problem(number)
+        .Text("LINE label \"")
+        .Bytes(c.Argument)
+        .Text("\" is ")
+        .Number(c.Argument.length())
+        .Text(" bytes long: the Baud column holds 5, and a run shows its first 5")
+        .End();
+  }
+  if (labelled_count_ < 256) labelled_[labelled_count_++] = {number, static_cast<uint8_t>(line)};
+}
+
+void Checker::ReportRowsAndLines() {
+  if (collapse_line_ == 0 && labelled_count_ == 0) return;
+  OrderCalls();
+  FoldCalls();
+  if (collapse_line_ > 0) {
+    long folded = 0;
+    long rows = 0;
+    for (int r = 1; r <= RowCount; ++r) {
+      if (RowAt(r).Count < 2) continue;
+      folded += RowAt(r).Count;
+      ++rows;
+    }
+    LineHead(collapse_line_)
+        .Text("COLLAPSE ")
+        .Number(CollapseMinutes)
+        .Text(": ")
+        .Number(folded)
+        .Text(folded == 1 ? " call" : " calls")
+        .Text(" of today fold into ")
+        .Number(rows)
+        .Text(rows == 1 ? " row" : " rows")
+        .Text("; the screens show ")
+        .Number(RowCount)
+        .Text(RowCount == 1 ? " row for " : " rows for ")
+        .Number(CallCount)
+        .Text(CallCount == 1 ? " call" : " calls")
+        .End();
+  }
+  for (int k = 0; k < labelled_count_; ++k) {
+    bool used = false;
+    for (int i = 1; i <= CallCount && !used; ++i) used = CallAt(i).Line == labelled_[k].Line;
+    if (used) continue;
+    LineHead(labelled_[k].Number)
+        .Text("LINE ")
+        .Number(labelled_[k].Line)
+        .Text(": no call of today came in on this line")
+        .End();
+  }
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "config/control_file.h"
 
 #include "app/console.h"
+#include "calls/call_rows.h"
 #include "calls/call_table.h"
 #include "calls/hidden_callers.h"
+#include "calls/line_labels.h"
 #include "config/control_text.h"
 #include "platform/dos_error.h"
 #include "platform/fatal.h"
@@ -30,6 +32,46 @@ constexpr size_t kFullNameRoom = 4096;
 // Whether a TEXTPATH line was read (a misspelt one leaves the screens in
 // the current directory).
 bool TextPathLineRead = false;
+
+// COLLAPSE: the minutes, 1 to 1440; any other word leaves the calls as
+// they were, with a warning.
+void TakeCollapse(const ControlLine& c) {
+  uint32_t minutes = 0;
+  if (!ReadWholeNumber(c.Number, kCollapseMax, &minutes) || minutes == 0) {
+    ShortString warning = WarningLine("COLLAPSE ");
+    warning.Append(TrimChar('B', ' ', c.Number));
+    warning.Append(": the minutes are 1 to 1440; this line folds nothing");
+    ConsoleLine(warning);
+    return;
+  }
+  CollapseMinutes = static_cast<uint16_t>(minutes);
+}
+
+// LINE: a line number of 0 to 255 and a label, of which the Baud column
+// shows the first five bytes.
+void TakeLineLabel(const ControlLine& c) {
+  uint32_t line = 0;
+  if (!ReadWholeNumber(c.Number, 255, &line) || c.Argument.empty()) {
+    ShortString warning = WarningLine("LINE ");
+    warning.Append(TrimChar('B', ' ', c.Number));
+    warning.Append(" ");
+    warning.Append(c.Argument);
+    warning.Append(": a line number of 0 to 255 and a label are wanted; this line labels nothing");
+    ConsoleLine(warning);
+    return;
+  }
+  SetLineLabel(static_cast<uint8_t>(line), c.Argument);
+  if (c.Argument.length() > kLineLabelMax) {
+    ShortString warning = WarningLine("LINE ");
+    warning.Append(NumToText(static_cast<int32_t>(line)));
+    warning.Append(" label \"");
+    warning.Append(c.Argument);
+    warning.Append("\" is longer than 5 bytes: the screens show \"");
+    warning.Append(LeftPart(kLineLabelMax, c.Argument));
+    warning.Append("\"");
+    ConsoleLine(warning);
+  }
+}
 
 void ActOnLine(const ShortString& line, ControlEncoding encoding) {
   ControlLine c = ParseControlLine(line, encoding);
@@ -80,6 +122,12 @@ void ActOnLine(const ShortString& line, ControlEncoding encoding) {
       break;
     case ControlKeyword::kStats:
       KeepStats = true;
+      break;
+    case ControlKeyword::kCollapse:
+      TakeCollapse(c);
+      break;
+    case ControlKeyword::kLine:
+      TakeLineLabel(c);
       break;
     case ControlKeyword::kUnknown:
       ConsoleLine(ErrorLine("unknown keyword " + c.Keyword));

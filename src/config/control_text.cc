@@ -428,10 +428,35 @@ ControlLine ParseControlLine(const ShortString& line, ControlEncoding encoding) 
   } else if (c.Keyword == ShortString("HTMLPATH")) {
     c.Kind = ControlKeyword::kHtmlPath;
     TakePath(line, 2, encoding, &c);
+  } else if (c.Keyword == ShortString("COLLAPSE")) {
+    c.Kind = ControlKeyword::kCollapse;
+    c.Number = ExtractWords(2, 1, line);
+  } else if (c.Keyword == ShortString("LINE")) {
+    c.Kind = ControlKeyword::kLine;
+    c.Number = ExtractWords(2, 1, line);
+    // The label is shown as a name is: in code page 437.
+    c.Argument = TrimChar(
+        'B', ' ',
+        NameOfText(ExtractWords(3, static_cast<uint8_t>(WordCount(line) - 2), line), encoding,
+                   &c.Lost));
   } else {
     c.Kind = ControlKeyword::kUnknown;
   }
   return c;
+}
+
+bool ReadWholeNumber(const ShortString& word, uint32_t max, uint32_t* value) {
+  const ShortString digits = TrimChar('B', ' ', word);
+  if (digits.empty()) return false;
+  uint32_t n = 0;
+  for (int i = 1; i <= digits.length(); ++i) {
+    const uint8_t b = digits.at(i);
+    if (b < '0' || b > '9') return false;
+    n = n * 10 + (b - '0');
+    if (n > max) return false;
+  }
+  *value = n;
+  return true;
 }
 
 void CompleteTextPath(ShortString* text_path) {

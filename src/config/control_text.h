@@ -161,6 +161,8 @@ enum class ControlKeyword {
   kHtmlPath,  // word 2: the directory of the screens' web pages
   kStats,     // no argument: keep the call history (CALLDAYS.DAT)
   kBinkd,     // word 2 the line number, word 3 to the end of the line the log
+  kCollapse,  // word 2: the minutes within which repeats fold into one row
+  kLine,      // word 2 the line number, word 3 to the end of the line its label
   kUnknown,
 };
 
@@ -168,10 +170,11 @@ enum class ControlKeyword {
 struct ControlLine {
   ControlKeyword Kind = ControlKeyword::kComment;
   ShortString Keyword;     // word 1, upper-cased; empty for a comment
-  ShortString Number;      // VELMOX, BINKD: word 2, as written
+  ShortString Number;      // VELMOX, BINKD, COLLAPSE, LINE: word 2, as written
   int16_t LineNumber = 0;  // VELMOX, BINKD: TextToNum of word 2
   ShortString Argument;    // the path (LASTCALL, VELMOX, BINKD), the name (BBS, HIDE), the
-                           // directory (TEXTPATH, HTMLPATH), as the program uses it
+                           // directory (TEXTPATH, HTMLPATH), as the program uses it; the
+                           // label (LINE, without the spaces around it)
   uint8_t PathStart = 0;   // where the path's word begins in the line; 0 when there is none
   bool Quoted = false;     // the path was written in double quotes
   bool OpenQuote = false;  // its word begins with a double quote that no other closes:
@@ -189,6 +192,10 @@ ControlLine ParseControlLine(const ShortString& line,
 [[nodiscard]] ShortString NameOfText(const ShortString& text, ControlEncoding encoding, int* lost);
 // A path in the line's encoding as the file system is given it.
 [[nodiscard]] ShortString PathOfText(const ShortString& text, ControlEncoding encoding, int* lost);
+
+// The value of a word of decimal digits alone (the spaces around it do not
+// count) when it is at most max; false for any other word.
+[[nodiscard]] bool ReadWholeNumber(const ShortString& word, uint32_t max, uint32_t* value);
 
 // TextPath as the run completes it: a "/" appended when it is not empty and
 // ends in neither "/" nor "\" (within its 255 bytes).

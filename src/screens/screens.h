@@ -21,6 +21,13 @@ constexpr size_t kScreenMax =
 
 // The display line of CallTable entry i.
 ShortString CallRowText(int i);
+// The display line of row r of RowTable (call_rows.h): its first call's,
+// with the row's end and caller text.
+ShortString FoldedRowText(int r);
+// What the Baud column shows of a call, before it is right-aligned: the
+// label of its line, else "IP" for a session over the internet, else the
+// speed.
+ShortString BaudText(const CallEntry& e);
 
 // Writes the new TODAYS.ASC as TODAYS.BAK; its last step is RollOverDay.
 void WriteTodaysScreen();

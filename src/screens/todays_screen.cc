@@ -1,4 +1,5 @@
 #include "app/console.h"
+#include "calls/call_rows.h"
 #include "calls/call_table.h"
 #include "calls/clock_time.h"
 #include "platform/buffered_writer.h"
@@ -17,7 +18,8 @@ constexpr uint16_t kUnitId = 0x0602;
 
 // The new screen goes to TODAYS.BAK, so TODAYS.ASC stays whole while it is
 // written; RollOverDay then puts it in place. The console line names the
-// file the BBS will show. With HTMLPATH the bytes are kept for the page.
+// file the BBS will show. One row for each call, or for each run of
+// repeats with COLLAPSE; the totals count calls. With HTMLPATH the bytes are kept for the page.
 void WriteTodaysScreen() {
   const ScreenFile todays = ScreenFileFor(kTodaysName, kTodaysTemp);
   ConsoleLine("writing " + TextPath + kTodaysName);
@@ -29,7 +31,8 @@ void WriteTodaysScreen() {
   out.Line("", TALVERO_HERE);
   out.Line(ColumnHeaderLine(), TALVERO_HERE);
   out.Line(RuleLine(), TALVERO_HERE);
-  for (int i = 1; i <= CallCount; ++i) out.Line(CallRowText(i), TALVERO_HERE);
+  FoldCalls();
+  for (int r = 1; r <= RowCount; ++r) out.Line(FoldedRowText(r), TALVERO_HERE);
   out.Line("", TALVERO_HERE);
 
   ShortString totals = " " SCREEN_LIGHT_CYAN + NumToText(CallCount);

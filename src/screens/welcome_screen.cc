@@ -1,4 +1,5 @@
 #include "app/console.h"
+#include "calls/call_rows.h"
 #include "calls/call_table.h"
 #include "calls/clock_time.h"
 #include "platform/buffered_writer.h"
@@ -16,8 +17,8 @@ constexpr uint16_t kUnitId = 0x0604;
 constexpr int kWelcomeRows = 12;
 }  // namespace
 
-// WELCOME1.ASC clears the caller's screen, lists the last twelve entries of
-// the table (the latest calls, as the table is in start-time order) and the
+// WELCOME1.ASC clears the caller's screen, lists the last twelve rows of
+// the table (call_rows.h) (the latest calls, as the table is in start-time order) and the
 // three totals. It is written as WELCOME1.NEW and then put in place whole;
 // with HTMLPATH its bytes are kept for the page.
 void WriteWelcomeScreen() {
@@ -32,8 +33,9 @@ void WriteWelcomeScreen() {
   out.Line("", TALVERO_HERE);
   out.Line(ColumnHeaderLine(), TALVERO_HERE);
   out.Line(RuleLine(), TALVERO_HERE);
-  const int first = CallCount > kWelcomeRows - 1 ? CallCount - (kWelcomeRows - 1) : 1;
-  for (int i = first; i <= CallCount; ++i) out.Line(CallRowText(i), TALVERO_HERE);
+  FoldCalls();
+  const int first = RowCount > kWelcomeRows - 1 ? RowCount - (kWelcomeRows - 1) : 1;
+  for (int r = first; r <= RowCount; ++r) out.Line(FoldedRowText(r), TALVERO_HERE);
   out.Line("", TALVERO_HERE);
   out.Line(" " SCREEN_LIGHT_BLUE "Total Minutes Online : " SCREEN_LIGHT_CYAN + TotalOnlineText(),
            TALVERO_HERE);

@@ -34,6 +34,7 @@ struct BinkdLine {
   uint8_t Day = 0;              // as its two digits say
   uint8_t Month = 0;            // 1..12
   uint8_t Time[5] = {};         // HH:MM of the line's time
+  uint32_t Second = 0;          // the line's time in seconds since 00:00:00
   const uint8_t* Id = nullptr;  // within the line, 1 to kBinkdIdMax bytes
   size_t IdLength = 0;
   BinkdEvent Event = BinkdEvent::kOther;

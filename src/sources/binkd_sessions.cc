@@ -60,6 +60,7 @@ void BinkdSessions::Take(const BinkdLine& line) {
       place->Started = ++starts_;
       place->Session.Id = Cut<static_cast<int>(kBinkdIdMax)>(line.Id, line.IdLength);
       place->Session.StartTime = Cut<5>(line.Time, sizeof line.Time);
+      place->Session.StartSecond = line.Second;
       place->Session.Host = Cut<kBinkdTextMax>(line.Value, line.ValueLength);
       return;
     }
@@ -83,6 +84,7 @@ void BinkdSessions::Take(const BinkdLine& line) {
       open->InUse = false;
       if (!open->Today || !today) return;
       open->Session.EndTime = Cut<5>(line.Time, sizeof line.Time);
+      open->Session.EndSecond = line.Second;
       BinkdOutcome outcome = BinkdOutcome::kCounts;
       if (!line.Ok) {
         outcome = BinkdOutcome::kFailed;

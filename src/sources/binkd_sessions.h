@@ -32,6 +32,8 @@ constexpr int kBinkdNameMax = 255;
 struct BinkdSession {
   BoundedString<5> StartTime;           // HH:MM of the start line
   BoundedString<5> EndTime;             // HH:MM of the done line; empty while open
+  uint32_t StartSecond = 0;             // the start line's time, in seconds of the day
+  uint32_t EndSecond = 0;               // the done line's
   BoundedString<kBinkdTextMax> Host;    // of the start line
   BoundedString<kBinkdTextMax> Tag;     // the first address, cut before "@" and "."
   BoundedString<kBinkdNameMax> System;  // SYS, as logged

@@ -62,6 +62,8 @@ void FillEntryFromLastCall(const LastCallRecord& record, CallEntry* entry) {
   entry->FromBbs = true;
   entry->Name = record.CallerName;
   entry->City = record.CallerCity;
+  entry->Source = CallSource::kBbs;
+  entry->Who = record.CallerName;
 }
 
 }  // namespace talvero

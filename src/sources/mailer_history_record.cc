@@ -131,6 +131,8 @@ void FillEntryFromMailer(const MailerHistoryRecord& record, uint16_t line, CallE
 
   entry->Baud = record.Speed;
   entry->Line = static_cast<uint8_t>(line & 0xFF);
+  entry->Source = CallSource::kMailer;
+  entry->Who = BoundedString<40>::FromBytes(node, tag);
 }
 
 }  // namespace talvero
