@@ -121,6 +121,7 @@ set(TALVERO_UNIT_TESTS
   src/app/fault_injection_test.cc
   src/app/run_lock_test.cc
   src/app/run_test.cc
+  src/calls/call_rows_test.cc
   src/calls/call_table_test.cc
   src/calls/clock_time_test.cc
   src/calls/hidden_callers_test.cc
@@ -173,6 +174,7 @@ set(TALVERO_UNIT_TESTS_WINDOWS
 set(TALVERO_PROGRAM_TESTS
   tests/binkd_peer_test.cc
   tests/binkd_program_test.cc
+  tests/collapse_program_test.cc
   tests/check_program_test.cc
   tests/full_disk_test.cc
   tests/hide_program_test.cc

@@ -31,7 +31,8 @@ void FoldCalls() {
     const uint32_t end = MinuteOfDay(e.EndTime);
     if (CollapseMinutes > 0 && RowCount > 0) {
       CallRow& row = RowTable[RowCount - 1];
-      if (SameCaller(CallAt(row.First), e) && MinuteOfDay(e.StartTime) <= row_end + CollapseMinutes) {
+      if (SameCaller(CallAt(row.First), e) &&
+          MinuteOfDay(e.StartTime) <= row_end + CollapseMinutes) {
         ++row.Count;
         if (end >= row_end) {
           row.EndTime = e.EndTime;
@@ -70,8 +71,9 @@ BoundedString<55> RowCallerText(const CallRow& row) {
   }
   // A BBS call's name and city: the mark right after them, within the 55
   // bytes.
-  const size_t keep =
+  size_t keep =
       caller_length + mark_length <= kCallerWidth ? caller_length : kCallerWidth - mark_length;
+  while (keep > 0 && caller[keep - 1] == ' ') --keep;
   std::memcpy(text, caller, keep);
   std::memcpy(text + keep, mark.data(), mark_length);
   return BoundedString<55>::FromBytes(text, keep + mark_length);

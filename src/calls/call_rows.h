@@ -23,8 +23,8 @@ namespace talvero {
 constexpr uint16_t kCollapseMax = 1440;
 
 struct CallRow {
-  uint16_t First = 0;  // entry number of its first call
-  uint16_t Count = 0;  // calls folded into it, at least 1
+  uint16_t First = 0;        // entry number of its first call
+  uint16_t Count = 0;        // calls folded into it, at least 1
   BoundedString<5> EndTime;  // the latest end of its calls
 };
 

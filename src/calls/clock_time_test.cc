@@ -180,6 +180,45 @@ TEST_F(TotalOnlineTextTest, TotalIsNotCutToSixteenBits) {
   EXPECT_EQ("1103 hrs 14 mins", TotalOnlineText().view());
 }
 
+// A binkd session counts the seconds of its log; they are summed over the
+// day's sessions and rounded once, half a minute up, while the other calls
+// count their whole minutes, at least one each.
+TEST_F(TotalOnlineTextTest, SessionsTimedToTheSecondCountTheirSeconds) {
+  static const struct {
+    const char* Name;
+    int Seconds[4];      // timed sessions from 15:29 to 15:29; -1 unused
+    const char* Bbs[2];  // one call of whole minutes, or null
+    const char* Want;
+  } cases[] = {
+      {"four polls of five seconds", {5, 5, 5, 5}, {}, "0 mins"},
+      {"half a minute rounds up", {20, 10, -1, -1}, {}, "1 mins"},
+      {"just under half a minute", {29, -1, -1, -1}, {}, "0 mins"},
+      {"summed before rounding", {40, 40, 40, -1}, {}, "2 mins"},
+      {"beside a BBS call", {5, 5, 5, 5}, {"14:05", "14:20"}, "15 mins"},
+      {"a BBS call of no minutes still counts one", {50, -1, -1, -1}, {"14:05", "14:05"}, "2 mins"},
+      {"whole hours", {1800, 1800, -1, -1}, {"10:00", "10:01"}, "1 hrs 1 mins"},
+  };
+  for (const auto& c : cases) {
+    ClearCallTable();
+    for (int seconds : c.Seconds) {
+      if (seconds < 0) continue;
+      AddEntry("15:29", "15:29");
+      CallAt(CallCount).Seconds = seconds;
+    }
+    if (c.Bbs[0] != nullptr) AddEntry(c.Bbs[0], c.Bbs[1]);
+    EXPECT_EQ(c.Want, TotalOnlineText().view()) << c.Name;
+  }
+}
+
+TEST_F(TotalOnlineTextTest, ADayOfPollsCountsTheirRealTime) {
+  // 96 polls of 35 seconds, one every 15 minutes: 56 minutes, not 96.
+  for (int i = 0; i < 96; ++i) {
+    AddEntry("00:00", "00:00");
+    CallAt(CallCount).Seconds = 35;
+  }
+  EXPECT_EQ("56 mins", TotalOnlineText().view());
+}
+
 TEST_F(TotalOnlineTextTest, CountsOnlyEntriesInUse) {
   AddEntry("10:00", "10:10");
   AddEntry("11:00", "11:10");

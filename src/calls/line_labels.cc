@@ -10,7 +10,8 @@ bool Labelled[256];
 }  // namespace
 
 void SetLineLabel(uint8_t line, const ShortString& label) {
-  Labels[line] = BoundedString<kLineLabelMax>::FromBytes(label.data(), static_cast<size_t>(label.length()));
+  Labels[line] =
+      BoundedString<kLineLabelMax>::FromBytes(label.data(), static_cast<size_t>(label.length()));
   Labelled[line] = true;
 }
 

@@ -54,8 +54,7 @@ void TakeLineLabel(const ControlLine& c) {
   if (!ReadWholeNumber(c.Number, 255, &line) || c.Argument.empty()) {
     ShortString warning = WarningLine("LINE ");
     warning.Append(TrimChar('B', ' ', c.Number));
-    warning.Append(" ");
-    warning.Append(c.Argument);
+    if (!c.Argument.empty()) warning.Append(" " + c.Argument);
     warning.Append(": a line number of 0 to 255 and a label are wanted; this line labels nothing");
     ConsoleLine(warning);
     return;

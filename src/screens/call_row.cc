@@ -26,7 +26,7 @@ ShortString RowText(const CallEntry& e, const ShortString& end, const ShortStrin
   row.Append("  " SCREEN_LIGHT_BLUE);
   row.Append(NumToText(e.Line));
   row.Append("  " SCREEN_LIGHT_CYAN);
-  row.Append(PadLeft(BaudText(e), kBaudWidth));
+  row.Append(PadLeft(ScreenSafeText(BaudText(e)), kBaudWidth));
   return row;
 }
 

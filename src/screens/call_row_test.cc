@@ -3,6 +3,7 @@
 #include <string>
 
 #include "calls/call_table.h"
+#include "calls/line_labels.h"
 #include "screens/screen_lines.h"
 #include "screens/screens.h"
 #include "testing/screen_fixtures.h"
@@ -114,6 +115,39 @@ TEST(CallRowTextTest, SessionOverTheInternetShowsIpUnderBaud) {
     // clang-format on
     const std::string header = Visible(Text(ColumnHeaderLine()));
     EXPECT_EQ(Visible(Text(CallRowText(1))).size(), header.find("Baud") + 4);
+  }
+}
+
+// A LINE label stands in the Baud column in place of what the call would
+// show there, right-aligned in its five places as "IP" is; lines without a
+// label keep their speed. The label's control bytes are cleaned as the
+// caller text's are.
+TEST(CallRowTextTest, LineLabelTakesThePlaceOfTheSpeed) {
+  struct Case {
+    const char* name;
+    const char* label;  // of line 3, or null
+    bool over_ip;
+    const char* baud;
+  };
+  const Case cases[] = {
+      {"no label", nullptr, false, "38400"},
+      {"five bytes", "Telnt", false, "Telnt"},
+      {"shorter, right-aligned", "Tel", false, "  Tel"},
+      {"a session over the internet", "Net", true, "  Net"},
+      {"longer: its first five", "Telnet", false, "Telne"},
+      {"a control byte", "T\x01l", false, "  T?l"},
+  };
+  for (const Case& c : cases) {
+    TestPlatform sys;
+    PutEntry("10:02", "10:03", "Anna Berg, Oslo", 3, 38400);
+    PutEntry("10:05", "10:06", "Carl Dahl, Umea", 4, 2400);
+    CallAt(1).OverIp = c.over_ip;
+    if (c.label != nullptr) SetLineLabel(3, c.label);
+    const std::string row = Text(CallRowText(1));
+    EXPECT_EQ(row.substr(row.size() - 5), c.baud) << c.name;
+    EXPECT_EQ(Visible(row).size(), Visible(Text(ColumnHeaderLine())).find("Baud") + 4) << c.name;
+    const std::string other = Text(CallRowText(2));
+    EXPECT_EQ(other.substr(other.size() - 5), " 2400") << c.name;
   }
 }
 

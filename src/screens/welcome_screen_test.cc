@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "calls/call_rows.h"
 #include "calls/call_table.h"
 #include "platform/dos_error.h"
 #include "platform/fatal.h"
@@ -21,6 +22,65 @@ namespace {
 // lists only the last calls and is put in place by itself.
 
 int RunWelcomeScreen() { return ExitCodeOf(WriteWelcomeScreen); }
+
+// With COLLAPSE the twelve are the last twelve rows, folded runs among
+// them; the totals count every call.
+TEST(WriteWelcomeScreenTest, TheTwelveAreTheLastTwelveRowsWithCollapse) {
+  ScreenRun run;
+  CollapseMinutes = 30;
+  // A poll every 15 minutes from 00:00 to 23:45 and a caller at five past
+  // every second hour: 96 polls and 12 calls, 24 rows.
+  for (int h = 0; h < 24; ++h) {
+    for (int q = 0; q < 4; ++q) {
+      char start[8];
+      std::snprintf(start, sizeof start, "%02d:%02d", h, q * 15);
+      PutEntry(start, start, "Hub, Sysop                                  [2:280/464]", 5, 0);
+      CallAt(CallCount).Source = CallSource::kIp;
+      CallAt(CallCount).Who = "2:280/464";
+      CallAt(CallCount).OverIp = true;
+      CallAt(CallCount).Seconds = 5;
+      if (q == 0 && h % 2 == 0) {
+        std::snprintf(start, sizeof start, "%02d:05", h);
+        PutEntry(start, start, "Anna Berg, Oslo", 1, 38400);
+        CallAt(CallCount).Who = "Anna Berg";
+        ++BbsCallCount;
+      }
+    }
+  }
+  EXPECT_EQ(RunWelcomeScreen(), -1);
+  const std::vector<std::string> lines = ScreenLines(GetFile(run.dir.Join("WELCOME1.ASC")));
+  ASSERT_EQ(lines.size(), 5u + 12 + 6);
+  // 25 rows: the poll at 00:00, then each caller and the polls after them.
+  // The last twelve begin with the caller at 12:05.
+  const std::string hub = "Hub, Sysop" + std::string(30, ' ') + " [2:280/464]";
+  EXPECT_EQ(lines[5],
+            " \x0B[09"
+            "12:05-12:05 \x0B[0B"
+            "Anna Berg, Oslo" +
+                std::string(40, ' ') + "  \x0B[091  \x0B[0B38400");
+  EXPECT_EQ(lines[6],
+            " \x0B[09"
+            "12:15-14:00 \x0B[0B" +
+                hub +
+                " x8"
+                "  \x0B[095  \x0B[0B   IP");
+  EXPECT_EQ(lines[16],
+            " \x0B[09"
+            "22:15-23:45 \x0B[0B" +
+                hub +
+                " x7"
+                "  \x0B[095  \x0B[0B   IP");
+  // 480 seconds of polls and 12 minutes of calls.
+  EXPECT_EQ(lines[18],
+            " \x0B[09Total Minutes Online : \x0B[0B"
+            "20 mins");
+  EXPECT_EQ(lines[19],
+            " \x0B[09Total Callers Today  : \x0B[0B"
+            "108");
+  EXPECT_EQ(lines[20],
+            " \x0B[09Bbs Callers Today    : \x0B[0B"
+            "12");
+}
 
 TEST(WriteWelcomeScreenTest, ListsTheLastTwelveEntriesInTableOrder) {
   static const struct {

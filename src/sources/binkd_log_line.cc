@@ -93,7 +93,9 @@ bool ParseBinkdLine(const uint8_t* line, size_t n, BinkdLine* out) {
   out->Day = static_cast<uint8_t>((l[2] - '0') * 10 + (l[3] - '0'));
   out->Month = static_cast<uint8_t>(month);
   std::memcpy(out->Time, l + 9, sizeof out->Time);
-  const auto two = [l](int at) { return static_cast<uint32_t>((l[at] - '0') * 10 + (l[at + 1] - '0')); };
+  const auto two = [l](int at) {
+    return static_cast<uint32_t>((l[at] - '0') * 10 + (l[at + 1] - '0'));
+  };
   out->Second = two(9) * 3600 + two(12) * 60 + two(15);
   out->Id = id;
   out->IdLength = id_length;

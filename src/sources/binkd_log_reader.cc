@@ -103,7 +103,8 @@ void FillEntryFromBinkd(const BinkdSession& session, uint16_t line, CallEntry* e
   entry->OverIp = true;
   entry->Line = static_cast<uint8_t>(line & 0xFF);
   entry->Source = CallSource::kIp;
-  entry->Who = BoundedString<40>::FromBytes(session.Tag.data(), static_cast<size_t>(session.Tag.length()));
+  entry->Who =
+      BoundedString<40>::FromBytes(session.Tag.data(), static_cast<size_t>(session.Tag.length()));
   // Its log gives the seconds: a poll of a few seconds counts those, not a
   // whole minute. A done line whose clock reads before its start line's
   // (the clock was set back) counts nothing.
