@@ -38,18 +38,22 @@ const char kPython[] = "/usr/bin/python3";
 // page, no script, the UTF-8 declared, and the text of each <pre> block
 // equal to the screen's text between two ^L, row by row, worked out here
 // from the screen's bytes alone (code page 437 by Python's codec, colour
-// codes dropped, ^A shown as "_", other control bytes as ^X). Prints "ok"
-// and the title and heading, or what is wrong.
+// codes dropped, ^A shown as "_", other control bytes as ^X); a viewport
+// for phones, and every link to a page that is there beside it. Prints
+// "ok", the title, the heading (the BBS name and the screen's title), the
+// time it was made and the links ("here:" the page itself, "a:" a link and
+// its target), or what is wrong.
 const char kPageCheck[] = R"PY(
-import re, sys
+import os, re, sys
 import html5lib
 page_path, screen_path = sys.argv[1], sys.argv[2]
 raw = open(page_path, 'rb').read()
 raw.decode('utf-8')
 parser = html5lib.HTMLParser(strict=True, namespaceHTMLElements=False)
 doc = parser.parse(raw)
-allowed = {'html': {'lang'}, 'head': set(), 'meta': {'charset'}, 'title': set(),
-           'style': set(), 'body': set(), 'h1': set(), 'pre': {'class'},
+allowed = {'html': {'lang'}, 'head': set(), 'meta': {'charset', 'name', 'content'},
+           'title': set(), 'style': set(), 'body': set(), 'h1': set(), 'h2': set(),
+           'p': {'class'}, 'nav': set(), 'a': {'href'}, 'strong': set(), 'pre': {'class'},
            'span': {'class', 'title'}, 'div': {'class'}}
 for e in doc.iter():
     if not isinstance(e.tag, str):
@@ -62,6 +66,17 @@ for e in doc.iter():
 meta = doc.find('head/meta')
 if meta is None or meta.get('charset') != 'utf-8':
     sys.exit('no utf-8 declared')
+viewport = [m for m in doc.iter('meta') if m.get('name') == 'viewport']
+if len(viewport) != 1 or 'width=device-width' not in viewport[0].get('content'):
+    sys.exit('no viewport for phones')
+links = []
+for e in doc.find('body/nav'):
+    if e.tag == 'a':
+        if not os.path.exists(os.path.join(os.path.dirname(page_path), e.get('href'))):
+            sys.exit('a link to ' + e.get('href') + ', which is not there')
+        links.append('a:' + e.get('href') + ':' + e.text)
+    else:
+        links.append('here:' + e.text)
 blocks = [''.join(p.itertext()) for p in doc.iter('pre')]
 screen = open(screen_path, 'rb').read().decode('cp437')
 screen = re.sub(r'\x0b\[[0-9A-F]{2}', '', screen)
@@ -85,6 +100,9 @@ for b, w in zip(blocks, want):
 print('ok')
 print(doc.find('head/title').text)
 print(doc.find('body/h1').text)
+print(doc.find('body/h2').text if doc.find('body/h2') is not None else '-')
+print(doc.find('body/p').text)
+print(' '.join(links))
 )PY";
 
 bool HaveHtml5lib() {
@@ -169,14 +187,22 @@ TEST_F(WebPagesRun, PagesAreValidHtmlThatShowsTheScreensAndTheCallersBytesAsText
   EXPECT_EQ(From(r.lines(), "Sorting (4 calls)"), want);
   EXPECT_EQ(Listing(dir_.Path("www")), "TODAYS.HTM WELCOME1.HTM YSTERDAY.HTM");
   const std::string title = "Nordlys <b>&amp; \"BBS\"";
+  // Each is headed by the BBS name and its screen's title, made at the
+  // run's 12:00, and links to the two others.
   EXPECT_EQ(CheckPage(dir_, "www/TODAYS.HTM", "txt/TODAYS.ASC"),
-            "ok\nCalls todays at " + title + "\nTODAYS.ASC\n");
+            "ok\nCalls todays at " + title + "\n" + title + "\nCalls todays at " + title +
+                "\nupdated 12:00\n"
+                "here:Today a:YSTERDAY.HTM:Yesterday a:WELCOME1.HTM:Last 12 calls\n");
   EXPECT_EQ(CheckPage(dir_, "www/WELCOME1.HTM", "txt/WELCOME1.ASC"),
-            "ok\nLast 12 calls to " + title + "\nWELCOME1.ASC\n");
+            "ok\nLast 12 calls to " + title + "\n" + title + "\nLast 12 calls to " + title +
+                "\nupdated 12:00\n"
+                "a:TODAYS.HTM:Today a:YSTERDAY.HTM:Yesterday here:Last 12 calls\n");
   // Yesterday's screen is one long line: the title is what of it lies in
   // the part of the screen a title is looked for in.
   EXPECT_EQ(CheckPage(dir_, "www/YSTERDAY.HTM", "txt/YSTERDAY.ASC"),
-            "ok\n" + std::string(1024, 'y') + "\nYSTERDAY.ASC\n");
+            "ok\n" + std::string(1024, 'y') + "\n" + title + "\n" + std::string(1024, 'y') +
+                "\nupdated 12:00\n"
+                "a:TODAYS.HTM:Today here:Yesterday a:WELCOME1.HTM:Last 12 calls\n");
   // The hostile fields reach the page, as text.
   const std::string todays = dir_.Get("www/TODAYS.HTM");
   EXPECT_NE(todays.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
@@ -203,14 +229,37 @@ TEST_F(WebPagesRun, ThePageAgreesWithTheViewerButForTheHeading) {
       const std::string asc = std::string("txt/") + screen + ".ASC";
       ProcessResult view = RunProcess({ViewBinary(), "--html", asc}, dir_.dir());
       ASSERT_EQ(view.ExitCode, 0) << view.Err;
+      // The viewer heads the screen with its file's name, the run's page
+      // with the board's heading, from <h1> to the end of its links.
       std::string page = dir_.Get(std::string("www/") + screen + ".HTM");
-      const std::string heading = std::string("<h1>") + screen + ".ASC</h1>";
-      const size_t at = page.find(heading);
-      ASSERT_NE(at, std::string::npos) << screen;
-      page.replace(at, heading.size(), "<h1>" + asc + "</h1>");
+      const size_t at = page.find("<h1>");
+      const size_t end = page.find("</nav>\n");
+      ASSERT_TRUE(at != std::string::npos && end != std::string::npos && at < end) << screen;
+      page.replace(at, end + 7 - at, "<h1>" + asc + "</h1>\n");
       EXPECT_EQ(view.Out, page) << screen;
     }
   }
+}
+
+// A page links only to the pages that are there: on a normal day of a
+// first installation there is no yesterday's page to link to; once an
+// earlier day's run has left one, the pages link to it.
+TEST_F(WebPagesRun, PagesLinkOnlyToPagesThatExist) {
+  if (!HaveHtml5lib()) {
+    GTEST_SKIP() << "/usr/bin/python3 with html5lib is not installed (Debian: python3-html5lib)";
+  }
+  dir_.WriteControl(Control("www"));
+  ASSERT_EQ(dir_.Run(kDay).ExitCode, 0);
+  EXPECT_EQ(Listing(dir_.Path("www")), "TODAYS.HTM WELCOME1.HTM");
+  const std::string title = "Nordlys <b>&amp; \"BBS\"";
+  const std::string head = "ok\nCalls todays at " + title + "\n" + title + "\nCalls todays at " +
+                           title + "\nupdated 12:00\n";
+  EXPECT_EQ(CheckPage(dir_, "www/TODAYS.HTM", "txt/TODAYS.ASC"),
+            head + "here:Today a:WELCOME1.HTM:Last 12 calls\n");
+  dir_.Put("www/YSTERDAY.HTM", "yesterday's page of an earlier run");
+  ASSERT_EQ(dir_.Run(kDay).ExitCode, 0);
+  EXPECT_EQ(CheckPage(dir_, "www/TODAYS.HTM", "txt/TODAYS.ASC"),
+            head + "here:Today a:YSTERDAY.HTM:Yesterday a:WELCOME1.HTM:Last 12 calls\n");
 }
 
 // YSTERDAY.HTM is written exactly when YSTERDAY.ASC is; without HTMLPATH
@@ -334,7 +383,7 @@ TEST_F(WebPagesRun, OwnLinksAreFollowedAndOthersRefused) {
   ProcessResult r = dir_.Run(kDay);
   ASSERT_EQ(r.ExitCode, 0) << r.Out;
   EXPECT_TRUE(fs::is_symlink(dir_.Path("www/TODAYS.HTM")));
-  EXPECT_NE(dir_.Get("site/today.html").find("<h1>TODAYS.ASC</h1>"), std::string::npos);
+  EXPECT_NE(dir_.Get("site/today.html").find("<h2>Calls todays at "), std::string::npos);
   EXPECT_EQ(Listing(dir_.Path("site")), "today.html");
 
   if (geteuid() != 0) GTEST_SKIP() << "a link of another user needs root to make";

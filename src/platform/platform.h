@@ -31,6 +31,16 @@ struct LocalDate {
   friend bool operator==(const LocalDate&, const LocalDate&) = default;
 };
 
+// A local time of day with the date, and how far local time is ahead of
+// UTC (negative west of Greenwich).
+struct LocalTime {
+  LocalDate Date;
+  int Hour = 0;    // 0..23
+  int Minute = 0;  // 0..59
+  int Second = 0;  // 0..59 (60 for a leap second)
+  int UtcOffsetMinutes = 0;
+};
+
 // What a directory search tells of one entry, for the screen files.
 enum class EntryKind : uint8_t { kFile, kDirectory, kOther };
 struct EntryInfo {
@@ -200,6 +210,9 @@ class Platform {
 
   // Today's local calendar date.
   [[nodiscard]] virtual LocalDate Today() = 0;
+  // The local time now, for what the run's pages and feed say of when they
+  // were made.
+  [[nodiscard]] virtual LocalTime Now() = 0;
   // A clock for waiting: milliseconds since some fixed moment.
   [[nodiscard]] virtual int64_t Milliseconds() = 0;
   // Waits that long (an interrupt may end the wait early).

@@ -79,6 +79,7 @@ class PlatformWrapper : public Platform {
   void StandardOutput(const char* bytes, size_t n) override { target_->StandardOutput(bytes, n); }
 
   [[nodiscard]] LocalDate Today() override { return target_->Today(); }
+  [[nodiscard]] LocalTime Now() override { return target_->Now(); }
   [[nodiscard]] int64_t Milliseconds() override { return target_->Milliseconds(); }
   void Sleep(int milliseconds) override { target_->Sleep(milliseconds); }
   [[nodiscard]] size_t ProgramPath(char* buf, size_t cap) override {

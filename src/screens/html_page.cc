@@ -99,6 +99,32 @@ bool IsFitUtf8(const uint8_t* bytes, size_t n) {
   return true;
 }
 
+// A name of bytes of any kind: valid UTF-8 as it is, any other as code page
+// 437; a control character as "?". Escaped.
+void PutName(PageSink* sink, const uint8_t* name, size_t n) {
+  const bool utf8 = IsFitUtf8(name, n);
+  for (size_t i = 0; i < n;) {
+    char shown[4];
+    size_t shown_length = 1;
+    size_t len = 1;
+    if (utf8) {
+      const long cp = DecodeUtf8(name + i, n - i, &len);
+      if (UnfitForPage(cp)) {
+        shown[0] = '?';
+      } else {
+        std::memcpy(shown, name + i, len);
+        shown_length = len;
+      }
+    } else if (IsControlByte(name[i])) {
+      shown[0] = '?';
+    } else {
+      shown_length = Cp437ToUtf8(name[i], shown);
+    }
+    PutEscaped(sink, shown, shown_length);
+    i += len;
+  }
+}
+
 }  // namespace
 
 const char* DosColour(int colour) { return kDosPalette[colour & 0x0F]; }
@@ -109,6 +135,7 @@ void PutPageStart(PageSink* sink, const char* title, size_t n) {
           "<html lang=\"en\">\n"
           "<head>\n"
           "<meta charset=\"utf-8\">\n"
+          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
           "<title>");
   PutEscaped(sink, title, n);
   PutText(sink,
@@ -118,7 +145,14 @@ void PutPageStart(PageSink* sink, const char* title, size_t n) {
           "       font-family: \"DejaVu Sans Mono\", \"Liberation Mono\", \"Courier New\", "
           "monospace; }\n"
           "h1 { font-size: 16px; font-weight: normal; color: #FFFFFF; margin: 16px 0 8px 0; }\n"
-          "pre.screen { font-family: inherit; font-size: 16px; line-height: 1.25; width: 80ch;\n"
+          "h2 { font-size: 16px; font-weight: normal; color: #55FFFF; margin: 0 0 4px 0; }\n"
+          "p.updated { font-size: 12px; color: #AAAAAA; margin: 0 0 4px 0; }\n"
+          "nav { font-size: 14px; margin: 0 0 12px 0; }\n"
+          "nav a { color: #55FFFF; }\n"
+          "nav strong { color: #FFFFFF; font-weight: normal; }\n"
+          "/* A narrow screen (a phone) shows the 80 columns smaller, never cut. */\n"
+          "pre.screen { font-family: inherit; font-size: min(16px, calc((100vw - 32px) / 49));\n"
+          "             line-height: 1.25; width: 80ch;\n"
           "             margin: 0 0 8px 0; padding: 0; background: #000000; color: #AAAAAA;\n"
           "             white-space: break-spaces; word-break: break-all; line-break: anywhere; }\n"
           "div.cleared { font-size: 12px; color: #555555; margin: 0 0 8px 0; }\n"
@@ -159,28 +193,43 @@ void PutPageStart(PageSink* sink, const char* title, size_t n) {
 
 void PutFileHeading(PageSink* sink, const uint8_t* name, size_t n) {
   PutText(sink, "<h1>");
-  const bool utf8 = IsFitUtf8(name, n);
-  for (size_t i = 0; i < n;) {
-    char shown[4];
-    size_t shown_length = 1;
-    size_t len = 1;
-    if (utf8) {
-      const long cp = DecodeUtf8(name + i, n - i, &len);
-      if (UnfitForPage(cp)) {
-        shown[0] = '?';
-      } else {
-        std::memcpy(shown, name + i, len);
-        shown_length = len;
-      }
-    } else if (IsControlByte(name[i])) {
-      shown[0] = '?';
-    } else {
-      shown_length = Cp437ToUtf8(name[i], shown);
-    }
-    PutEscaped(sink, shown, shown_length);
-    i += len;
-  }
+  PutName(sink, name, n);
   PutText(sink, "</h1>\n");
+}
+
+void PutBoardHeading(PageSink* sink, const uint8_t* bbs, size_t bbs_length, const char* title,
+                     size_t title_length, const char* updated, const PageLink* links, int count) {
+  if (bbs_length > 0) {
+    PutText(sink, "<h1>");
+    PutName(sink, bbs, bbs_length);
+    PutText(sink, "</h1>\n<h2>");
+  } else {
+    PutText(sink, "<h1>");
+  }
+  PutEscaped(sink, title, title_length);
+  PutText(sink, bbs_length > 0 ? "</h2>\n" : "</h1>\n");
+  PutText(sink, "<p class=\"updated\">updated ");
+  PutEscaped(sink, updated, std::strlen(updated));
+  PutText(sink, "</p>\n<nav>");
+  bool first = true;
+  for (int i = 0; i < count; ++i) {
+    const PageLink& link = links[i];
+    if (!link.Exists && !link.Here) continue;
+    if (!first) PutText(sink, " | ");
+    first = false;
+    if (link.Here) {
+      PutText(sink, "<strong>");
+      PutEscaped(sink, link.Text, std::strlen(link.Text));
+      PutText(sink, "</strong>");
+    } else {
+      PutText(sink, "<a href=\"");
+      PutEscaped(sink, link.Href, std::strlen(link.Href));
+      PutText(sink, "\">");
+      PutEscaped(sink, link.Text, std::strlen(link.Text));
+      PutText(sink, "</a>");
+    }
+  }
+  PutText(sink, "</nav>\n");
 }
 
 void PutPageEnd(PageSink* sink) { PutText(sink, "</body>\n</html>\n"); }

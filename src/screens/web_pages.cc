@@ -31,6 +31,17 @@ constexpr uint16_t kUnitId = 0x0607;
 
 PageTitle Title;
 
+// The pages' links, in the order of the screens; whether each page is
+// there to link to is told when the pages are written.
+PageLink Links[] = {
+    {kTodaysPage, "Today", false, true},
+    {kYesterdayPage, "Yesterday", false, false},
+    {kWelcomePage, "Last 12 calls", false, true},
+};
+
+// "HH:MM" of the time the pages are made.
+char Updated[6];
+
 // The page's bytes into the page's file, through its writer's buffer.
 class PageFile : public PageSink {
  public:
@@ -80,7 +91,9 @@ void WritePage(const KeptScreen& kept, const char* screen_name, const char* page
   BufferedWriter out(CreateNewOrDie(page.Temp, TALVERO_HERE));
   PageFile sink(&out);
   PutPageStart(&sink, Title.Text, Title.Length);
-  PutFileHeading(&sink, reinterpret_cast<const uint8_t*>(screen_name), std::strlen(screen_name));
+  for (PageLink& link : Links) link.Here = std::strcmp(link.Href, page_name) == 0;
+  PutBoardHeading(&sink, BbsName.data(), static_cast<size_t>(BbsName.length()), Title.Text,
+                  Title.Length, Updated, Links, static_cast<int>(sizeof Links / sizeof Links[0]));
   {
     ScreenHtml html(&sink);
     html.Feed(kept.Bytes, kept.Size);
@@ -146,6 +159,18 @@ void PrepareWebPages() {
 }
 
 void WriteWebPages() {
+  const LocalTime now = Sys().Now();
+  Updated[0] = static_cast<char>('0' + now.Hour / 10 % 10);
+  Updated[1] = static_cast<char>('0' + now.Hour % 10);
+  Updated[2] = ':';
+  Updated[3] = static_cast<char>('0' + now.Minute / 10 % 10);
+  Updated[4] = static_cast<char>('0' + now.Minute % 10);
+  Updated[5] = '\0';
+  // Today's and the welcome page are written by every run; yesterday's
+  // when this run saved its screen, else when an earlier run left it.
+  Links[1].Exists =
+      YesterdayKept.Kept ||
+      ScreenFileIn(HtmlPath, kYesterdayPage, kYesterdayPageTemp).Entry.Kind == EntryKind::kFile;
   if (TodaysKept.Kept) WritePage(TodaysKept, kTodaysName, kTodaysPage, kTodaysPageTemp);
   if (YesterdayKept.Kept) {
     WritePage(YesterdayKept, kYesterdayName, kYesterdayPage, kYesterdayPageTemp);

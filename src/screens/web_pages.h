@@ -3,7 +3,9 @@
 // HtmlPath, and YSTERDAY.HTM when it saved YSTERDAY.ASC, each one page
 // (html_page.h) of the screen's bytes as this run kept them.
 //
-// A page is made only from bytes the run holds itself: the bytes it wrote
+// Each page is headed by the BBS name and the screen's title, the time it
+// was made ("updated 14:05") and links to the other pages of the three
+// that exist. A page is made only from bytes the run holds itself: the bytes it wrote
 // each screen with, and yesterday's as it read them through the old
 // TODAYS.ASC it saved, opened without following a link. No screen is read
 // back by its name, which another user who may write the directory could

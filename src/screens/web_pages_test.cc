@@ -38,14 +38,24 @@ class StringSink : public PageSink {
   std::string Out;
 };
 
-// The page of a screen file's bytes, as the page renderer makes it.
+// The page of a screen file's bytes, as the page renderer makes it: under
+// the board's heading, made at the test platform's 14:05, with the links to
+// all three pages (the installation's runs begin a new day).
 std::string PageOf(const std::string& screen, const char* name) {
   static PageTitle title;
   const auto* bytes = reinterpret_cast<const uint8_t*>(screen.data());
   FindScreenTitle(bytes, screen.size(), &title);
   StringSink sink;
   PutPageStart(&sink, title.Text, title.Length);
-  PutFileHeading(&sink, reinterpret_cast<const uint8_t*>(name), std::strlen(name));
+  const std::string here(name, std::strlen(name) - 3);
+  const PageLink links[] = {
+      {"TODAYS.HTM", "Today", here == "TODAYS.", true},
+      {"YSTERDAY.HTM", "Yesterday", here == "YSTERDAY.", true},
+      {"WELCOME1.HTM", "Last 12 calls", here == "WELCOME1.", true},
+  };
+  const char bbs[] = "The Fault Line";
+  PutBoardHeading(&sink, reinterpret_cast<const uint8_t*>(bbs), std::strlen(bbs), title.Text,
+                  title.Length, "14:05", links, 3);
   ScreenHtml html(&sink);
   html.Feed(bytes, screen.size());
   html.Finish();

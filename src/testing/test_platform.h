@@ -158,6 +158,17 @@ class TestPlatform : public PlatformWrapper {
   void StandardOutput(const char* bytes, size_t n) override { stdout_.append(bytes, n); }
 
   LocalDate Today() override { return today_; }
+  // Today at 14:05:09, an hour ahead of UTC, unless a test sets the time.
+  LocalTime Now() override {
+    LocalTime now = now_;
+    now.Date = today_;
+    return now;
+  }
+  void set_time(int hour, int minute, int utc_offset_minutes) {
+    now_.Hour = hour;
+    now_.Minute = minute;
+    now_.UtcOffsetMinutes = utc_offset_minutes;
+  }
   int64_t Milliseconds() override { return clock_ms_; }
   void Sleep(int milliseconds) override;
   size_t ProgramPath(char* buf, size_t cap) override;
@@ -199,6 +210,7 @@ class TestPlatform : public PlatformWrapper {
   std::string stdout_;
   uint8_t colour_ = 7;
   LocalDate today_{2026, 12, 1};
+  LocalTime now_{LocalDate{}, 14, 5, 9, 60};
   std::vector<std::pair<std::string, LocalDate>> written_on_;
   std::vector<std::string> written_;
   std::vector<std::string> read_only_;  // names this run created or replaced

@@ -29,6 +29,24 @@ LocalDate LinuxPlatform::Today() {
   return today.Known() ? today : LocalDate{1970, 1, 1};
 }
 
+LocalTime LinuxPlatform::Now() {
+  LocalTime now;
+  const time_t t = time(nullptr);
+  struct tm local;
+  if (localtime_r(&t, &local) == nullptr) {
+    now.Date = LocalDate{1970, 1, 1};
+    return now;
+  }
+  now.Date.Year = local.tm_year + 1900;
+  now.Date.Month = local.tm_mon + 1;
+  now.Date.Day = local.tm_mday;
+  now.Hour = local.tm_hour;
+  now.Minute = local.tm_min;
+  now.Second = local.tm_sec;
+  now.UtcOffsetMinutes = static_cast<int>(local.tm_gmtoff / 60);
+  return now;
+}
+
 int64_t LinuxPlatform::Milliseconds() {
   struct timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);

@@ -59,6 +59,7 @@ class LinuxPlatform : public Platform {
 
   // clock.cc, but ProgramPath: program_path.cc
   [[nodiscard]] LocalDate Today() override;
+  [[nodiscard]] LocalTime Now() override;
   [[nodiscard]] int64_t Milliseconds() override;
   void Sleep(int milliseconds) override;
   [[nodiscard]] size_t ProgramPath(char* buf, size_t cap) override;

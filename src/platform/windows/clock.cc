@@ -14,6 +14,26 @@ LocalDate WindowsPlatform::Today() {
   return date;
 }
 
+LocalTime WindowsPlatform::Now() {
+  SYSTEMTIME local;
+  GetLocalTime(&local);
+  LocalTime now;
+  now.Date.Year = local.wYear;
+  now.Date.Month = local.wMonth;
+  now.Date.Day = local.wDay;
+  now.Hour = local.wHour;
+  now.Minute = local.wMinute;
+  now.Second = local.wSecond;
+  // The bias is UTC minus local time, in minutes, daylight saving included.
+  TIME_ZONE_INFORMATION zone;
+  const DWORD kind = GetTimeZoneInformation(&zone);
+  long bias = zone.Bias;
+  if (kind == TIME_ZONE_ID_DAYLIGHT) bias += zone.DaylightBias;
+  if (kind == TIME_ZONE_ID_STANDARD) bias += zone.StandardBias;
+  now.UtcOffsetMinutes = kind == TIME_ZONE_ID_INVALID ? 0 : static_cast<int>(-bias);
+  return now;
+}
+
 int64_t WindowsPlatform::Milliseconds() { return static_cast<int64_t>(GetTickCount64()); }
 
 void WindowsPlatform::Sleep(int milliseconds) {

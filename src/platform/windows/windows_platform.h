@@ -55,6 +55,7 @@ class WindowsPlatform : public Platform {
   void StandardOutput(const char* bytes, size_t n) override;
 
   [[nodiscard]] LocalDate Today() override;
+  [[nodiscard]] LocalTime Now() override;
   [[nodiscard]] int64_t Milliseconds() override;
   void Sleep(int milliseconds) override;
   [[nodiscard]] size_t ProgramPath(char* buf, size_t cap) override;
