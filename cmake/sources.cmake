@@ -66,6 +66,7 @@ set(TALVERO_PLATFORM_WINDOWS_SOURCES
 set(TALVERO_SCREENS_SOURCES
   src/screens/activity_screen.cc
   src/screens/call_row.cc
+  src/screens/calls_json.cc
   src/screens/day_rollover.cc
   src/screens/html_page.cc
   src/screens/screen_decoder.cc
@@ -140,6 +141,7 @@ set(TALVERO_UNIT_TESTS
   src/platform/windows/dos_name_test.cc
   src/screens/activity_screen_test.cc
   src/screens/call_row_test.cc
+  src/screens/calls_json_test.cc
   src/screens/day_rollover_test.cc
   src/screens/html_page_test.cc
   src/screens/screen_decoder_test.cc

@@ -11,6 +11,7 @@
 #            browser test of talvero-view --html, libpng for its pixel check,
 #            lintian and groff for the package and man page tests,
 #            python3-html5lib for the check of the web pages (HTMLPATH),
+#            jq for the check of CALLS.JSON,
 #            binkd for the test that reads a real binkp mailer's log (its
 #            package is only unpacked into build-binkd/ of this tree, so
 #            that no binkd service is ever enabled or started; the libraries
@@ -68,6 +69,7 @@ test_packages=(
   "groff-base|command -v groff"
   "systemd|command -v systemd-analyze"
   "python3-html5lib|/usr/bin/python3 -c 'import html5lib'"
+  "jq|test -x /usr/bin/jq"
   "binkd|test -x build-binkd/usr/sbin/binkd"
   "libxml2-utils|command -v xmllint"
   "clang-format|command -v clang-format"

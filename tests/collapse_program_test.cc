@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "program_runner.h"
 #include "testing/binkd_log_fixtures.h"
+#include "testing/process.h"
 #include "testing/record_fixtures.h"
 #include "testing/screen_fixtures.h"
 
@@ -18,6 +21,58 @@ namespace talvero {
 namespace {
 
 constexpr int kDay = 14;
+const char kPython[] = "/usr/bin/python3";
+const char kJq[] = "/usr/bin/jq";
+
+// Reads CALLS.JSON with Python's own parser (strict: no NaN, no
+// duplicated names) and compares it with TODAYS.ASC as a caller sees it:
+// the same rows in the same order, each row's times, caller, tag, fold
+// count, line and Baud column, and the totals line. Prints "ok" and the
+// number of rows, or what is wrong.
+const char kFeedCheck[] = R"PY(
+import json, re, sys
+feed_path, screen_path = sys.argv[1], sys.argv[2]
+def no_dups(pairs):
+    keys = [k for k, _ in pairs]
+    if len(keys) != len(set(keys)):
+        sys.exit('a name twice')
+    return dict(pairs)
+feed = json.loads(open(feed_path, 'rb').read().decode('utf-8'), object_pairs_hook=no_dups,
+                  parse_constant=lambda c: sys.exit('constant ' + c))
+if feed['format'] != 'talvero-calls' or feed['version'] != 1:
+    sys.exit('format')
+if not re.fullmatch(r'\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d', feed['made']):
+    sys.exit('made ' + feed['made'])
+screen = open(screen_path, 'rb').read().decode('cp437')
+lines = re.sub(r'\x0b\[[0-9A-F]{2}', '', screen).split('\r\n')
+rows = []
+for l in lines[5:]:
+    if not l:
+        break
+    rows.append(l)
+if len(rows) != len(feed['rows']):
+    sys.exit('%d rows, the screen has %d' % (len(feed['rows']), len(rows)))
+for i, (r, line) in enumerate(zip(feed['rows'], rows)):
+    caller = r['caller']
+    if r['node'] is not None:
+        caller = caller.ljust(55 - len(r['node']) - 3 - (len(' x%d' % r['count']) if r['count'] > 1 else 0))
+        caller = caller + ' [' + r['node'] + ']'
+    if r['count'] > 1:
+        caller += ' x%d' % r['count']
+    baud = r['label'] if r['label'] is not None else ('IP' if r['speed'] is None else str(r['speed']))
+    want = ' %s-%s %s  %d  %s' % (r['start'], r['end'], caller.ljust(55), r['line'], baud.rjust(5))
+    if want != line:
+        sys.exit('row %d: %r, the screen has %r' % (i, want, line))
+    if r['source'] not in ('bbs', 'mailer', 'ip') or (r['source'] == 'bbs') != (r['node'] is None):
+        sys.exit('row %d: source %s' % (i, r['source']))
+totals = ' %d calls today (%d on bbs), total online time %s.' % (
+    feed['calls'], feed['bbs_calls'], feed['online'])
+if totals not in lines:
+    sys.exit('totals %r' % totals)
+print('ok', len(feed['rows']))
+)PY";
+
+bool HavePythonAndJq() { return access(kPython, X_OK) == 0 && access(kJq, X_OK) == 0; }
 
 // The hub's polls over binkd, every fifteen minutes from 09:00 to 11:45,
 // ten seconds each.
@@ -121,6 +176,32 @@ TEST_F(CollapseRun, RepeatsFoldIntoOneRowAndTheCountsStillCountCalls) {
   EXPECT_EQ(welcome[12],
             " \x0B[09Total Callers Today  : \x0B[0B"
             "16");
+}
+
+// With HTMLPATH the run writes CALLS.JSON beside the pages: valid JSON that
+// Python's parser and jq read, row for row what TODAYS.ASC shows.
+TEST_F(CollapseRun, CallsJsonIsValidAndEqualsTheScreen) {
+  if (!HavePythonAndJq()) GTEST_SKIP() << "python3 or jq is not installed (Debian: jq)";
+  dir_.MakeDir("www");
+  for (const bool collapse : {true, false}) {
+    std::vector<std::string> more = {"HTMLPATH www", "LINE 1 Telnt"};
+    if (collapse) more.push_back("COLLAPSE 30");
+    dir_.WriteControl(Control(more));
+    const ProcessResult r = dir_.Run(kDay);
+    ASSERT_EQ(r.ExitCode, 0) << r.Out;
+    const ProcessResult check = RunProcess(
+        {kPython, "-c", kFeedCheck, dir_.Path("www/CALLS.JSON"), dir_.Path("txt/TODAYS.ASC")});
+    EXPECT_EQ(check.Out + check.Err, collapse ? "ok 5\n" : "ok 16\n");
+    const ProcessResult jq =
+        RunProcess({kJq, "-r",
+                    "[.version, .calls, .bbs_calls, .online_minutes, .collapse, (.rows | length), "
+                    ".rows[1].caller, .rows[1].count, .rows[1].label, .rows[0].source, "
+                    ".rows[0].speed] | map(tostring) | join(\"|\")",
+                    dir_.Path("www/CALLS.JSON")});
+    EXPECT_EQ(jq.ExitCode, 0) << jq.Err;
+    EXPECT_EQ(jq.Out, collapse ? "1|16|3|19|30|5|Anna Berg, Oslo|2|Telnt|ip|null\n"
+                               : "1|16|3|19|null|16|Nordlys Hub, Anna Berg|1|null|ip|null\n");
+  }
 }
 
 TEST_F(CollapseRun, WithoutTheKeywordsEveryCallIsARow) {

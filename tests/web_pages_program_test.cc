@@ -182,10 +182,10 @@ TEST_F(WebPagesRun, PagesAreValidHtmlThatShowsTheScreensAndTheCallersBytesAsText
   const std::vector<std::string> want = {
       "Sorting (4 calls)",        "writing txt/TODAYS.ASC", "Writing txt/YSTERDAY.ASC",
       "writing txt/WELCOME1.ASC", "writing www/TODAYS.HTM", "writing www/YSTERDAY.HTM",
-      "writing www/WELCOME1.HTM",
+      "writing www/WELCOME1.HTM", "writing www/CALLS.JSON",
   };
   EXPECT_EQ(From(r.lines(), "Sorting (4 calls)"), want);
-  EXPECT_EQ(Listing(dir_.Path("www")), "TODAYS.HTM WELCOME1.HTM YSTERDAY.HTM");
+  EXPECT_EQ(Listing(dir_.Path("www")), "CALLS.JSON TODAYS.HTM WELCOME1.HTM YSTERDAY.HTM");
   const std::string title = "Nordlys <b>&amp; \"BBS\"";
   // Each is headed by the BBS name and its screen's title, made at the
   // run's 12:00, and links to the two others.
@@ -250,7 +250,7 @@ TEST_F(WebPagesRun, PagesLinkOnlyToPagesThatExist) {
   }
   dir_.WriteControl(Control("www"));
   ASSERT_EQ(dir_.Run(kDay).ExitCode, 0);
-  EXPECT_EQ(Listing(dir_.Path("www")), "TODAYS.HTM WELCOME1.HTM");
+  EXPECT_EQ(Listing(dir_.Path("www")), "CALLS.JSON TODAYS.HTM WELCOME1.HTM");
   const std::string title = "Nordlys <b>&amp; \"BBS\"";
   const std::string head = "ok\nCalls todays at " + title + "\n" + title + "\nCalls todays at " +
                            title + "\nupdated 12:00\n";
@@ -272,10 +272,10 @@ TEST_F(WebPagesRun, YesterdaysPageExactlyWhenYesterdaysScreenIsWritten) {
     bool YsterdayToday;  // YSTERDAY.ASC was already written today
     const char* Www;     // what www holds afterwards
   } kCases[] = {
-      {"a normal day", true, false, false, "TODAYS.HTM WELCOME1.HTM"},
-      {"a new day", true, true, false, "TODAYS.HTM WELCOME1.HTM YSTERDAY.HTM"},
+      {"a normal day", true, false, false, "CALLS.JSON TODAYS.HTM WELCOME1.HTM"},
+      {"a new day", true, true, false, "CALLS.JSON TODAYS.HTM WELCOME1.HTM YSTERDAY.HTM"},
       {"a second new day on one date: yesterday is kept", true, true, true,
-       "TODAYS.HTM WELCOME1.HTM"},
+       "CALLS.JSON TODAYS.HTM WELCOME1.HTM"},
       {"no HTMLPATH", false, true, false, ""},
   };
   for (const auto& c : kCases) {
@@ -310,7 +310,8 @@ TEST_F(WebPagesRun, PagesBesideTheScreensShareTheirLock) {
   dir_.WriteControl(Control("txt"));
   ProcessResult r = dir_.Run(kDay);
   ASSERT_EQ(r.ExitCode, 0) << r.Out;
-  EXPECT_EQ(Listing(dir_.Path("txt")), "TODAYS.ASC TODAYS.HTM WELCOME1.ASC WELCOME1.HTM");
+  EXPECT_EQ(Listing(dir_.Path("txt")),
+            "CALLS.JSON TODAYS.ASC TODAYS.HTM WELCOME1.ASC WELCOME1.HTM");
   for (const std::string& line : r.lines()) EXPECT_EQ(line.find(kMark), std::string::npos) << line;
 }
 
@@ -436,9 +437,17 @@ TEST_F(WebPagesRun, RunsKilledAtAnyMomentLeaveEveryPageWhole) {
       const std::string page = dir_.Get(kPages[i]);
       EXPECT_TRUE(page == old[i] || page == fresh[i]) << "kill " << k << ": " << kPages[i];
     }
+    // The feed is not there yet, or whole.
+    if (dir_.Has("www/CALLS.JSON")) {
+      const std::string feed = dir_.Get("www/CALLS.JSON");
+      EXPECT_TRUE(feed.rfind("{\n", 0) == 0 && feed.size() > 4 &&
+                  feed.substr(feed.size() - 4) == "]\n}\n")
+          << "kill " << k << ": CALLS.JSON";
+    }
     ProcessResult next = dir_.Run();
     EXPECT_EQ(next.ExitCode, 0) << "kill " << k << next.Out;
-    EXPECT_EQ(Listing(dir_.Path("www")), "TODAYS.HTM WELCOME1.HTM YSTERDAY.HTM") << "kill " << k;
+    EXPECT_EQ(Listing(dir_.Path("www")), "CALLS.JSON TODAYS.HTM WELCOME1.HTM YSTERDAY.HTM")
+        << "kill " << k;
     if (HasFailure()) break;
   }
 }
@@ -474,7 +483,7 @@ TEST_F(WebPagesRun, APageThatDoesNotFitEndsWith101AndLeavesTheOldPage) {
   // With room again the next run cleans up and puts the page in place.
   fs::remove(dir_.Path("www/filler"));
   ASSERT_EQ(dir_.Run(kDay).ExitCode, 0);
-  EXPECT_EQ(Listing(dir_.Path("www")), "TODAYS.HTM WELCOME1.HTM");
+  EXPECT_EQ(Listing(dir_.Path("www")), "CALLS.JSON TODAYS.HTM WELCOME1.HTM");
 }
 
 // A web folder that cannot be written never holds back the callers'

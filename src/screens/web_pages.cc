@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "screens/activity_screen.h"
+#include "screens/calls_json.h"
 #include "screens/html_page.h"
 #include "screens/screen_files.h"
 #include "screens/screen_html.h"
@@ -104,6 +105,19 @@ void WritePage(const KeptScreen& kept, const char* screen_name, const char* page
   PutScreenInPlace(page, out.written(), TALVERO_HERE, TempOnFailure::kErased);
 }
 
+// CALLS.JSON, from the call table this run holds, put in place as a page
+// is.
+void WriteCallsJson(const LocalTime& made) {
+  const ScreenFile feed = ScreenFileIn(HtmlPath, kCallsJson, kCallsJsonTemp);
+  ConsoleLine("writing " + HtmlPath + kCallsJson);
+  RefuseReadOnlyIn(HtmlPath, feed, kCallsJson);
+  BufferedWriter out(CreateNewOrDie(feed.Temp, TALVERO_HERE));
+  PageFile sink(&out);
+  PutCallsJson(&sink, made);
+  out.Close(TALVERO_HERE);
+  PutScreenInPlace(feed, out.written(), TALVERO_HERE, TempOnFailure::kErased);
+}
+
 }  // namespace
 
 void ForgetKeptScreens() {
@@ -147,8 +161,9 @@ void PrepareWebPages() {
       {kTodaysPage, kTodaysPageTemp},
       {kYesterdayPage, kYesterdayPageTemp},
       {kWelcomePage, kWelcomePageTemp},
+      {kCallsJson, kCallsJsonTemp},
   };
-  PrepareFilesIn(HtmlPath, kPages, 3);
+  PrepareFilesIn(HtmlPath, kPages, 4);
   if (KeepStats) {
     static const char* const kStatsPages[][2] = {
         {kActivityPage, kActivityPageTemp},
@@ -178,6 +193,7 @@ void WriteWebPages() {
   if (WelcomeKept.Kept) WritePage(WelcomeKept, kWelcomeName, kWelcomePage, kWelcomePageTemp);
   if (ActivityKept.Kept) WritePage(ActivityKept, kActivityName, kActivityPage, kActivityPageTemp);
   if (TopCallKept.Kept) WritePage(TopCallKept, kTopCallName, kTopCallPage, kTopCallPageTemp);
+  WriteCallsJson(now);
 }
 
 }  // namespace talvero

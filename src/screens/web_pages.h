@@ -73,7 +73,7 @@ void KeepOpenScreen(FileHandle f, const ShortString& name, KeptScreen* kept);
 // names and what a killed run left under their temporary names.
 void PrepareWebPages();
 // The pages of the screens kept, in the order of the screens, each made
-// and put in place.
+// and put in place; then CALLS.JSON (calls_json.h), by the same rules.
 void WriteWebPages();
 
 }  // namespace talvero

@@ -129,6 +129,8 @@ class PageInstallation {
 
 TEST(WebPagesFaultTest, EveryPageIsWholeWhateverOperationFailsOrWhereTheRunIsKilled) {
   std::string fresh[3];
+  std::string fresh_feed;
+  std::string fresh_todays;
   int operations = 0;
   {
     PageInstallation clean;
@@ -138,9 +140,12 @@ TEST(WebPagesFaultTest, EveryPageIsWholeWhateverOperationFailsOrWhereTheRunIsKil
       ASSERT_NE(fresh[i], kOldPages[i]) << kPages[i];
       EXPECT_EQ(fresh[i], clean.PageOfScreen(i)) << kPages[i];
     }
+    fresh_feed = GetFile(clean.Join("www/CALLS.JSON"));
+    fresh_todays = clean.Screen(0);
   }
   ASSERT_GT(operations, 20);
-  const std::vector<std::string> clean_www = {"TODAYS.HTM", "WELCOME1.HTM", "YSTERDAY.HTM"};
+  const std::vector<std::string> clean_www = {"CALLS.JSON", "TODAYS.HTM", "WELCOME1.HTM",
+                                              "YSTERDAY.HTM"};
 
   for (int n = 1; n <= operations; ++n) {
     for (int fault = 0; fault < 3; ++fault) {
@@ -160,10 +165,19 @@ TEST(WebPagesFaultTest, EveryPageIsWholeWhateverOperationFailsOrWhereTheRunIsKil
         EXPECT_TRUE(page == kOldPages[i] || page == inst.PageOfScreen(i))
             << tag << ": " << kPages[i];
       }
+      // CALLS.JSON is not there yet or whole: that of a clean run, or, when
+      // the run went on with other calls, a whole feed of its own.
+      if (std::filesystem::exists(inst.Join("www/CALLS.JSON"))) {
+        const std::string feed = GetFile(inst.Join("www/CALLS.JSON"));
+        const bool whole_other = inst.Screen(0) != fresh_todays && feed.rfind("{\n", 0) == 0 &&
+                                 feed.size() > 4 && feed.substr(feed.size() - 4) == "]\n}\n";
+        EXPECT_TRUE(feed == fresh_feed || whole_other) << tag << ": CALLS.JSON";
+      }
       ASSERT_EQ(inst.Run([](TestPlatform&) {}), 0) << tag << ": the next run";
       EXPECT_EQ(inst.Www(), clean_www) << tag << ": the next run";
       EXPECT_EQ(inst.Page(0), inst.PageOfScreen(0)) << tag << ": the next run";
       EXPECT_EQ(inst.Page(1), inst.PageOfScreen(1)) << tag << ": the next run";
+      EXPECT_EQ(GetFile(inst.Join("www/CALLS.JSON")), fresh_feed) << tag << ": the next run";
       if (HasFailure()) return;
     }
   }
