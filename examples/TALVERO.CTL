@@ -78,7 +78,11 @@ VELMOX 1 velmox\HISTORY.DAT
 ;   The directory into which the screens are also written as web pages:
 ;   TODAYS.HTM and WELCOME1.HTM on every run, YSTERDAY.HTM whenever
 ;   YSTERDAY.ASC is kept. Each page shows its screen as a caller sees it,
-;   colours and all, as talvero-view --html does. The directory must exist;
+;   colours and all, as talvero-view --html does, headed by the BBS name
+;   and the screen's title with the time it was made, and links to the
+;   other pages that are there; a phone shows the 80 columns scaled down.
+;   Beside them goes CALLS.JSON, today's calls for a web site as JSON (its
+;   fields: man talvero, CALLS.JSON). The directory must exist;
 ;   it may be TEXTPATH itself. Without a HTMLPATH line no page is written.
 ;   Remove the ";" to have the pages in www:
 ;HTMLPATH www
@@ -103,4 +107,25 @@ VELMOX 1 velmox\HISTORY.DAT
 ;   counts when it started and ended today, with an address, and ended OK.
 ;   The log is read from its end, so a log kept for years costs no more than
 ;   its last day. Give one BINKD line per log; remove the ";" to use it.
+;   The online total counts a session's seconds as its log gives them, so
+;   a poll of a few seconds adds those seconds, not a whole minute.
 ;BINKD 2 /var/log/binkd/binkd
+;
+; COLLAPSE minutes
+;   Folds the repeats of one caller into one row: calls of one caller that
+;   follow each other, each starting within that many minutes (1 to 1440)
+;   of the end of the one before, show as one row from the first start to
+;   the last end, with " x3" (for three calls) at the end of the caller
+;   text. One caller is one name for BBS calls and one node tag for VELMOX
+;   and BINKD calls; a call of anybody else in between ends the row. The
+;   counts still count calls. For a hub that polls every 15 minutes,
+;   COLLAPSE 30 leaves room on WELCOME1.ASC for the callers. Remove the
+;   ";" to use it:
+;COLLAPSE 30
+;
+; LINE number label
+;   The calls on that line show the label (up to 5 bytes) in the Baud
+;   column in place of their speed: for a board in an emulator that logs
+;   its telnet calls with a modem speed. One LINE line per line; remove
+;   the ";" to use it:
+;LINE 1 Telnt

@@ -4,7 +4,9 @@
 // table holds the calls in the order of the lines; BBS, TEXTPATH and
 // HTMLPATH set BbsName, TextPath and HtmlPath (the last line counts); HIDE
 // names a caller left out of the screens, taken from the whole text before
-// the first line acts. The reading rules are in control_text.h.
+// the first line acts; COLLAPSE sets the minutes within which a caller's
+// repeats fold into one row (call_rows.h) and LINE a line's label
+// (line_labels.h). The reading rules are in control_text.h.
 #ifndef TALVERO_CONFIG_CONTROL_FILE_H_
 #define TALVERO_CONFIG_CONTROL_FILE_H_
 
