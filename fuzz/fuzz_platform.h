@@ -111,6 +111,13 @@ class FuzzPlatform : public Platform {
   void StandardOutput(const char* bytes, size_t n) override { out_.append(bytes, n); }
 
   LocalDate Today() override { return LocalDate{2026, 12, day_}; }
+  LocalTime Now() override {
+    LocalTime now;
+    now.Date = Today();
+    now.Hour = 14;
+    now.Minute = 5;
+    return now;
+  }
   int64_t Milliseconds() override { return 0; }
   void Sleep(int) override {}
   size_t ProgramPath(char* buf, size_t cap) override;

@@ -435,10 +435,10 @@ ControlLine ParseControlLine(const ShortString& line, ControlEncoding encoding) 
     c.Kind = ControlKeyword::kLine;
     c.Number = ExtractWords(2, 1, line);
     // The label is shown as a name is: in code page 437.
-    c.Argument = TrimChar(
-        'B', ' ',
-        NameOfText(ExtractWords(3, static_cast<uint8_t>(WordCount(line) - 2), line), encoding,
-                   &c.Lost));
+    c.Argument =
+        TrimChar('B', ' ',
+                 NameOfText(ExtractWords(3, static_cast<uint8_t>(WordCount(line) - 2), line),
+                            encoding, &c.Lost));
   } else {
     c.Kind = ControlKeyword::kUnknown;
   }

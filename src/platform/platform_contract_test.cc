@@ -433,6 +433,21 @@ TYPED_TEST(PlatformContractTest, InspectTellsKindSizeAndDate) {
   EXPECT_EQ(kErrPathNotFound, sys.Inspect(this->At("NOSUCH\\MISSING"), &info));
 }
 
+// The local time is of today (a run at midnight may see the next day), on
+// the clock, and its offset from UTC one that some place on earth has.
+TYPED_TEST(PlatformContractTest, NowIsALocalTimeOfTodayWithItsOffset) {
+  auto& sys = this->sys_;
+  const LocalDate before = sys.Today();
+  const LocalTime now = sys.Now();
+  const LocalDate after = sys.Today();
+  EXPECT_TRUE(now.Date == before || now.Date == after);
+  EXPECT_TRUE(now.Hour >= 0 && now.Hour <= 23) << now.Hour;
+  EXPECT_TRUE(now.Minute >= 0 && now.Minute <= 59) << now.Minute;
+  EXPECT_TRUE(now.Second >= 0 && now.Second <= 60) << now.Second;
+  EXPECT_TRUE(now.UtcOffsetMinutes >= -12 * 60 && now.UtcOffsetMinutes <= 14 * 60)
+      << now.UtcOffsetMinutes;
+}
+
 // The old screen is opened as a screen; a directory is not one, nor a link
 // where the system lets the test make one.
 TYPED_TEST(PlatformContractTest, OpenScreenOpensOnlyAFileOfItsOwn) {
