@@ -28,6 +28,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -342,6 +343,23 @@ bool LockFileLeft(const std::map<std::string, std::string>& tree) {
   return false;
 }
 
+// The web pages and CALLS.JSON tell when they were made; the two runs are
+// moments apart, so that time is left out of the comparison.
+bool MadeByTheRun(const std::string& name) {
+  const auto ends = [&name](const char* end) {
+    const std::string e = end;
+    return name.size() >= e.size() && name.compare(name.size() - e.size(), e.size(), e) == 0;
+  };
+  return ends(".HTM") || ends(".JSON");
+}
+
+std::string WithoutTimeOfRun(const std::string& bytes) {
+  static const std::regex made("\"made\": \"[^\"]*\"");
+  static const std::regex updated("<p class=\"updated\">updated [0-9][0-9]:[0-9][0-9]</p>");
+  return std::regex_replace(std::regex_replace(bytes, made, "\"made\": \"\""), updated,
+                            "<p class=\"updated\">updated</p>");
+}
+
 std::string Shown(const std::string& s) {
   std::string out;
   for (unsigned char c : s) {
@@ -467,7 +485,9 @@ int main(int argc, char** argv) {
       auto found = wt.find(name);
       if (found == wt.end()) {
         what.push_back("only on Linux: " + name);
-      } else if (found->second != bytes) {
+      } else if (found->second != bytes &&
+                 (!MadeByTheRun(name) ||
+                  WithoutTimeOfRun(found->second) != WithoutTimeOfRun(bytes))) {
         what.push_back("differs: " + name);
       }
     }
