@@ -148,4 +148,8 @@ std::FILE* OpenScreenName(const char* tool, const std::string& name, std::string
   return OpenForReading(resolved.empty() ? name : resolved, why);
 }
 
+#ifndef _WIN32
+std::vector<std::string> MatchingFiles(const std::string& arg) { return {arg}; }
+#endif
+
 }  // namespace talvero::tools

@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
       choice = wanted;
       continue;
     }
-    files.push_back(arg);
+    for (std::string& file : talvero::tools::MatchingFiles(arg)) files.push_back(file);
   }
   if (files.empty()) return talvero::tools::UsageError(kName, "no FILE given", kUsage);
 
