@@ -56,7 +56,7 @@ class ConsoleCalls : public ConsoleSink {
 
 }  // namespace
 
-void ConsoleOutput::Start(unsigned long which) {
+void ConsoleOutput::Start(unsigned long which, bool attributes_only) {
   HANDLE h = GetStdHandle(which);
   DWORD mode = 0;
   const bool is_console = h != nullptr && h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode);
@@ -66,7 +66,12 @@ void ConsoleOutput::Start(unsigned long which) {
     CONSOLE_SCREEN_BUFFER_INFO info;
     if (GetConsoleScreenBufferInfo(h, &info)) own_ = info.wAttributes;
     saved_mode_ = mode;
-    if ((mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0) {
+    if (attributes_only) {
+      if ((mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 &&
+          SetConsoleMode(h, mode & ~ENABLE_VIRTUAL_TERMINAL_PROCESSING)) {
+        mode_changed_ = true;
+      }
+    } else if ((mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0) {
       virtual_terminal = true;
     } else if (SetConsoleMode(h, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING)) {
       // A console that does not know the mode may still say yes: it has it

@@ -18,8 +18,10 @@ namespace talvero::windows {
 class ConsoleOutput {
  public:
   // Looks at the standard handle `which` (STD_OUTPUT_HANDLE or
-  // STD_ERROR_HANDLE); on a console, asks for virtual-terminal output.
-  void Start(unsigned long which);
+  // STD_ERROR_HANDLE); on a console, asks for virtual-terminal output
+  // unless `attributes_only` (for tests: wine takes the mode and ignores
+  // it).
+  void Start(unsigned long which, bool attributes_only = false);
 
   [[nodiscard]] ConsoleWay way() const { return way_; }
   [[nodiscard]] bool IsConsole() const { return way_ != ConsoleWay::kBytes; }

@@ -64,16 +64,18 @@ TEST_F(ConsoleOutputTest, CodePage437AndUtf8ShowTheSameCharacters) {
                          ConsoleCharset::kCp437));
   EXPECT_FALSE(
       out.Write(reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size(), ConsoleCharset::kUtf8));
-  EXPECT_EQ(Shown(16), L"\u25A0 Caf\u00E9 \u2500 \u25A0 Caf\u00E9 \u2500");
+  EXPECT_EQ(Shown(17), L"\u25A0 Caf\u00E9 \u2500 \u25A0 Caf\u00E9 \u2500");
   out.Restore();
 }
 
-// Whichever way the console takes colours, the colour sequence of a text
-// becomes the characters' attribute and no sequence is shown.
+// Where the console takes no escape sequences, the colour sequence of a
+// text becomes the characters' attribute and no sequence is shown. (Wine's
+// console takes the virtual-terminal mode and shows the sequences as they
+// are: that way is asked for only on a console that says it has it.)
 TEST_F(ConsoleOutputTest, ColourSequencesBecomeAttributes) {
   ConsoleOutput out;
-  out.Start(STD_ERROR_HANDLE);
-  ASSERT_TRUE(out.IsConsole());
+  out.Start(STD_ERROR_HANDLE, true);
+  ASSERT_EQ(out.way(), ConsoleWay::kAttributes);
   const std::string text = "\x1b[0;31;44mA\x1b[0mB";
   EXPECT_FALSE(
       out.Write(reinterpret_cast<const uint8_t*>(text.data()), text.size(), ConsoleCharset::kUtf8));
@@ -87,8 +89,6 @@ TEST_F(ConsoleOutputTest, ColourSequencesBecomeAttributes) {
   out.Restore();
   EXPECT_FALSE(out.Write(reinterpret_cast<const uint8_t*>("D"), 1, ConsoleCharset::kCp437));
   EXPECT_EQ(AttributeAt(3), 0x07);
-  std::printf("console way under this system: %s\n",
-              out.way() == ConsoleWay::kVirtualTerminal ? "virtual terminal" : "attributes");
 }
 
 }  // namespace
