@@ -144,6 +144,16 @@ test-windows: package-windows build
 	  "install it with: bash scripts/setup.sh windows" >&2; exit 1; }
 	@if [ ! -d $(WINDOWS_BUILD)/wine ]; then $(WINE_ENV) wineboot -i >/dev/null 2>&1 || true; fi
 	cd $(WINDOWS_TEST_BUILD) && $(WINE_ENV) ctest --output-on-failure --no-tests=error
+	@# wine gives a program a console only on a terminal: the console tests
+	@# once more on one (script), where they are not skipped.
+	@if command -v script >/dev/null 2>&1; then cd $(WINDOWS_TEST_BUILD) && \
+	  $(WINE_ENV) script -qec "wine talvero_tests.exe --gtest_filter='ConsoleOutput*' --gtest_color=no \
+	    --gtest_output=xml:console_tests.xml" /dev/null >/dev/null 2>&1 && \
+	  grep -q '<testsuites tests="2" failures="0" disabled="0" errors="0"' console_tests.xml && \
+	  ! grep -q '<skipped' console_tests.xml || \
+	  { echo "make test-windows: the console tests failed on wine's console:" >&2; \
+	    grep -o 'message="[^"]*"' console_tests.xml >&2; exit 1; }; \
+	  echo "console tests on wine's console: passed"; fi
 	cmake --build $(BUILD) -j $(JOBS) --target talvero_differential
 	@# One wine server for all the runs; it goes 30 s after the last one.
 	$(WINE_ENV) wineserver -p30

@@ -42,6 +42,7 @@ set(TALVERO_PLATFORM_SOURCES
   # with no Windows call in them, so that Linux's tests check them too (the
   # Windows error codes' numbers and the DOS-style names on Windows).
   src/platform/windows/dos_error.cc
+  src/platform/windows/console_text.cc
   src/platform/windows/dos_name.cc)
 set(TALVERO_PLATFORM_LINUX_SOURCES
   src/platform/linux/clock.cc
@@ -58,6 +59,7 @@ set(TALVERO_PLATFORM_LINUX_SOURCES
 set(TALVERO_PLATFORM_WINDOWS_SOURCES
   src/platform/windows/clock.cc
   src/platform/windows/console.cc
+  src/platform/windows/console_output.cc
   src/platform/windows/files.cc
   src/platform/windows/lock.cc
   src/platform/windows/names.cc
@@ -137,6 +139,7 @@ set(TALVERO_UNIT_TESTS
   src/platform/fatal_test.cc
   src/platform/files_test.cc
   src/platform/platform_contract_test.cc
+  src/platform/windows/console_text_test.cc
   src/platform/windows/dos_error_test.cc
   src/platform/windows/dos_name_test.cc
   src/screens/activity_screen_test.cc
@@ -169,6 +172,7 @@ set(TALVERO_UNIT_TESTS_LINUX
   src/platform/linux/screen_files_test.cc
   src/testing/process_test.cc)
 set(TALVERO_UNIT_TESTS_WINDOWS
+  src/platform/windows/console_output_test.cc
   src/platform/windows/windows_platform_test.cc)
 
 # The whole-program tests (talvero_program_tests, Linux only): they start

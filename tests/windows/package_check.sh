@@ -98,6 +98,21 @@ has demo.out "Jörg Müller, Düsseldorf"
 has demo.out "─────"
 has demo.err "writing txt\\TODAYS.ASC"
 
+# talvero-view expands a wildcard itself, as Windows programs do (cmd passes
+# it on as typed): every matching file in name order, whatever the letter
+# case typed; a wildcard that matches nothing is named as it was typed. The
+# manual's example is the wildcard.
+wine talvero-view.exe --html 'demo\txt\*.asc' </dev/null >wild.out 2>wild.err ||
+  fail "talvero-view.exe --html demo\\txt\\*.asc failed: $(cat wild.err)"
+want=$(cd DEMO/txt && ls | grep -i '\.asc$' | LC_ALL=C sort -f | sed 's,^,demo\\txt\\,' | tr '\n' ' ')
+got=$(grep -o 'demo\\txt\\[A-Za-z0-9]*\.[A-Za-z]*' wild.out | tr '\n' ' ')
+[ -n "$want" ] && [ "$got" = "$want" ] || fail "talvero-view.exe showed '$got' for demo\\txt\\*.asc, not '$want'"
+if wine talvero-view.exe 'DEMO\txt\*.NONE' </dev/null >/dev/null 2>wild.err; then
+  fail "talvero-view.exe of a wildcard that matches nothing went well"
+fi
+has wild.err 'cannot read DEMO\txt\*.NONE'
+has TALVERO_VIEW.TXT 'talvero-view --html C:\RA\TXT\*.ASC > screens.html'
+
 # talvero-mkdemo keeps a file that is there.
 if wine talvero-mkdemo.exe DEMO/CALLS.TXT DEMO </dev/null >/dev/null 2>mkdemo.err; then
   fail "talvero-mkdemo replaced the demo's files without --force"

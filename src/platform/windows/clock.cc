@@ -63,7 +63,7 @@ size_t WindowsPlatform::ProgramPath(char* buf, size_t cap) {
 }
 
 void WindowsPlatform::Exit(int code) {
-  ResetConsoleColour();
+  RestoreConsole();
   ExitProcess(static_cast<UINT>(code));
 }
 

@@ -1,8 +1,11 @@
-// The console on Windows: lines on standard error, code page 437 shown as
-// the same characters through the console's wide-character call, colours by
-// text attribute. When standard error is not a console (a file, a pipe) the
+// The console on Windows: lines on standard error, the failure line, the
+// help and --check's report on standard output, each handle by the console
+// rule of every TALVERO program (console_output.h): on a console the code
+// page 437 lines and the UTF-8 texts as the same characters, whatever the
+// console's code page. When a handle is not a console (a file, a pipe) the
 // lines are written as on Linux, and as talvero-view and talvero-dump write:
-// the code page 437 characters in UTF-8, then CR LF.
+// the code page 437 characters in UTF-8, then CR LF; standard output's
+// bytes as they are.
 #include "platform/cp437.h"
 #include "platform/dos_error.h"
 #include "platform/windows/dos_error.h"
@@ -37,17 +40,6 @@ DosError WriteAll(HANDLE h, const void* bytes, size_t n) {
   return kNoError;
 }
 
-DosError WriteConsoleAll(HANDLE h, const wchar_t* text, size_t n) {
-  while (n > 0) {
-    DWORD w = 0;
-    if (!WriteConsoleW(h, text, static_cast<DWORD>(n), &w, nullptr)) return windows::LastError();
-    if (w == 0) return kErrGeneralFailure;
-    text += w;
-    n -= w;
-  }
-  return kNoError;
-}
-
 }  // namespace
 
 namespace windows {
@@ -60,20 +52,14 @@ HANDLE WakeEvent() {
 }  // namespace windows
 
 void WindowsPlatform::StartConsole() {
-  HANDLE h = GetStdHandle(STD_ERROR_HANDLE);
-  DWORD mode;
-  console_is_terminal_ = h != nullptr && h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode);
-  if (console_is_terminal_) {
-    CONSOLE_SCREEN_BUFFER_INFO info;
-    if (GetConsoleScreenBufferInfo(h, &info)) console_attributes_ = info.wAttributes;
-  }
+  error_output_.Start(STD_ERROR_HANDLE);
   windows::WakeEvent();
   SetConsoleCtrlHandler(OnControl, TRUE);
 }
 
 DosError WindowsPlatform::ConsoleLine(const uint8_t* bytes, size_t n) {
   HANDLE h = GetStdHandle(STD_ERROR_HANDLE);
-  if (!console_is_terminal_) {
+  if (!error_output_.IsConsole()) {
     char out[1024];
     size_t len = 0;
     for (size_t i = 0; i < n; ++i) {
@@ -91,31 +77,12 @@ DosError WindowsPlatform::ConsoleLine(const uint8_t* bytes, size_t n) {
     out[len++] = '\n';
     return WriteAll(h, out, len);
   }
-  wchar_t out[512];
-  size_t len = 0;
-  for (size_t i = 0; i < n; ++i) {
-    if (len == 512) {
-      if (DosError e = WriteConsoleAll(h, out, len)) return e;
-      len = 0;
-    }
-    out[len++] = static_cast<wchar_t>(Cp437CodePoint(bytes[i]));
-  }
-  if (len + 2 > 512) {
-    if (DosError e = WriteConsoleAll(h, out, len)) return e;
-    len = 0;
-  }
-  out[len++] = L'\r';
-  out[len++] = L'\n';
-  return WriteConsoleAll(h, out, len);
+  if (DosError e = error_output_.Write(bytes, n, windows::ConsoleCharset::kCp437)) return e;
+  static const uint8_t kLineEnd[] = {'\r', '\n'};
+  return error_output_.Write(kLineEnd, sizeof kLineEnd, windows::ConsoleCharset::kCp437);
 }
 
-void WindowsPlatform::ConsoleColour(uint8_t attr) {
-  if (!console_is_terminal_) return;
-  // The foreground alone; the background stays the console's own.
-  WORD wanted = static_cast<WORD>((console_attributes_ & 0xF0) | (attr & 0x0F));
-  SetConsoleTextAttribute(GetStdHandle(STD_ERROR_HANDLE), wanted);
-  colour_written_ = true;
-}
+void WindowsPlatform::ConsoleColour(uint8_t attr) { error_output_.SetForeground(attr); }
 
 bool WindowsPlatform::TakeInterrupt() { return InterlockedExchange(&interrupted, 0) != 0; }
 
@@ -131,16 +98,26 @@ void WindowsPlatform::StandardOutput(const char* bytes, size_t n) {
   // The failure line is plain text: where standard output shares the
   // console, the console's colour must not carry over.
   ResetConsoleColour();
+  // The help and the version come before the console is started.
+  if (!standard_output_started_) {
+    standard_output_.Start(STD_OUTPUT_HANDLE);
+    standard_output_started_ = true;
+  }
   // The run ends right after the failure line: there is nowhere left to
   // tell that it could not be written.
-  (void)WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), bytes, n);
+  if (standard_output_.IsConsole()) {
+    (void)standard_output_.Write(reinterpret_cast<const uint8_t*>(bytes), n,
+                                 windows::ConsoleCharset::kUtf8);
+  } else {
+    (void)WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), bytes, n);
+  }
 }
 
-void WindowsPlatform::ResetConsoleColour() {
-  if (console_is_terminal_ && colour_written_) {
-    SetConsoleTextAttribute(GetStdHandle(STD_ERROR_HANDLE), console_attributes_);
-  }
-  colour_written_ = false;
+void WindowsPlatform::ResetConsoleColour() { error_output_.ResetColour(); }
+
+void WindowsPlatform::RestoreConsole() {
+  error_output_.Restore();
+  standard_output_.Restore();
 }
 
 }  // namespace talvero

@@ -1,13 +1,14 @@
 // The platform on Windows: DOS-style names handed to the Win32 file calls
 // in the OEM code page, every file opened deny-none, the console through
-// SetConsoleTextAttribute and WriteConsoleW (code page 437 shown as itself,
-// plain bytes when redirected), Ctrl-C and Ctrl-Break through a console
+// the console rule of console_output.h (code page 437 shown as itself,
+// UTF-8 when redirected), Ctrl-C and Ctrl-Break through a console
 // control handler, GetModuleFileName for the program's path, GetLocalTime
 // for the date, and a lock file opened without sharing for the run's locks.
 #ifndef TALVERO_PLATFORM_WINDOWS_WINDOWS_PLATFORM_H_
 #define TALVERO_PLATFORM_WINDOWS_WINDOWS_PLATFORM_H_
 
 #include "platform/platform.h"
+#include "platform/windows/console_output.h"
 
 namespace talvero {
 
@@ -74,6 +75,8 @@ class WindowsPlatform : public Platform {
  private:
   // Puts the console's own attributes back when a colour was set.
   void ResetConsoleColour();
+  // Puts the consoles' colour and mode back as the run found them.
+  void RestoreConsole();
 
   // Directory locks held: the open lock file and the directory's identity,
   // so that a second lock on the same directory is known to be held.
@@ -86,9 +89,9 @@ class WindowsPlatform : public Platform {
   HeldLock locks_[kMaxLocks] = {};
   int lock_count_ = 0;
 
-  bool console_is_terminal_ = false;
-  bool colour_written_ = false;
-  uint16_t console_attributes_ = 7;  // as found when the run started
+  windows::ConsoleOutput error_output_;     // the console lines
+  windows::ConsoleOutput standard_output_;  // the failure line, help, --check
+  bool standard_output_started_ = false;
 };
 
 }  // namespace talvero

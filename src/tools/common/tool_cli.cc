@@ -16,6 +16,7 @@
 #endif
 #include "platform/platform.h"
 #include "text/short_string.h"
+#include "tools/common/tool_console.h"
 #include "tools/common/visible_text.h"
 
 #ifndef TALVERO_VERSION
@@ -68,14 +69,15 @@ bool AsksForHelp(const std::string& arg) {
 }
 
 void PrintVersion(const char* name) {
-  std::printf("%s %s\n", name, TALVERO_VERSION);
-  std::printf("Part of TALVERO, the last-callers screens of a RemoteAccess BBS.\n");
+  talvero::tools::Print(stdout, "%s %s\n", name, TALVERO_VERSION);
+  talvero::tools::Print(stdout,
+                        "Part of TALVERO, the last-callers screens of a RemoteAccess BBS.\n");
 }
 
 int UsageError(const char* name, const std::string& message, const char* usage) {
-  std::fprintf(stderr, "%s: %s\n", name, message.c_str());
-  std::fprintf(stderr, "Usage: %s\n", usage);
-  std::fprintf(stderr, "Try '%s --help' for more information.\n", name);
+  talvero::tools::Print(stderr, "%s: %s\n", name, message.c_str());
+  talvero::tools::Print(stderr, "Usage: %s\n", usage);
+  talvero::tools::Print(stderr, "Try '%s --help' for more information.\n", name);
   return kExitUsage;
 }
 
@@ -130,8 +132,9 @@ std::FILE* OpenForReading(const std::string& path, std::string* why) {
 
 std::string TalveroName(const char* tool, const std::string& name) {
   if (name.size() > kDosNameMax) {
-    std::fprintf(stderr, "%s: note: talvero sees only the first %zu bytes of the name %s\n", tool,
-                 kDosNameMax, PrintableName(name).c_str());
+    talvero::tools::Print(stderr,
+                          "%s: note: talvero sees only the first %zu bytes of the name %s\n", tool,
+                          kDosNameMax, PrintableName(name).c_str());
   }
   char resolved[4096];
   const size_t n =
@@ -144,5 +147,9 @@ std::FILE* OpenScreenName(const char* tool, const std::string& name, std::string
   std::string resolved = TalveroName(tool, name);
   return OpenForReading(resolved.empty() ? name : resolved, why);
 }
+
+#ifndef _WIN32
+std::vector<std::string> MatchingFiles(const std::string& arg) { return {arg}; }
+#endif
 
 }  // namespace talvero::tools

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/dos_error.h"
 
@@ -52,6 +53,14 @@ std::string TalveroName(const char* tool, const std::string& name);
 // screen of a run, and a name the rules find no way to is not there: those
 // are opened as given, so the file is shown or the open's reason is told.
 std::FILE* OpenScreenName(const char* tool, const std::string& name, std::string* why);
+
+// The files an argument names. On Windows, where the shell passes "*" and
+// "?" on, as Windows programs do: a last component with them gives every
+// file (not directory) that matches, each with the argument's directory,
+// in name order; an argument that matches none stays as it is, so that the
+// program tells it cannot be read. On Linux the shell has done so already:
+// the argument itself.
+std::vector<std::string> MatchingFiles(const std::string& arg);
 
 }  // namespace talvero::tools
 

@@ -2,6 +2,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstring>
+
+#include "tools/common/tool_cli.h"
+
 namespace talvero::tools {
 
 std::string Utf8(const std::wstring& text) {
@@ -29,6 +34,32 @@ std::vector<std::wstring> WideArguments() {
   for (int i = 1; argv != nullptr && i < argc; ++i) args.emplace_back(argv[i]);
   if (argv != nullptr) LocalFree(argv);
   return args;
+}
+
+std::vector<std::string> MatchingFiles(const std::string& arg) {
+  const size_t last = arg.find_last_of("\\/:");
+  const size_t name_at = last == std::string::npos ? 0 : last + 1;
+  if (arg.find_first_of("*?", name_at) == std::string::npos) return {arg};
+  // The names are in the code page of the program's own arguments, as its
+  // files are opened in.
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(arg.c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        names.emplace_back(found.cFileName);
+      }
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+  }
+  if (names.empty()) return {arg};
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    const int order = _stricmp(a.c_str(), b.c_str());
+    return order != 0 ? order < 0 : a < b;
+  });
+  for (std::string& name : names) name = arg.substr(0, name_at) + name;
+  return names;
 }
 
 std::wstring QuotedArgument(const std::wstring& arg) {

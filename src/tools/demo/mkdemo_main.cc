@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/common/tool_cli.h"
+#include "tools/common/tool_console.h"
 #include "tools/demo/demo_description.h"
 
 namespace {
@@ -19,6 +20,7 @@ constexpr const char* kUsage = "talvero-mkdemo [--force] DESCRIPTION DIRECTORY";
 }  // namespace
 
 int main(int argc, char** argv) {
+  talvero::tools::PrepareConsoleOutput();
   std::vector<std::string> args;
   bool force = false;
   for (int i = 1; i < argc; ++i) {
@@ -28,7 +30,8 @@ int main(int argc, char** argv) {
       continue;
     }
     if (talvero::tools::AsksForHelp(arg)) {
-      std::printf(
+      talvero::tools::Print(
+          stdout,
           "Usage: %s\n"
           "Makes the record files that DESCRIPTION names, inside DIRECTORY: a BBS\n"
           "last-callers file and mailer history files, with the mailer records dated\n"
@@ -55,8 +58,8 @@ int main(int argc, char** argv) {
   std::ostringstream text;
   text << in.rdbuf();
   if (!in) {
-    std::fprintf(stderr, "%s: cannot read %s\n", kName,
-                 talvero::tools::PrintableName(args[0]).c_str());
+    talvero::tools::Print(stderr, "%s: cannot read %s\n", kName,
+                          talvero::tools::PrintableName(args[0]).c_str());
     return talvero::tools::kExitFailure;
   }
   std::time_t now = std::time(nullptr);
@@ -66,8 +69,8 @@ int main(int argc, char** argv) {
   std::vector<talvero::demo::DemoFile> files;
   std::string error;
   if (!talvero::demo::BuildDemoFiles(text.str(), today, &files, &error)) {
-    std::fprintf(stderr, "%s: %s: %s\n", kName, talvero::tools::PrintableName(args[0]).c_str(),
-                 error.c_str());
+    talvero::tools::Print(stderr, "%s: %s: %s\n", kName,
+                          talvero::tools::PrintableName(args[0]).c_str(), error.c_str());
     return talvero::tools::kExitFailure;
   }
   // A call file of a real BBS in the wrong folder must not be lost: every
@@ -78,8 +81,9 @@ int main(int argc, char** argv) {
       path.make_preferred();
       std::error_code ec;
       if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
-        std::fprintf(stderr, "%s: %s is there already; nothing written (--force replaces it)\n",
-                     kName, talvero::tools::PrintableName(path.string()).c_str());
+        talvero::tools::Print(stderr,
+                              "%s: %s is there already; nothing written (--force replaces it)\n",
+                              kName, talvero::tools::PrintableName(path.string()).c_str());
         return talvero::tools::kExitFailure;
       }
     }
@@ -93,10 +97,10 @@ int main(int argc, char** argv) {
     out.write(file.Bytes.data(), static_cast<std::streamsize>(file.Bytes.size()));
     out.close();
     if (!out) {
-      std::fprintf(stderr, "%s: cannot write %s\n", kName, path.string().c_str());
+      talvero::tools::Print(stderr, "%s: cannot write %s\n", kName, path.string().c_str());
       return talvero::tools::kExitFailure;
     }
-    std::printf("%s: %d records\n", path.string().c_str(), file.Records);
+    talvero::tools::Print(stdout, "%s: %d records\n", path.string().c_str(), file.Records);
   }
   return talvero::tools::kExitOk;
 }

@@ -32,7 +32,8 @@ constexpr const char* kUsage =
     "talvero-dump [--today DAY] [--force] lastcall|history|binkd|days FILE";
 
 void PrintHelp() {
-  std::printf(
+  talvero::tools::Print(
+      stdout,
       "Usage: %s\n"
       "Lists the records of a call-source file, one line each: the record number,\n"
       "the fields TALVERO uses, decoded, and whether a run today would take the\n"
@@ -78,9 +79,9 @@ int DumpBinkd(const std::string& name, int day, bool force) {
   talvero::OpenFile f{talvero::kNoFile, path};
   if (talvero::DosError error =
           talvero::Sys().OpenExisting(path, talvero::kOpenReadOnly, &f.Handle)) {
-    std::fprintf(stderr, "%s: cannot read %s: %s\n", kName,
-                 talvero::tools::PrintableName(name).c_str(),
-                 talvero::tools::ReasonOf(error).c_str());
+    talvero::tools::Print(stderr, "%s: cannot read %s: %s\n", kName,
+                          talvero::tools::PrintableName(name).c_str(),
+                          talvero::tools::ReasonOf(error).c_str());
     return kExitFailure;
   }
   const int month = LocalMonth();
@@ -89,17 +90,17 @@ int DumpBinkd(const std::string& name, int day, bool force) {
         talvero::FindTodaysLines(f, static_cast<uint8_t>(day), static_cast<uint8_t>(month));
     if (span.Size > 0 && !span.FormInLastBlock) {
       (void)talvero::Sys().Close(f.Handle);
-      std::fprintf(stderr,
-                   "%s: %s is not a binkd log: no line of binkd's form in its last 64 KiB "
-                   "(--force lists it anyway)\n",
-                   kName, talvero::tools::PrintableName(name).c_str());
+      talvero::tools::Print(stderr,
+                            "%s: %s is not a binkd log: no line of binkd's form in its last 64 KiB "
+                            "(--force lists it anyway)\n",
+                            kName, talvero::tools::PrintableName(name).c_str());
       return kExitFailure;
     }
   }
   (void)talvero::dump::DumpBinkdLog(f, day, month, stdout);
   (void)talvero::Sys().Close(f.Handle);
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "%s: cannot write standard output\n", kName);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) || !talvero::tools::ConsoleWritesOk()) {
+    talvero::tools::Print(stderr, "%s: cannot write standard output\n", kName);
     return kExitFailure;
   }
   return kExitOk;
@@ -301,16 +302,16 @@ int main(int argc, char** argv) {
   const std::string& name = words[1];
   const std::string resolved = talvero::tools::TalveroName(kName, name);
   if (resolved.empty()) {
-    std::fprintf(stderr, "%s: cannot read %s: %s\n", kName,
-                 talvero::tools::PrintableName(name).c_str(),
-                 talvero::tools::ReasonOf(talvero::kErrPathNotFound).c_str());
+    talvero::tools::Print(stderr, "%s: cannot read %s: %s\n", kName,
+                          talvero::tools::PrintableName(name).c_str(),
+                          talvero::tools::ReasonOf(talvero::kErrPathNotFound).c_str());
     return kExitFailure;
   }
   std::string why;
   std::FILE* in = talvero::tools::OpenForReading(resolved, &why);
   if (in == nullptr) {
-    std::fprintf(stderr, "%s: cannot read %s: %s\n", kName,
-                 talvero::tools::PrintableName(name).c_str(), why.c_str());
+    talvero::tools::Print(stderr, "%s: cannot read %s: %s\n", kName,
+                          talvero::tools::PrintableName(name).c_str(), why.c_str());
     return kExitFailure;
   }
   if (binkd) {
@@ -323,10 +324,11 @@ int main(int argc, char** argv) {
     std::string not_kind = NotOfTheKind(kind, in);
     if (!not_kind.empty()) {
       std::fclose(in);
-      std::fprintf(stderr, "%s: %s is not a %s file: %s (--force lists it anyway)\n", kName,
-                   talvero::tools::PrintableName(name).c_str(),
-                   kind == talvero::dump::RecordKind::kLastCall ? "last-callers" : "mailer history",
-                   not_kind.c_str());
+      talvero::tools::Print(
+          stderr, "%s: %s is not a %s file: %s (--force lists it anyway)\n", kName,
+          talvero::tools::PrintableName(name).c_str(),
+          kind == talvero::dump::RecordKind::kLastCall ? "last-callers" : "mailer history",
+          not_kind.c_str());
       return kExitFailure;
     }
   }
@@ -335,12 +337,12 @@ int main(int argc, char** argv) {
   std::fclose(in);
   if (summary.ReadError) {
     std::fflush(stdout);
-    std::fprintf(stderr, "%s: read error in %s\n", kName,
-                 talvero::tools::PrintableName(words[1]).c_str());
+    talvero::tools::Print(stderr, "%s: read error in %s\n", kName,
+                          talvero::tools::PrintableName(words[1]).c_str());
     return kExitFailure;
   }
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "%s: cannot write standard output\n", kName);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) || !talvero::tools::ConsoleWritesOk()) {
+    talvero::tools::Print(stderr, "%s: cannot write standard output\n", kName);
     return kExitFailure;
   }
   return kExitOk;

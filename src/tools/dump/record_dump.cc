@@ -5,6 +5,7 @@
 #include "sources/last_call_record.h"
 #include "sources/mailer_history_record.h"
 #include "text/text_tools.h"
+#include "tools/common/tool_console.h"
 #include "tools/common/visible_text.h"
 
 namespace talvero::dump {
@@ -147,7 +148,7 @@ class BinkdListing final : public BinkdSessionSink {
   void Session(const BinkdSession& session, BinkdOutcome outcome) override {
     bool taken = false;
     std::string line = DescribeBinkdSession(++number_, session, outcome, summary.Taken, &taken);
-    std::fprintf(out_, "%s\n", line.c_str());
+    talvero::tools::Print(out_, "%s\n", line.c_str());
     switch (outcome) {
       case BinkdOutcome::kCounts:
         ++(taken ? summary.Taken : summary.TableFull);
@@ -176,11 +177,11 @@ BinkdDumpSummary DumpBinkdLog(const OpenFile& f, int day, int month, std::FILE* 
   BinkdListing listing(out);
   (void)ReadTodaysSessions(f, static_cast<uint8_t>(day), static_cast<uint8_t>(month), &listing);
   const BinkdDumpSummary& s = listing.summary;
-  std::fprintf(out, "%u taken; skipped: %u failed, %u unfinished, %u without an address%s\n",
-               s.Taken, s.Failed, s.Unfinished, s.NoAddress,
-               s.TableFull > 0
-                   ? (", " + std::to_string(s.TableFull) + " for a full call table").c_str()
-                   : "");
+  talvero::tools::Print(
+      out, "%u taken; skipped: %u failed, %u unfinished, %u without an address%s\n", s.Taken,
+      s.Failed, s.Unfinished, s.NoAddress,
+      s.TableFull > 0 ? (", " + std::to_string(s.TableFull) + " for a full call table").c_str()
+                      : "");
   return s;
 }
 
@@ -201,7 +202,7 @@ DumpSummary DumpRecords(RecordKind kind, std::FILE* in, const BoundedString<2>& 
               ? DescribeLastCallRecord(summary.Records, record, summary.Taken, &taken)
               : DescribeMailerRecord(summary.Records, record, today, summary.Taken, &taken);
       ++(taken ? summary.Taken : summary.Skipped);
-      std::fprintf(out, "%s\n", line.c_str());
+      talvero::tools::Print(out, "%s\n", line.c_str());
       continue;
     }
     if (std::ferror(in)) {
@@ -210,14 +211,15 @@ DumpSummary DumpRecords(RecordKind kind, std::FILE* in, const BoundedString<2>& 
     }
     if (got > 0) {
       summary.PartialBytes = got;
-      std::fprintf(out, "record %u: partial, %zu of %zu bytes: a run stops here with error 100\n",
-                   summary.Records + 1, got, size);
+      talvero::tools::Print(
+          out, "record %u: partial, %zu of %zu bytes: a run stops here with error 100\n",
+          summary.Records + 1, got, size);
     }
     break;
   }
-  std::fprintf(out, "%u record%s: %u taken, %u skipped%s\n", summary.Records,
-               summary.Records == 1 ? "" : "s", summary.Taken, summary.Skipped,
-               summary.PartialBytes > 0 ? ", then a partial record" : "");
+  talvero::tools::Print(out, "%u record%s: %u taken, %u skipped%s\n", summary.Records,
+                        summary.Records == 1 ? "" : "s", summary.Taken, summary.Skipped,
+                        summary.PartialBytes > 0 ? ", then a partial record" : "");
   return summary;
 }
 

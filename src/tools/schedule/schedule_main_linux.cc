@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tools/common/tool_cli.h"
+#include "tools/common/tool_console.h"
 #include "tools/schedule/node_setup.h"
 #include "tools/schedule/systemd_units.h"
 #include "tools/schedule/unit_files.h"
@@ -38,7 +39,8 @@ constexpr const char* kUsage =
     "       talvero-schedule remove NODEDIR [--cwd DIR] [--root DIR]";
 
 void PrintHelp() {
-  std::printf(
+  talvero::tools::Print(
+      stdout,
       "Usage: %s\n"
       "Sets up the runs of one node's talvero: after every call and daily at\n"
       "00:00:30, so that the day rolls over when no call comes. NODEDIR holds\n"
@@ -68,7 +70,7 @@ void PrintHelp() {
 }
 
 int Refuse(const std::string& why) {
-  std::fprintf(stderr, "%s: %s\n", kName, why.c_str());
+  talvero::tools::Print(stderr, "%s: %s\n", kName, why.c_str());
   return kExitFailure;
 }
 
@@ -191,9 +193,9 @@ bool ReadCheckedNode(const std::string& node_dir, const std::string& cwd, NodeSe
       RunProgram({node->Program, "--check"}, node->WorkDir, &report, OwnerIdentity(*node));
   if (code == 0) return true;
   if (code == 1) {
-    std::fprintf(stderr, "%s: talvero --check finds fault with %s:\n%s", kName,
-                 PrintableName(node->ControlFile).c_str(), report.c_str());
-    std::fprintf(stderr, "%s: %s\n", kName, AccessAdvice(*node).c_str());
+    talvero::tools::Print(stderr, "%s: talvero --check finds fault with %s:\n%s", kName,
+                          PrintableName(node->ControlFile).c_str(), report.c_str());
+    talvero::tools::Print(stderr, "%s: %s\n", kName, AccessAdvice(*node).c_str());
   } else {
     Refuse("cannot run " + PrintableName(node->Program) + " --check as " + node->User +
            ", the owner of TALVERO.CTL, whom the runs run as: that user must be able to "
@@ -221,13 +223,14 @@ int Show(const std::string& node_dir, const std::string& cwd, bool cron) {
   NodeSetup node;
   if (!ReadCheckedNode(node_dir, cwd, &node)) return kExitFailure;
   if (cron) {
-    std::fputs(talvero::tools::CrontabLines(node).c_str(), stdout);
+    const std::string lines = talvero::tools::CrontabLines(node);
+    talvero::tools::Write(stdout, lines.data(), lines.size());
     return kExitOk;
   }
   bool first = true;
   for (const talvero::tools::UnitFile& unit : talvero::tools::UnitsOf(node)) {
-    std::printf("%s# %s/%s\n%s", first ? "" : "\n", talvero::tools::kUnitDirectory,
-                unit.Name.c_str(), unit.Text.c_str());
+    talvero::tools::Print(stdout, "%s# %s/%s\n%s", first ? "" : "\n",
+                          talvero::tools::kUnitDirectory, unit.Name.c_str(), unit.Text.c_str());
     first = false;
   }
   return kExitOk;

@@ -35,7 +35,8 @@ constexpr const char* kUsage =
     "talvero-schedule show NODEDIR [--cwd DIR] | install NODEDIR [--cwd DIR] | remove NODEDIR";
 
 void PrintHelp() {
-  std::printf(
+  talvero::tools::Print(
+      stdout,
       "Usage: %s\n"
       "Makes the Task Scheduler task that runs NODEDIR\\talvero.exe --quiet every\n"
       "minute and at 00:00:30 (the first run of a new day), as the user who installs\n"
@@ -159,39 +160,40 @@ std::string UserId() {
 bool NodeIsReady(const std::wstring& node, const std::wstring& cwd) {
   const std::string shown = Utf8(node);
   if (!IsDirectory(node)) {
-    std::fprintf(stderr, "%s: %s is not a directory\n", kName, shown.c_str());
+    talvero::tools::Print(stderr, "%s: %s is not a directory\n", kName, shown.c_str());
     return false;
   }
   for (const wchar_t* file : {L"talvero.exe", L"TALVERO.CTL"}) {
     if (!IsFile(Joined(node, file))) {
-      std::fprintf(stderr,
-                   "%s: %s holds no %s: a node directory holds talvero.exe and its TALVERO.CTL\n",
-                   kName, shown.c_str(), Utf8(file).c_str());
+      talvero::tools::Print(
+          stderr, "%s: %s holds no %s: a node directory holds talvero.exe and its TALVERO.CTL\n",
+          kName, shown.c_str(), Utf8(file).c_str());
       return false;
     }
   }
   if (!IsDirectory(cwd)) {
-    std::fprintf(stderr, "%s: the working directory %s is not a directory\n", kName,
-                 Utf8(cwd).c_str());
+    talvero::tools::Print(stderr, "%s: the working directory %s is not a directory\n", kName,
+                          Utf8(cwd).c_str());
     return false;
   }
   std::string report;
   const int code = RunProgram(Joined(node, L"talvero.exe"), {L"--check"}, cwd, &report);
   if (code == 0) return true;
   if (code < 0) {
-    std::fprintf(stderr, "%s: cannot run %s\n", kName, Utf8(Joined(node, L"talvero.exe")).c_str());
+    talvero::tools::Print(stderr, "%s: cannot run %s\n", kName,
+                          Utf8(Joined(node, L"talvero.exe")).c_str());
     return false;
   }
   std::fflush(stdout);
-  std::fprintf(stderr, "%s: talvero.exe --check finds a problem in %s; mend it first:\n%s", kName,
-               Utf8(Joined(node, L"TALVERO.CTL")).c_str(), report.c_str());
+  talvero::tools::Print(stderr, "%s: talvero.exe --check finds a problem in %s; mend it first:\n%s",
+                        kName, Utf8(Joined(node, L"TALVERO.CTL")).c_str(), report.c_str());
   return false;
 }
 
 int Install(const talvero::schedule::TaskSpec& task) {
   wchar_t dir[MAX_PATH], file[MAX_PATH];
   if (GetTempPathW(MAX_PATH, dir) == 0 || GetTempFileNameW(dir, L"tvs", 0, file) == 0) {
-    std::fprintf(stderr, "%s: cannot make a temporary file for the task's XML\n", kName);
+    talvero::tools::Print(stderr, "%s: cannot make a temporary file for the task's XML\n", kName);
     return kExitFailure;
   }
   const std::string bytes = talvero::schedule::TaskXmlFile(task);
@@ -210,15 +212,17 @@ int Install(const talvero::schedule::TaskSpec& task) {
   }
   DeleteFileW(file);
   if (!written) {
-    std::fprintf(stderr, "%s: cannot write the task's XML to a temporary file\n", kName);
+    talvero::tools::Print(stderr, "%s: cannot write the task's XML to a temporary file\n", kName);
     return kExitFailure;
   }
   if (code != 0) {
-    std::fprintf(stderr, "%s: schtasks /Create did not register the task \"%s\" (exit code %d)\n",
-                 kName, task.Name.c_str(), code);
+    talvero::tools::Print(stderr,
+                          "%s: schtasks /Create did not register the task \"%s\" (exit code %d)\n",
+                          kName, task.Name.c_str(), code);
     return kExitFailure;
   }
-  std::printf(
+  talvero::tools::Print(
+      stdout,
       "%s: the task \"%s\" runs %s every minute and at 00:00:30, in %s, without a window;\n"
       "what the runs say goes into TALVERO.LOG beside it\n",
       kName, task.Name.c_str(), task.Program.c_str(), task.WorkingDirectory.c_str());
@@ -261,16 +265,17 @@ int TaskExists(const std::wstring& name) {
 
 int Remove(const std::string& name) {
   if (TaskExists(Wide(name)) == 0) {
-    std::fprintf(stderr,
-                 "%s: there is no task \"%s\" to remove: this folder's task was never "
-                 "installed, or is removed already\n",
-                 kName, name.c_str());
+    talvero::tools::Print(stderr,
+                          "%s: there is no task \"%s\" to remove: this folder's task was never "
+                          "installed, or is removed already\n",
+                          kName, name.c_str());
     return kExitFailure;
   }
   const int code = RunProgram(Schtasks(), {L"/Delete", L"/TN", Wide(name), L"/F"}, L"", nullptr);
   if (code != 0) {
-    std::fprintf(stderr, "%s: schtasks /Delete did not delete the task \"%s\" (exit code %d)\n",
-                 kName, name.c_str(), code);
+    talvero::tools::Print(stderr,
+                          "%s: schtasks /Delete did not delete the task \"%s\" (exit code %d)\n",
+                          kName, name.c_str(), code);
     return kExitFailure;
   }
   return kExitOk;
@@ -329,10 +334,11 @@ int main() {
   if (!NodeIsReady(node, run_in)) return kExitFailure;
   const std::wstring starter = StarterBesideUs();
   if (!IsFile(starter)) {
-    std::fprintf(stderr,
-                 "%s: %s is missing: the task runs talvero.exe through it, so that no window "
-                 "opens; keep it beside talvero-schedule.exe, as the zip holds them\n",
-                 kName, Utf8(starter).c_str());
+    talvero::tools::Print(
+        stderr,
+        "%s: %s is missing: the task runs talvero.exe through it, so that no window "
+        "opens; keep it beside talvero-schedule.exe, as the zip holds them\n",
+        kName, Utf8(starter).c_str());
     return kExitFailure;
   }
   talvero::schedule::TaskSpec task;
@@ -342,7 +348,8 @@ int main() {
   task.UserId = UserId();
   task.Name = name;
   if (command == L"show") {
-    std::fputs(talvero::schedule::TaskXml(task).c_str(), stdout);
+    const std::string xml = talvero::schedule::TaskXml(task);
+    talvero::tools::Write(stdout, xml.data(), xml.size());
     return kExitOk;
   }
   return Install(task);

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "tools/common/tool_cli.h"
+#include "tools/common/tool_console.h"
 #include "tools/schedule/systemd_units.h"
 
 namespace talvero::tools {
@@ -112,11 +113,12 @@ bool InstallUnits(const NodeSetup& node, const std::string& root, bool below_roo
   }
   for (const UnitFile& unit : units) {
     if (!WriteWhole(dir + "/" + unit.Name, unit.Text, why)) return false;
-    std::printf("written: %s/%s\n", dir.c_str(), unit.Name.c_str());
+    talvero::tools::Print(stdout, "written: %s/%s\n", dir.c_str(), unit.Name.c_str());
   }
   const std::string base = UnitBaseName(node.NodeDir);
   if (below_root || !systemd.Runs()) {
-    std::printf(
+    talvero::tools::Print(
+        stdout,
         "%s: the units are written but not enabled; where systemd runs them: systemctl "
         "daemon-reload && systemctl enable --now %s.path %s.timer && systemctl start "
         "%s.service\n",
@@ -129,7 +131,8 @@ bool InstallUnits(const NodeSetup& node, const std::string& root, bool below_roo
     *why = "systemctl failed; the units stay written in " + dir;
     return false;
   }
-  std::printf(
+  talvero::tools::Print(
+      stdout,
       "enabled: %s.path and %s.timer; a run follows every call. Its console lines: "
       "journalctl -u %s.service\n",
       base.c_str(), base.c_str(), base.c_str());
@@ -140,7 +143,8 @@ bool InstallUnits(const NodeSetup& node, const std::string& root, bool below_roo
            ".service tells why; the units stay installed and enabled";
     return false;
   }
-  std::printf("ran: %s.service once; the screens show today's calls now\n", base.c_str());
+  talvero::tools::Print(stdout, "ran: %s.service once; the screens show today's calls now\n",
+                        base.c_str());
   return true;
 }
 
@@ -162,7 +166,8 @@ bool RemoveUnits(const NodeSetup& node, const std::string& root, bool below_root
   }
   const bool reload = !below_root && systemd.Runs();
   if (ours.empty()) {
-    std::printf("nothing to remove: no units of %s in %s\n", base.c_str(), dir.c_str());
+    talvero::tools::Print(stdout, "nothing to remove: no units of %s in %s\n", base.c_str(),
+                          dir.c_str());
     if (reload) ForgetFailedRuns(base, systemd);
     return true;
   }
@@ -173,7 +178,7 @@ bool RemoveUnits(const NodeSetup& node, const std::string& root, bool below_root
       *why = "cannot remove " + PrintableName(path) + ": " + std::strerror(errno);
       return false;
     }
-    std::printf("removed: %s\n", path.c_str());
+    talvero::tools::Print(stdout, "removed: %s\n", path.c_str());
   }
   if (reload && !systemd.Systemctl({"daemon-reload"})) {
     *why = "systemctl daemon-reload failed";

@@ -23,7 +23,8 @@ constexpr const char* kUsage =
     "talvero-view [--plain | --ansi | --html] [--no-pause] [--force] FILE...";
 
 void PrintHelp() {
-  std::printf(
+  talvero::tools::Print(
+      stdout,
       "Usage: %s\n"
       "Shows BBS screen files (TODAYS.ASC, WELCOME1.ASC, YSTERDAY.ASC) as a caller\n"
       "sees them: colour codes as colours, code page 437 as UTF-8, ^L as a cleared\n"
@@ -48,7 +49,9 @@ void PrintHelp() {
 class StdoutSink : public talvero::view::ScreenSink {
  public:
   explicit StdoutSink(bool pauses) : pauses_(pauses) {}
-  void Write(const std::string& text) override { std::fwrite(text.data(), 1, text.size(), stdout); }
+  void Write(const std::string& text) override {
+    (void)talvero::tools::Write(stdout, text.data(), text.size());
+  }
   void Pause() override {
     std::fflush(stdout);
     if (!pauses_) return;
@@ -81,8 +84,8 @@ bool ShowFile(const std::string& path, RenderStyle style, bool force,
   std::FILE* f = talvero::tools::OpenScreenName(kName, path, &why);
   if (f == nullptr) {
     std::fflush(stdout);
-    std::fprintf(stderr, "%s: cannot read %s: %s\n", kName,
-                 talvero::tools::PrintableName(path).c_str(), why.c_str());
+    talvero::tools::Print(stderr, "%s: cannot read %s: %s\n", kName,
+                          talvero::tools::PrintableName(path).c_str(), why.c_str());
     return false;
   }
   ScreenRenderer renderer(style, sink);
@@ -93,8 +96,8 @@ bool ShowFile(const std::string& path, RenderStyle style, bool force,
     if (!force) {
       std::fclose(f);
       std::fflush(stdout);
-      std::fprintf(stderr, "%s: %s is not a screen file: %s (--force shows it anyway)\n", kName,
-                   talvero::tools::PrintableName(path).c_str(), not_screen);
+      talvero::tools::Print(stderr, "%s: %s is not a screen file: %s (--force shows it anyway)\n",
+                            kName, talvero::tools::PrintableName(path).c_str(), not_screen);
       return false;
     }
     renderer.ShowEveryControlByte();
@@ -105,8 +108,8 @@ bool ShowFile(const std::string& path, RenderStyle style, bool force,
   renderer.Finish();
   if (failed) {
     std::fflush(stdout);
-    std::fprintf(stderr, "%s: read error in %s\n", kName,
-                 talvero::tools::PrintableName(path).c_str());
+    talvero::tools::Print(stderr, "%s: read error in %s\n", kName,
+                          talvero::tools::PrintableName(path).c_str());
     return false;
   }
   return true;
@@ -157,7 +160,7 @@ int main(int argc, char** argv) {
       choice = wanted;
       continue;
     }
-    files.push_back(arg);
+    for (std::string& file : talvero::tools::MatchingFiles(arg)) files.push_back(file);
   }
   if (files.empty()) return talvero::tools::UsageError(kName, "no FILE given", kUsage);
 
@@ -184,8 +187,8 @@ int main(int argc, char** argv) {
     if (!ShowFile(path, style, force, &sink)) all_shown = false;
   }
   if (style == RenderStyle::kHtml) sink.Write(talvero::view::HtmlPageEnd());
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "%s: cannot write standard output\n", kName);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) || !talvero::tools::ConsoleWritesOk()) {
+    talvero::tools::Print(stderr, "%s: cannot write standard output\n", kName);
     return kExitFailure;
   }
   return all_shown ? kExitOk : kExitFailure;
