@@ -19,7 +19,6 @@ constexpr uint16_t kUnitId = 0x0608;
 constexpr uint8_t kLowerHalf = 0xDC;
 constexpr uint8_t kFullBlock = 0xDB;
 constexpr uint8_t kLabelColour = 0x09;
-constexpr uint8_t kValueColour = 0x0B;
 
 const char* const kMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
