@@ -17,30 +17,32 @@ namespace {
 // Every run below is on the 14th of December.
 constexpr int kDay = 14;
 
-BinkdSessionLog Session(const std::string& id, const std::string& start, const std::string& end,
-                        const std::string& sys, const std::string& zyz,
-                        const std::string& address) {
-  BinkdSessionLog s;
-  s.Date = "14 Dec";
-  s.Id = id;
-  s.Start = start;
-  s.End = end;
-  s.Sys = sys;
-  s.Zyz = zyz;
-  s.Address = address;
-  return s;
-}
-
 // Yesterday's session, then today's: one at 08:00; two that start in the
 // same minute as the mailer's call and end in the other order; a failed one.
 std::string TheLog() {
-  BinkdSessionLog yesterday = Session("90", "22:00:00", "22:10:00", "Old", "One", "1:1/1@fidonet");
-  yesterday.Date = "13 Dec";
-  BinkdSessionLog failed = Session("95", "12:00:00", "12:00:30", "Bad", "Link", "2:2/2@fidonet");
-  failed.Ok = false;
-  return yesterday.Lines() +
-         Session("100", "08:00:10", "08:02:55", "Nordlys Hub", "Anna Berg", "2:280/464@fidonet")
-             .Lines() +
+  const BinkdSessionLog yesterday = {.Date = "13 Dec",
+                                     .Start = "22:00:00",
+                                     .End = "22:10:00",
+                                     .Id = "90",
+                                     .Sys = "Old",
+                                     .Zyz = "One",
+                                     .Address = "1:1/1@fidonet"};
+  const BinkdSessionLog first = {.Date = "14 Dec",
+                                 .Start = "08:00:10",
+                                 .End = "08:02:55",
+                                 .Id = "100",
+                                 .Sys = "Nordlys Hub",
+                                 .Zyz = "Anna Berg",
+                                 .Address = "2:280/464@fidonet"};
+  const BinkdSessionLog failed = {.Date = "14 Dec",
+                                  .Start = "12:00:00",
+                                  .End = "12:00:30",
+                                  .Id = "95",
+                                  .Sys = "Bad",
+                                  .Zyz = "Link",
+                                  .Address = "2:2/2@fidonet",
+                                  .Ok = false};
+  return yesterday.Lines() + first.Lines() +
          BinkdLogLine("14 Dec", "09:30:01", "101", "incoming session with hub.example [1.2.3.4]") +
          BinkdLogLine("14 Dec", "09:30:02", "102", "outgoing session with 127.0.0.1:24554") +
          BinkdLogLine("14 Dec", "09:30:03", "102", "addr: 2:280/5.1@fidonet") +
@@ -71,13 +73,10 @@ class BinkdRun : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!HaveFaketime()) GTEST_SKIP() << "faketime is not installed; the runs need a fixed day";
-    dir_.Put("lastcall.bbs", RecordFile(std::vector<LastCallRecord>{
-                                 LastCall(1, "Anna Berg", "Oslo", 28800, "14:05", "14:20")}));
-    dir_.Put("history.dat",
-             RecordFile(std::vector<MailerHistoryRecord>{MailerRecord(
-                 "14 Dec 26", "09:30", 12, 115200, "2:280/17.0", "Mail Point", "Bremen")}));
+    dir_.PutCallFiles(
+        {LastCall(1, "Anna Berg", "Oslo", 28800, "14:05", "14:20")},
+        {MailerRecord("14 Dec 26", "09:30", 12, 115200, "2:280/17.0", "Mail Point", "Bremen")});
     dir_.Put("binkd.log", TheLog());
-    dir_.MakeDir("txt");
     dir_.WriteControl({"BBS Nordlys BBS", "TEXTPATH txt", "LASTCALL lastcall.bbs",
                        "VELMOX 120 history.dat", "BINKD 5 binkd.log"});
   }

@@ -20,21 +20,20 @@ constexpr int kDay = 14;
 // The day's calls: four BBS callers and three mailer connections, each at
 // its own start time, so that a row tells which call it is.
 void LayOutCalls(const ProgramDir& dir) {
-  dir.Put("lastcall.bbs", RecordFile(std::vector<LastCallRecord>{
-                              LastCall(1, "Anna Berg", "Oslo", 28800, "08:00", "08:10"),
-                              LastCall(1, "Sysop", "Home", 9600, "09:00", "09:30"),
-                              LastCall(2, "Sysop Two", "Home", 9600, "10:00", "10:05"),
-                              LastCall(2, "Bert Kalm", "Turku", 2400, "11:00", "11:01"),
-                          }));
-  dir.Put("history.dat",
-          RecordFile(std::vector<MailerHistoryRecord>{
-              MailerRecord("14 Dec 26", "12:00", 3, 33600, "2:280/17.0", "Mail Point", "Bremen"),
-              MailerRecord("14 Dec 26", "13:00", 4, 33600, "2:280/18.0", "Hub", "Sysop"),
-              MailerRecord("14 Dec 26", "14:00", 5, 33600, "2:280/19.0", "Gate", "Nord"),
-              // another day: never counted, hidden or not
-              MailerRecord("13 Dec 26", "15:00", 5, 33600, "2:280/20.0", "Gate", "Nord"),
-          }));
-  dir.MakeDir("txt");
+  dir.PutCallFiles(
+      {
+          LastCall(1, "Anna Berg", "Oslo", 28800, "08:00", "08:10"),
+          LastCall(1, "Sysop", "Home", 9600, "09:00", "09:30"),
+          LastCall(2, "Sysop Two", "Home", 9600, "10:00", "10:05"),
+          LastCall(2, "Bert Kalm", "Turku", 2400, "11:00", "11:01"),
+      },
+      {
+          MailerRecord("14 Dec 26", "12:00", 3, 33600, "2:280/17.0", "Mail Point", "Bremen"),
+          MailerRecord("14 Dec 26", "13:00", 4, 33600, "2:280/18.0", "Hub", "Sysop"),
+          MailerRecord("14 Dec 26", "14:00", 5, 33600, "2:280/19.0", "Gate", "Nord"),
+          // another day: never counted, hidden or not
+          MailerRecord("13 Dec 26", "15:00", 5, 33600, "2:280/20.0", "Gate", "Nord"),
+      });
 }
 
 const char* const kStarts[] = {"08:00", "09:00", "10:00", "11:00", "12:00", "13:00", "14:00"};

@@ -73,6 +73,28 @@ void DateLongAgo(const std::string& path) {
   ASSERT_EQ(0, utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW)) << path;
 }
 
+// The bytes of the private file the other user's links point to.
+const std::string kSecretBytes = "the private bytes of another file, never to be shown\r\n";
+
+// The other user's process: stops it and waits for it when the test ends.
+struct StopAtEnd {
+  pid_t Pid;
+  ~StopAtEnd() {
+    kill(Pid, SIGKILL);
+    int status = 0;
+    waitpid(Pid, &status, 0);
+  }
+};
+
+// How the runs ended, for the log: " code:count" for each exit code seen.
+std::string RunEnds(const int (&codes)[256]) {
+  std::string ends;
+  for (int code = 0; code < 256; ++code) {
+    if (codes[code] != 0) ends += " " + std::to_string(code) + ":" + std::to_string(codes[code]);
+  }
+  return ends;
+}
+
 class OtherUsersRun : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -88,8 +110,63 @@ class OtherUsersRun : public ::testing::Test {
     ASSERT_EQ(0, chmod(Txt("TODAYS.ASC").c_str(), mode));
     DateLongAgo(Txt("TODAYS.ASC"));
   }
+  // The text directory shared with the other user, who reaches it
+  // through the program's directory and may write it by the group, and a
+  // private file outside it that only the owner may read: its path.
+  std::string ShareTheTextDirectoryBesideASecret() const {
+    EXPECT_EQ(0, chmod(p_.Path("").c_str(), 0711));
+    if (geteuid() == 0) {
+      EXPECT_EQ(0, chown(Txt("").c_str(), 0, kOtherGroup));
+    }
+    EXPECT_EQ(0, chmod(Txt("").c_str(), 0770));
+    p_.MakeDir("private");
+    EXPECT_EQ(0, chmod(p_.Path("private").c_str(), 0700));
+    const std::string secret = p_.Path("private/secret");
+    p_.Put("private/secret", kSecretBytes);
+    EXPECT_EQ(0, chmod(secret.c_str(), 0600));
+    return secret;
+  }
+  // The directory as the runs before left it, but for the other user's
+  // links, which the owner removes (a run refuses to touch them); on a new
+  // day with the old TODAYS.ASC, made where the other user cannot reach,
+  // then moved in.
+  void ClearLinks(bool new_day) const {
+    for (const auto& e : fs::directory_iterator(Txt(""))) {
+      if (e.is_symlink()) fs::remove(e.path());
+    }
+    if (!new_day) return;
+    p_.Put("private/OLD.TMP", kOldTodays);
+    DateLongAgo(p_.Path("private/OLD.TMP"));
+    fs::rename(p_.Path("private/OLD.TMP"), Txt("TODAYS.ASC"));
+    if (p_.Has("txt/YSTERDAY.ASC")) DateLongAgo(Txt("YSTERDAY.ASC"));
+  }
   ProgramDir p_;
 };
+
+// The other user's process becomes that user where the tests run as root.
+void BecomeTheOtherUser() {
+  if (geteuid() == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(kOtherGroup) != 0 || setuid(kOtherUser) != 0) {
+      _exit(3);
+    }
+  }
+}
+
+// Calls on_event for each named event read from the inotify descriptor in,
+// until the process is killed.
+template <typename OnEvent>
+[[noreturn]] void OnEachEvent(int in, OnEvent on_event) {
+  alignas(struct inotify_event) char buf[4096];
+  for (;;) {
+    const ssize_t n = read(in, buf, sizeof buf);
+    if (n <= 0) continue;
+    for (ssize_t at = 0; at < n;) {
+      const auto* ev = reinterpret_cast<const struct inotify_event*>(buf + at);
+      at += static_cast<ssize_t>(sizeof *ev + ev->len);
+      if (ev->len != 0) on_event(*ev);
+    }
+  }
+}
 
 // A directory every user may write, without the sticky bit, lets anybody
 // swap the screens: the run ends before it writes any. A group's directory
@@ -185,11 +262,7 @@ TEST_F(OtherUsersRun, YesterdayKeepsItsOwnPermissionsAndOtherNamesAreLeftAlone) 
 // the private file, by a rename as anybody who may write the directory
 // can. Runs until it is killed.
 [[noreturn]] void SwapNamesOnEvents(const std::string& dir, const std::string& secret) {
-  if (geteuid() == 0) {
-    if (setgroups(0, nullptr) != 0 || setgid(kOtherGroup) != 0 || setuid(kOtherUser) != 0) {
-      _exit(3);
-    }
-  }
+  BecomeTheOtherUser();
   const int in = inotify_init1(IN_CLOEXEC);
   if (in < 0 || inotify_add_watch(in, dir.c_str(), IN_CREATE | IN_CLOSE_WRITE | IN_MOVED_TO) < 0) {
     _exit(4);
@@ -200,31 +273,23 @@ TEST_F(OtherUsersRun, YesterdayKeepsItsOwnPermissionsAndOtherNamesAreLeftAlone) 
   // the k-th event after the new screen's file is made.
   unsigned run = 0;
   unsigned seen = 0;
-  alignas(struct inotify_event) char buf[4096];
-  for (;;) {
-    const ssize_t n = read(in, buf, sizeof buf);
-    if (n <= 0) continue;
-    for (ssize_t at = 0; at < n;) {
-      const auto* ev = reinterpret_cast<const struct inotify_event*>(buf + at);
-      at += static_cast<ssize_t>(sizeof *ev + ev->len);
-      if (ev->len == 0 ||
-          std::find_if(std::begin(kTargets), std::end(kTargets), [&](const char* t) {
-            return std::strcmp(t, ev->name) == 0;
-          }) == std::end(kTargets)) {
-        continue;
-      }
-      if ((ev->mask & IN_CREATE) != 0 && std::strcmp(ev->name, "TODAYS.BAK") == 0) {
-        ++run;
-        seen = 0;
-      }
-      if (++seen != 1 + run % 7) continue;
-      // The name the event is about, or one of the screens.
-      const std::string name = run % 2 == 0 ? std::string(ev->name) : kTargets[run / 2 % 6];
-      const std::string made = dir + "/.swap" + std::to_string(run);
-      if (symlink(secret.c_str(), made.c_str()) != 0) continue;
-      if (rename(made.c_str(), (dir + "/" + name).c_str()) != 0) unlink(made.c_str());
+  OnEachEvent(in, [&](const struct inotify_event& ev) {
+    if (std::find_if(std::begin(kTargets), std::end(kTargets), [&](const char* t) {
+          return std::strcmp(t, ev.name) == 0;
+        }) == std::end(kTargets)) {
+      return;
     }
-  }
+    if ((ev.mask & IN_CREATE) != 0 && std::strcmp(ev.name, "TODAYS.BAK") == 0) {
+      ++run;
+      seen = 0;
+    }
+    if (++seen != 1 + run % 7) return;
+    // The name the event is about, or one of the screens.
+    const std::string name = run % 2 == 0 ? std::string(ev.name) : kTargets[run / 2 % 6];
+    const std::string made = dir + "/.swap" + std::to_string(run);
+    if (symlink(secret.c_str(), made.c_str()) != 0) return;
+    if (rename(made.c_str(), (dir + "/" + name).c_str()) != 0) unlink(made.c_str());
+  });
 }
 
 // A second process, another user where the test runs as root, swaps the
@@ -233,20 +298,8 @@ TEST_F(OtherUsersRun, YesterdayKeepsItsOwnPermissionsAndOtherNamesAreLeftAlone) 
 // keeps its permissions, owner, group, time, count of names and bytes, and
 // no regular file in the text directory ever holds its bytes.
 TEST_F(OtherUsersRun, NamesSwappedDuringRunsNeverReachAFileOutside) {
-  const bool root = geteuid() == 0;
-  // The other user reaches the text directory through the program's
-  // directory, and may write it by the group.
-  ASSERT_EQ(0, chmod(p_.Path("").c_str(), 0711));
-  if (root) {
-    ASSERT_EQ(0, chown(Txt("").c_str(), 0, kOtherGroup));
-  }
-  ASSERT_EQ(0, chmod(Txt("").c_str(), 0770));
-  p_.MakeDir("private");
-  ASSERT_EQ(0, chmod(p_.Path("private").c_str(), 0700));
-  const std::string secret = p_.Path("private/secret");
-  const std::string secret_bytes = "the private bytes of another file, never to be shown\r\n";
-  p_.Put("private/secret", secret_bytes);
-  ASSERT_EQ(0, chmod(secret.c_str(), 0600));
+  const std::string secret = ShareTheTextDirectoryBesideASecret();
+  ASSERT_FALSE(HasFailure());
   DateLongAgo(secret);
   const struct stat before = StatOf(secret);
 
@@ -254,30 +307,12 @@ TEST_F(OtherUsersRun, NamesSwappedDuringRunsNeverReachAFileOutside) {
   ASSERT_GE(attacker, 0);
   if (attacker == 0) SwapNamesOnEvents(Txt(""), secret);
   ASSERT_EQ(0, kill(attacker, SIGSTOP));
-  struct Stop {
-    pid_t Pid;
-    ~Stop() {
-      kill(Pid, SIGKILL);
-      int status = 0;
-      waitpid(Pid, &status, 0);
-    }
-  } stop{attacker};
+  const StopAtEnd stop{attacker};
 
   int codes[256] = {};
   for (int run = 0; run < 60; ++run) {
-    // The directory as the runs before left it, but for the other user's
-    // links, which the owner removes (a run refuses to touch them); every
-    // other run is a new day.
-    for (const auto& e : fs::directory_iterator(Txt(""))) {
-      if (e.is_symlink()) fs::remove(e.path());
-    }
-    if (run % 2 == 0) {
-      // Made where the other user cannot reach, then moved in.
-      p_.Put("private/OLD.TMP", kOldTodays);
-      DateLongAgo(p_.Path("private/OLD.TMP"));
-      fs::rename(p_.Path("private/OLD.TMP"), Txt("TODAYS.ASC"));
-      if (p_.Has("txt/YSTERDAY.ASC")) DateLongAgo(Txt("YSTERDAY.ASC"));
-    }
+    // Every other run is a new day.
+    ClearLinks(run % 2 == 0);
     ASSERT_EQ(0, kill(attacker, SIGCONT));
     const ProcessResult r = p_.Run();
     // The other user holds still while the directory is looked at.
@@ -293,7 +328,7 @@ TEST_F(OtherUsersRun, NamesSwappedDuringRunsNeverReachAFileOutside) {
     EXPECT_EQ(now.st_gid, before.st_gid) << "run " << run;
     EXPECT_EQ(now.st_mtime, before.st_mtime) << "run " << run;
     EXPECT_EQ(now.st_nlink, 1u) << "run " << run;
-    EXPECT_EQ(p_.Get("private/secret"), secret_bytes) << "run " << run;
+    EXPECT_EQ(p_.Get("private/secret"), kSecretBytes) << "run " << run;
     for (const auto& e : fs::directory_iterator(Txt(""))) {
       const std::string name = e.path().filename().string();
       EXPECT_EQ(RegularFileBytes(Txt(name)).find("the private bytes"), std::string::npos)
@@ -303,11 +338,7 @@ TEST_F(OtherUsersRun, NamesSwappedDuringRunsNeverReachAFileOutside) {
   }
   // How the runs ended, for the log: whole runs, and runs that met a link
   // and ended with 5.
-  std::string ends;
-  for (int code = 0; code < 256; ++code) {
-    if (codes[code] != 0) ends += " " + std::to_string(code) + ":" + std::to_string(codes[code]);
-  }
-  std::printf("runs ended with (exit code:count):%s\n", ends.c_str());
+  std::printf("runs ended with (exit code:count):%s\n", RunEnds(codes).c_str());
 }
 
 // The other user's side of the pages' race: each time a run closes a new
@@ -316,37 +347,25 @@ TEST_F(OtherUsersRun, NamesSwappedDuringRunsNeverReachAFileOutside) {
 // that read the screen back by its name to take the private bytes for its
 // page, then puts the screen back. Runs until it is killed.
 [[noreturn]] void LendTheScreensNamesToALink(const std::string& dir, const std::string& secret) {
-  if (geteuid() == 0) {
-    if (setgroups(0, nullptr) != 0 || setgid(kOtherGroup) != 0 || setuid(kOtherUser) != 0) {
-      _exit(3);
-    }
-  }
+  BecomeTheOtherUser();
   const int in = inotify_init1(IN_CLOEXEC);
   if (in < 0 || inotify_add_watch(in, dir.c_str(), IN_CLOSE_WRITE) < 0) _exit(4);
   const std::string kept = dir + "/.kept";
   const std::string link = dir + "/.link";
   unsigned swaps = 0;
-  alignas(struct inotify_event) char buf[4096];
-  for (;;) {
-    const ssize_t n = read(in, buf, sizeof buf);
-    if (n <= 0) continue;
-    for (ssize_t at = 0; at < n;) {
-      const auto* ev = reinterpret_cast<const struct inotify_event*>(buf + at);
-      at += static_cast<ssize_t>(sizeof *ev + ev->len);
-      if (ev->len == 0 || (std::strcmp(ev->name, "TODAYS.BAK") != 0 &&
-                           std::strcmp(ev->name, "WELCOME1.NEW") != 0)) {
-        continue;
-      }
-      const std::string name = dir + "/" + ev->name;
-      (void)unlink(link.c_str());
-      if (symlink(secret.c_str(), link.c_str()) != 0) continue;
-      if (rename(name.c_str(), kept.c_str()) != 0) continue;
-      (void)rename(link.c_str(), name.c_str());
-      // For a moment of 0 to 600 microseconds, a different one each time.
-      usleep(100 * (swaps++ % 7));
-      (void)rename(kept.c_str(), name.c_str());
+  OnEachEvent(in, [&](const struct inotify_event& ev) {
+    if (std::strcmp(ev.name, "TODAYS.BAK") != 0 && std::strcmp(ev.name, "WELCOME1.NEW") != 0) {
+      return;
     }
-  }
+    const std::string name = dir + "/" + ev.name;
+    (void)unlink(link.c_str());
+    if (symlink(secret.c_str(), link.c_str()) != 0) return;
+    if (rename(name.c_str(), kept.c_str()) != 0) return;
+    (void)rename(link.c_str(), name.c_str());
+    // For a moment of 0 to 600 microseconds, a different one each time.
+    usleep(100 * (swaps++ % 7));
+    (void)rename(kept.c_str(), name.c_str());
+  });
 }
 
 // The pages are made from what the run wrote, never from a screen read
@@ -354,47 +373,23 @@ TEST_F(OtherUsersRun, NamesSwappedDuringRunsNeverReachAFileOutside) {
 // to a link to a private file during every run, no page ever holds the
 // private file's bytes, however the runs end.
 TEST_F(OtherUsersRun, PagesNeverShowAFilePutInAScreensPlace) {
-  const bool root = geteuid() == 0;
   p_.WriteControl({"BBS Other Users", "TEXTPATH txt", "HTMLPATH www", "LASTCALL LASTCALL.BBS"});
   p_.MakeDir("www");
-  ASSERT_EQ(0, chmod(p_.Path("").c_str(), 0711));
-  if (root) {
-    ASSERT_EQ(0, chown(Txt("").c_str(), 0, kOtherGroup));
-  }
-  ASSERT_EQ(0, chmod(Txt("").c_str(), 0770));
-  p_.MakeDir("private");
-  ASSERT_EQ(0, chmod(p_.Path("private").c_str(), 0700));
-  const std::string secret = p_.Path("private/secret");
-  p_.Put("private/secret", "the private bytes of another file, never to be shown\r\n");
-  ASSERT_EQ(0, chmod(secret.c_str(), 0600));
+  const std::string secret = ShareTheTextDirectoryBesideASecret();
+  ASSERT_FALSE(HasFailure());
 
   const pid_t other = fork();
   ASSERT_GE(other, 0);
   if (other == 0) LendTheScreensNamesToALink(Txt(""), secret);
-  struct Stop {
-    pid_t Pid;
-    ~Stop() {
-      kill(Pid, SIGKILL);
-      int status = 0;
-      waitpid(Pid, &status, 0);
-    }
-  } stop{other};
+  const StopAtEnd stop{other};
   // The other process watches before the first run starts.
   usleep(100 * 1000);
 
   int codes[256] = {};
   int pages = 0;
   for (int run = 0; run < 100; ++run) {
-    for (const auto& e : fs::directory_iterator(Txt(""))) {
-      if (e.is_symlink()) fs::remove(e.path());
-    }
-    if (run % 3 == 0) {
-      // A new day, so that yesterday's page is made too.
-      p_.Put("private/OLD.TMP", kOldTodays);
-      DateLongAgo(p_.Path("private/OLD.TMP"));
-      fs::rename(p_.Path("private/OLD.TMP"), Txt("TODAYS.ASC"));
-      if (p_.Has("txt/YSTERDAY.ASC")) DateLongAgo(Txt("YSTERDAY.ASC"));
-    }
+    // Every third run is a new day, so that yesterday's page is made too.
+    ClearLinks(run % 3 == 0);
     // A caller more each run: every page is new.
     p_.Put("LASTCALL.BBS",
            LastCalls() + RecordBytes(LastCall(3, ("Caller " + std::to_string(run)).c_str(), "Umea",
@@ -413,11 +408,8 @@ TEST_F(OtherUsersRun, PagesNeverShowAFilePutInAScreensPlace) {
   }
   // The runs reached their pages.
   EXPECT_GT(pages, 0);
-  std::string ends;
-  for (int code = 0; code < 256; ++code) {
-    if (codes[code] != 0) ends += " " + std::to_string(code) + ":" + std::to_string(codes[code]);
-  }
-  std::printf("runs ended with (exit code:count):%s; pages looked at: %d\n", ends.c_str(), pages);
+  std::printf("runs ended with (exit code:count):%s; pages looked at: %d\n", RunEnds(codes).c_str(),
+              pages);
 }
 
 }  // namespace

@@ -48,6 +48,13 @@ void ProgramDir::Put(const std::string& name, const std::string& bytes) const {
   if (!out) throw std::runtime_error("cannot write " + name);
 }
 
+void ProgramDir::PutCallFiles(const std::vector<LastCallRecord>& bbs,
+                              const std::vector<MailerHistoryRecord>& mailer) const {
+  Put("lastcall.bbs", RecordFile(bbs));
+  Put("history.dat", RecordFile(mailer));
+  MakeDir("txt");
+}
+
 std::string ProgramDir::Get(const std::string& name) const {
   std::ifstream in(dir_ + name, std::ios::binary);
   if (!in) return "<missing>";

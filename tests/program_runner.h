@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "testing/process.h"
+#include "testing/record_fixtures.h"
 
 namespace talvero {
 
@@ -38,6 +39,10 @@ class ProgramDir {
   // Dates it one second ago: a file of today, older than what a run marks
   // written.
   void MarkSecondAgo(const std::string& name) const;
+  // The call files the tests' control files name, lastcall.bbs and
+  // history.dat, with these records, and the text directory txt.
+  void PutCallFiles(const std::vector<LastCallRecord>& bbs,
+                    const std::vector<MailerHistoryRecord>& mailer) const;
   // TALVERO.CTL with these lines, each ended by CR LF.
   void WriteControl(const std::vector<std::string>& lines) const;
 

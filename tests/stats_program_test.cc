@@ -23,17 +23,16 @@ namespace fs = std::filesystem;
 const char kPython[] = "/usr/bin/python3";
 
 void LayOutCalls(const ProgramDir& dir) {
-  dir.Put("lastcall.bbs", RecordFile(std::vector<LastCallRecord>{
-                              LastCall(1, "Anna Berg", "Oslo", 28800, "14:05", "14:20"),
-                              LastCall(2, "Bo <b>Kalm</b>", "Turku & Abo", 9600, "09:00", "09:30"),
-                              LastCall(1, "Anna Berg", "Oslo", 28800, "18:00", "18:02"),
-                          }));
-  dir.Put("history.dat",
-          RecordFile(std::vector<MailerHistoryRecord>{
-              MailerRecord("14 Dec 26", "08:30", 12, 33600, "2:280/17.0", "Mail", "Point"),
-              MailerRecord("15 Dec 26", "08:30", 3, 33600, "2:280/17.0", "Mail", "Point"),
-          }));
-  dir.MakeDir("txt");
+  dir.PutCallFiles(
+      {
+          LastCall(1, "Anna Berg", "Oslo", 28800, "14:05", "14:20"),
+          LastCall(2, "Bo <b>Kalm</b>", "Turku & Abo", 9600, "09:00", "09:30"),
+          LastCall(1, "Anna Berg", "Oslo", 28800, "18:00", "18:02"),
+      },
+      {
+          MailerRecord("14 Dec 26", "08:30", 12, 33600, "2:280/17.0", "Mail", "Point"),
+          MailerRecord("15 Dec 26", "08:30", 3, 33600, "2:280/17.0", "Mail", "Point"),
+      });
   dir.MakeDir("www");
 }
 

@@ -131,13 +131,7 @@ class Installation {
       sys.set_day_of_month(kToday);
       for (const auto& name : written_today_) sys.set_written_on(name, LocalDate{2026, 12, kToday});
       inject(sys);
-      try {
-        RunProgram();
-      } catch (const ExitCalled& e) {
-        o.ExitCode = e.Code;
-      } catch (const KilledAt&) {
-        o.ExitCode = -1;
-      }
+      o.ExitCode = ExitCodeOrKilled(RunProgram);
       for (const auto& op : sys.operations()) o.Ops.push_back(Normalized(op, dir_.path()));
       for (const auto& name : sys.written()) written_today_.push_back(name);
       for (const auto& l : sys.lines()) o.Lines.push_back(Normalized(l, dir_.path()));

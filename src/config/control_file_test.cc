@@ -63,6 +63,26 @@ class ControlFileTest : public ::testing::Test {
     EXPECT_EQ(lines[0], "Reading " + dir_.path() + "/TALVERO.CTL");
     return std::vector<std::string>(lines.begin() + 1, lines.end());
   }
+  // Reads a control file of these bytes with `platform`, a case's own, as
+  // Sys(), the program in the test's directory.
+  void ReadOn(TestPlatform& platform, const std::string& bytes) {
+    platform.set_program_path(dir_.Join("talvero"));
+    PutFile(dir_.Join("TALVERO.CTL"), bytes);
+    ReadControlFile();
+  }
+  // The console lines a read of the control file shows: its "Reading"
+  // line, then these, "@" standing for the test's directory.
+  std::vector<std::string> ReadingThen(const std::vector<std::string>& lines) const {
+    std::vector<std::string> expected = {"Reading " + dir_.path() + "/TALVERO.CTL"};
+    for (const std::string& l : lines) expected.push_back(InDir(l, dir_.path()));
+    return expected;
+  }
+  // calls.bbs with two calls: Ann of Kiel's, the later, and Bo of Rome's.
+  void PutAnnAndBo() const {
+    PutFile(dir_.Join("calls.bbs"), RecordFile(std::vector<LastCallRecord>{
+                                        LastCall(2, "Ann", "Kiel", 2400, "14:05", "14:20"),
+                                        LastCall(1, "Bo", "Rome", 9600, "08:00", "08:10")}));
+  }
 
   TempDir dir_;
   TestPlatform platform_;
@@ -154,12 +174,8 @@ TEST_F(ControlFileTest, LinesAndTheirEffects) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.Name);
     TestPlatform platform;
-    platform.set_program_path(dir_.Join("talvero"));
-    PutFile(dir_.Join("TALVERO.CTL"), InDir(c.Text, dir_.path()));
-    ReadControlFile();
-    std::vector<std::string> expected = {"Reading " + dir_.path() + "/TALVERO.CTL"};
-    for (const std::string& l : c.Lines) expected.push_back(InDir(l, dir_.path()));
-    EXPECT_EQ(WithoutTextPathWarning(platform.lines()), expected);
+    ReadOn(platform, InDir(c.Text, dir_.path()));
+    EXPECT_EQ(WithoutTextPathWarning(platform.lines()), ReadingThen(c.Lines));
     EXPECT_EQ(Text(BbsName), c.Bbs);
     EXPECT_EQ(Text(TextPath), c.TextPath);
   }
@@ -224,9 +240,7 @@ TEST_F(ControlFileTest, EncodingsOfEveryEditorAreRead) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.What);
     TestPlatform platform;
-    platform.set_program_path(dir_.Join("talvero"));
-    PutFile(dir_.Join("TALVERO.CTL"), c.Bytes);
-    ReadControlFile();
+    ReadOn(platform, c.Bytes);
     EXPECT_EQ(Text(BbsName), c.Bbs);
     EXPECT_EQ(Text(TextPath), c.TextPath);
   }
@@ -241,10 +255,8 @@ TEST_F(ControlFileTest, HideNamesInUtf8AreComparedInCodePage437) {
   for (bool utf16 : {false, true}) {
     SCOPED_TRACE(utf16);
     TestPlatform platform;
-    platform.set_program_path(dir_.Join("talvero"));
     const std::string text = "LASTCALL " + dir_.Join("calls.bbs") + "\r\nHIDE Heinz Kühn\r\n";
-    PutFile(dir_.Join("TALVERO.CTL"), utf16 ? Utf16(text, false) : text);
-    ReadControlFile();
+    ReadOn(platform, utf16 ? Utf16(text, false) : text);
     ASSERT_EQ(CallCount, 1);
     EXPECT_EQ(Text(CallAt(1).Caller), "Bo, Rome");
   }
@@ -260,9 +272,7 @@ TEST_F(ControlFileTest, ALongTextIsReadAgainInItsEncoding) {
   for (bool utf16 : {false, true}) {
     SCOPED_TRACE(utf16);
     TestPlatform platform;
-    platform.set_program_path(dir_.Join("talvero"));
-    PutFile(dir_.Join("TALVERO.CTL"), utf16 ? Utf16(text, true) : text);
-    ReadControlFile();
+    ReadOn(platform, utf16 ? Utf16(text, true) : text);
     EXPECT_EQ(Text(BbsName), "K\x81hn");
     EXPECT_EQ(CallCount, 0);
   }
@@ -296,12 +306,8 @@ TEST_F(ControlFileTest, PathsInDoubleQuotesHoldSpaces) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.Line);
     TestPlatform platform;
-    platform.set_program_path(dir_.Join("talvero"));
-    PutFile(dir_.Join("TALVERO.CTL"), InDir(c.Line, dir_.path()) + "\r\n");
-    ReadControlFile();
-    std::vector<std::string> expected = {"Reading " + dir_.path() + "/TALVERO.CTL"};
-    for (const std::string& l : c.Lines) expected.push_back(InDir(l, dir_.path()));
-    EXPECT_EQ(WithoutTextPathWarning(platform.lines()), expected);
+    ReadOn(platform, InDir(c.Line, dir_.path()) + "\r\n");
+    EXPECT_EQ(WithoutTextPathWarning(platform.lines()), ReadingThen(c.Lines));
     EXPECT_EQ(Text(TextPath), c.TextPath);
     EXPECT_EQ(Text(HtmlPath), c.HtmlPath);
   }
@@ -326,9 +332,7 @@ TEST_F(ControlFileTest, WithoutATextPathLineTheRunSaysWhereTheScreensGo) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.Text);
     TestPlatform platform;
-    platform.set_program_path(dir_.Join("talvero"));
-    PutFile(dir_.Join("TALVERO.CTL"), c.Text);
-    ReadControlFile();
+    ReadOn(platform, c.Text);
     const std::vector<std::string>& lines = platform.lines();
     ASSERT_FALSE(lines.empty());
     if (c.Warned) {
@@ -359,11 +363,8 @@ TEST_F(ControlFileTest, HideComparesBinkdNamesWhole) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.What);
     TestPlatform platform;
-    platform.set_program_path(dir_.Join("talvero"));
     platform.set_day_of_month(7);
-    PutFile(dir_.Join("TALVERO.CTL"),
-            "BINKD 1 " + dir_.Join("binkd.log") + "\r\nHIDE " + c.Hide + "\r\n");
-    ReadControlFile();
+    ReadOn(platform, "BINKD 1 " + dir_.Join("binkd.log") + "\r\nHIDE " + c.Hide + "\r\n");
     ASSERT_EQ(CallCount, c.Calls);
     if (c.Calls == 1) {
       EXPECT_EQ(Text(CallAt(1).Caller).substr(0, 42), sys43.substr(0, 40) + ", ");
@@ -372,9 +373,7 @@ TEST_F(ControlFileTest, HideComparesBinkdNamesWhole) {
 }
 
 TEST_F(ControlFileTest, LastCallLinesReadTheirFiles) {
-  PutFile(dir_.Join("calls.bbs"), RecordFile(std::vector<LastCallRecord>{
-                                      LastCall(2, "Ann", "Kiel", 2400, "14:05", "14:20"),
-                                      LastCall(1, "Bo", "Rome", 9600, "08:00", "08:10")}));
+  PutAnnAndBo();
   PutFile(dir_.Join("more.bbs"), RecordBytes(LastCall(3, "Cy", "Oslo", 1200, "01:00", "01:10")));
   // The path is handed on as written: its case, and the space that ends the
   // line, stay in the console line; the file system finds the file anyway.
@@ -392,9 +391,7 @@ TEST_F(ControlFileTest, LastCallLinesReadTheirFiles) {
 // Every HIDE line is in force for every call, above or below it: the
 // control file is read for them before any line acts.
 TEST_F(ControlFileTest, HideLinesHideCallsOfEveryLineAndTellWhatHidesNothing) {
-  PutFile(dir_.Join("calls.bbs"), RecordFile(std::vector<LastCallRecord>{
-                                      LastCall(2, "Ann", "Kiel", 2400, "14:05", "14:20"),
-                                      LastCall(1, "Bo", "Rome", 9600, "08:00", "08:10")}));
+  PutAnnAndBo();
   std::string control = "HIDE\r\nLASTCALL " + dir_.path() + "/calls.bbs\r\nHIDE  bo \r\n";
   for (int i = 1; i <= kHiddenCallersMax; ++i) control += "HIDE name " + std::to_string(i) + "\r\n";
   control += "HIDE ann\r\nHIDE BO\r\n";
@@ -426,9 +423,7 @@ TEST_F(ControlFileTest, HtmlPathFollowsTheTextPathRules) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.Text);
     TestPlatform platform;
-    platform.set_program_path(dir_.Join("talvero"));
-    PutFile(dir_.Join("TALVERO.CTL"), c.Text);
-    ReadControlFile();
+    ReadOn(platform, c.Text);
     EXPECT_EQ(WithoutTextPathWarning(platform.lines()).size(), 1u);
     EXPECT_EQ(HtmlPages, c.Pages);
     EXPECT_EQ(Text(HtmlPath), c.HtmlPath);
@@ -446,11 +441,8 @@ TEST_F(ControlFileTest, VelmoxLinesGiveTheLineNumber) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.Number);
     TestPlatform platform;
-    platform.set_program_path(dir_.Join("talvero"));
     TodayDay = "07";
-    PutFile(dir_.Join("TALVERO.CTL"),
-            std::string("VELMOX ") + c.Number + " " + dir_.path() + "/HISTORY.DAT\r\n");
-    ReadControlFile();
+    ReadOn(platform, std::string("VELMOX ") + c.Number + " " + dir_.path() + "/HISTORY.DAT\r\n");
     ASSERT_EQ(CallCount, 1);
     EXPECT_EQ(CallAt(1).Line, c.Line);
     EXPECT_EQ(BbsCallCount, 0);
@@ -468,11 +460,8 @@ TEST_F(ControlFileTest, BinkdLinesGiveTheLineNumber) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.Number);
     TestPlatform platform;
-    platform.set_program_path(dir_.Join("talvero"));
     platform.set_day_of_month(7);
-    PutFile(dir_.Join("TALVERO.CTL"),
-            std::string("BINKD ") + c.Number + " " + dir_.path() + "/binkd.log\r\n");
-    ReadControlFile();
+    ReadOn(platform, std::string("BINKD ") + c.Number + " " + dir_.path() + "/binkd.log\r\n");
     ASSERT_EQ(CallCount, 1);
     EXPECT_EQ(CallAt(1).Line, c.Line);
     EXPECT_TRUE(CallAt(1).OverIp);
@@ -489,9 +478,7 @@ TEST_F(ControlFileTest, OpensTheControlFileAsTextAndLeavesTheModeToTheReaders) {
   EXPECT_EQ(platform_.operations()[1], "OpenText " + dir_.path() + "/TALVERO.CTL");
 
   TestPlatform platform;
-  platform.set_program_path(dir_.Join("talvero"));
-  PutFile(dir_.Join("TALVERO.CTL"), "LASTCALL " + dir_.path() + "/NONE\r\nBBS x\r\n");
-  ReadControlFile();
+  ReadOn(platform, "LASTCALL " + dir_.path() + "/NONE\r\nBBS x\r\n");
   // Set by the reader and not set back.
   EXPECT_EQ(FileMode, kOpenReadOnly);
 }

@@ -118,13 +118,7 @@ class Node {
     sys.set_program_path(dir_.Join("talvero"));
     sys.set_today(date);
     if (inject) inject(sys);
-    try {
-      RunProgram();
-    } catch (const ExitCalled& e) {
-      o.ExitCode = e.Code;
-    } catch (const KilledAt&) {
-      o.ExitCode = -1;
-    }
+    o.ExitCode = ExitCodeOrKilled(RunProgram);
     o.Lines = sys.lines();
     o.Operations = sys.operation_count();
     o.Ops = sys.operations();

@@ -46,20 +46,27 @@ bool Before(const CallerCount& a, const CallerCount& b, Order order) {
 
 bool Listed(const CallerCount& c) { return c.AllCalls() > 0 && !IsHiddenCaller(c.Name); }
 
+// Inserts place i into the short list of the n top places so far, which
+// stays in order: before(i, j) tells whether place i comes before place j.
+template <typename IsBefore>
+void InsertIntoTop(int i, IsBefore before, int top[kTopCount], int* n) {
+  int at = *n;
+  while (at > 0 && before(i, top[at - 1])) --at;
+  if (at >= kTopCount) return;
+  const int last = *n < kTopCount ? *n : kTopCount - 1;
+  for (int j = last; j > at; --j) top[j] = top[j - 1];
+  top[at] = i;
+  if (*n < kTopCount) ++*n;
+}
+
 // The places of the top callers of the month in the order; their number.
 int TopCallers(const MonthCallers& month, Order order, int top[kTopCount]) {
+  const auto before = [&](int a, int b) {
+    return Before(month.Entries[a], month.Entries[b], order);
+  };
   int n = 0;
   for (int i = 0; i < month.Count; ++i) {
-    const CallerCount& c = month.Entries[i];
-    if (!Listed(c)) continue;
-    // Insertion into the short list, which stays in order.
-    int at = n;
-    while (at > 0 && Before(c, month.Entries[top[at - 1]], order)) --at;
-    if (at >= kTopCount) continue;
-    const int last = n < kTopCount ? n : kTopCount - 1;
-    for (int j = last; j > at; --j) top[j] = top[j - 1];
-    top[at] = i;
-    if (n < kTopCount) ++n;
+    if (Listed(month.Entries[i])) InsertIntoTop(i, before, top, &n);
   }
   return n;
 }
@@ -84,20 +91,13 @@ int TopCities(const MonthCallers& month, int top[kTopCount]) {
     }
     Cities[j].Calls += c.AllCalls();
   }
+  // More calls first; of as many, the names in order.
+  const auto before = [](int a, int b) {
+    return Cities[a].Calls > Cities[b].Calls ||
+           (Cities[a].Calls == Cities[b].Calls && CompareNames(Cities[a].Name, Cities[b].Name) < 0);
+  };
   int n = 0;
-  for (int i = 0; i < count; ++i) {
-    int at = n;
-    while (at > 0 && (Cities[i].Calls > Cities[top[at - 1]].Calls ||
-                      (Cities[i].Calls == Cities[top[at - 1]].Calls &&
-                       CompareNames(Cities[i].Name, Cities[top[at - 1]].Name) < 0))) {
-      --at;
-    }
-    if (at >= kTopCount) continue;
-    const int last = n < kTopCount ? n : kTopCount - 1;
-    for (int j = last; j > at; --j) top[j] = top[j - 1];
-    top[at] = i;
-    if (n < kTopCount) ++n;
-  }
+  for (int i = 0; i < count; ++i) InsertIntoTop(i, before, top, &n);
   return n;
 }
 

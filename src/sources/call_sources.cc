@@ -55,6 +55,13 @@ class LeftOutCount {
   void Add() {
     if (count_ < INT32_MAX) ++count_;
   }
+  // An entry for a call that is taken; none when every entry is in use,
+  // and the call is counted.
+  CallEntry* NewEntry() {
+    CallEntry* entry = AddCall();
+    if (entry == nullptr) Add();
+    return entry;
+  }
   // After the file: one line when calls were left out.
   void Report(const ShortString& path) const {
     if (count_ == 0) return;
@@ -80,11 +87,8 @@ class BinkdEntries final : public BinkdSessionSink {
   void Session(const BinkdSession& session, BinkdOutcome outcome) override {
     // A hidden caller's session takes no place in the table and no count.
     if (DecideBinkdSession(session, outcome).Fate != CallFate::kTaken) return;
-    CallEntry* entry = AddCall();
-    if (entry == nullptr) {
-      left_out_->Add();
-      return;
-    }
+    CallEntry* entry = left_out_->NewEntry();
+    if (entry == nullptr) return;
     FillEntryFromBinkd(session, line_, entry);
   }
 
@@ -92,6 +96,20 @@ class BinkdEntries final : public BinkdSessionSink {
   uint16_t line_;
   LeftOutCount* left_out_;
 };
+
+// Reads the call file at path with read(file, &left_out) when it opens,
+// then closes it, a failure there reported as at `where`, and tells how
+// many of its calls found no entry.
+template <typename ReadCalls>
+void ReadCallFile(const ShortString& path, Location where, ReadCalls read) {
+  const OpenFile f = OpenCallSource(path);
+  if (f.Handle == kNoFile) return;
+
+  LeftOutCount left_out;
+  read(f, &left_out);
+  CloseOrDie(f, where);
+  left_out.Report(path);
+}
 
 }  // namespace
 
@@ -106,38 +124,25 @@ void ReportNoCallFileRead() {
 }
 
 void ReadLastCalls(const ShortString& path) {
-  const OpenFile f = OpenCallSource(path);
-  if (f.Handle == kNoFile) return;
-
-  LeftOutCount left_out;
-  {
+  ReadCallFile(path, TALVERO_HERE, [](const OpenFile& f, LeftOutCount* left_out) {
     BufferedReader in(f);
     while (!in.AtEnd(TALVERO_HERE)) {
       LastCallRecord record =
           DecodeLastCallRecord(in.NextRecord(kLastCallRecordSize, TALVERO_HERE));
       // A hidden caller's call takes no place in the table and no count.
       if (DecideLastCall(record).Fate != CallFate::kTaken) continue;
-      CallEntry* entry = AddCall();
-      if (entry == nullptr) {
-        // The file is still read to its end, so that a damaged end is
-        // reported as it would be with room in the table.
-        left_out.Add();
-        continue;
-      }
+      CallEntry* entry = left_out->NewEntry();
+      // With no entry left the file is still read to its end, so that a
+      // damaged end is reported as it would be with room in the table.
+      if (entry == nullptr) continue;
       ++BbsCallCount;
       FillEntryFromLastCall(record, entry);
     }
-  }
-  CloseOrDie(f, TALVERO_HERE);
-  left_out.Report(path);
+  });
 }
 
 void ReadMailerHistory(int16_t line, const ShortString& path) {
-  const OpenFile f = OpenCallSource(path);
-  if (f.Handle == kNoFile) return;
-
-  LeftOutCount left_out;
-  {
+  ReadCallFile(path, TALVERO_HERE, [line](const OpenFile& f, LeftOutCount* left_out) {
     BufferedReader in(f);
     size_t count = 0;
     MailerHistoryRecord record;  // today's record, as the decision decoded it
@@ -147,29 +152,20 @@ void ReadMailerHistory(int16_t line, const ShortString& path) {
       for (const uint8_t* end = bytes + count * kMailerHistoryRecordSize; bytes != end;
            bytes += kMailerHistoryRecordSize) {
         if (DecideMailerCall(bytes, TodayDay, &record).Fate != CallFate::kTaken) continue;
-        CallEntry* entry = AddCall();
-        if (entry == nullptr) {
-          left_out.Add();
-          continue;
-        }
+        CallEntry* entry = left_out->NewEntry();
+        if (entry == nullptr) continue;
         FillEntryFromMailer(record, static_cast<uint16_t>(line), entry);
       }
     }
-  }
-  CloseOrDie(f, TALVERO_HERE);
-  left_out.Report(path);
+  });
 }
 
 void ReadBinkdLog(int16_t line, const ShortString& path) {
-  const OpenFile f = OpenCallSource(path);
-  if (f.Handle == kNoFile) return;
-
-  LeftOutCount left_out;
-  BinkdEntries entries(static_cast<uint16_t>(line), &left_out);
-  (void)ReadTodaysSessions(f, static_cast<uint8_t>(TodayDate.Day),
-                           static_cast<uint8_t>(TodayDate.Month), &entries);
-  CloseOrDie(f, TALVERO_HERE);
-  left_out.Report(path);
+  ReadCallFile(path, TALVERO_HERE, [line](const OpenFile& f, LeftOutCount* left_out) {
+    BinkdEntries entries(static_cast<uint16_t>(line), left_out);
+    (void)ReadTodaysSessions(f, static_cast<uint8_t>(TodayDate.Day),
+                             static_cast<uint8_t>(TodayDate.Month), &entries);
+  });
 }
 
 }  // namespace talvero

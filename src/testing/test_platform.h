@@ -38,6 +38,17 @@ int ExitCodeOf(Fn fn) {
   return ExitCodeThrownAs<ExitCalled>(fn);
 }
 
+// The same for a run that may be killed at an operation: -1 also when it
+// was killed.
+template <typename Fn>
+int ExitCodeOrKilled(Fn fn) {
+  try {
+    return ExitCodeOf(fn);
+  } catch (const KilledAt&) {
+    return -1;
+  }
+}
+
 class TestPlatform : public PlatformWrapper {
  public:
   // Is Sys() while it lives (a ScopedPlatform) and resets the run's

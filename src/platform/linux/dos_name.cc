@@ -168,10 +168,15 @@ DosError ResolveExisting(const ShortString& name, LinuxName* out) {
   return kNoError;
 }
 
-DosError ResolveNewName(const ShortString& name, LinuxName* out) {
+DosError ResolveTarget(const ShortString& name, LinuxName* out) {
   if (DosError e = ResolveDosName(name, out)) return e;
-  if (out->Lookup == NameLookup::kFound) return kErrAccessDenied;
   if (out->Lookup == NameLookup::kDirectoryMissing) return kErrPathNotFound;
+  return kNoError;
+}
+
+DosError ResolveNewName(const ShortString& name, LinuxName* out) {
+  if (DosError e = ResolveTarget(name, out)) return e;
+  if (out->Lookup == NameLookup::kFound) return kErrAccessDenied;
   return kNoError;
 }
 

@@ -71,9 +71,11 @@ DosError NameError(int err, const LinuxName& name);
 // ResolveDosName for a name that must already have an entry: its error, or
 // the error of the missing entry.
 [[nodiscard]] DosError ResolveExisting(const ShortString& name, LinuxName* out);
-// ResolveDosName for a name that is to be made: access denied when an entry
-// of the name exists (in any letter case), path not found when a directory
-// on the way is missing.
+// ResolveDosName for a name that an entry is to take, in place of one it
+// may have: path not found when a directory on the way is missing.
+[[nodiscard]] DosError ResolveTarget(const ShortString& name, LinuxName* out);
+// ResolveTarget for a name that is to be made: also access denied when an
+// entry of the name exists (in any letter case).
 [[nodiscard]] DosError ResolveNewName(const ShortString& name, LinuxName* out);
 
 }  // namespace talvero

@@ -209,8 +209,7 @@ DosError LinuxPlatform::Replace(const ShortString& from, const ShortString& to) 
   LinuxName source;
   if (DosError e = ResolveExisting(from, &source)) return e;
   LinuxName target;
-  if (DosError e = ResolveDosName(to, &target)) return e;
-  if (target.Lookup == NameLookup::kDirectoryMissing) return kErrPathNotFound;
+  if (DosError e = ResolveTarget(to, &target)) return e;
   // The file to be moved, opened without following a link: what is
   // changed below is this file, whatever its name holds by then.
   int fd = OpenNoFollow(source.Path);

@@ -23,6 +23,27 @@ std::string Verdict(const std::string& line) {
   return colon == std::string::npos ? line : line.substr(colon + 3);
 }
 
+// A record's bytes, whether the dump takes it, and the verdict its line
+// ends with.
+struct VerdictCase {
+  const char* Name;
+  std::string Bytes;
+  bool Taken;
+  std::string Verdict;
+};
+
+// Each case's record described by describe(bytes, &taken): the verdict of
+// its line and whether it is taken.
+template <size_t N, typename Describe>
+void ExpectVerdicts(const VerdictCase (&cases)[N], Describe describe) {
+  for (const auto& c : cases) {
+    bool taken = !c.Taken;
+    std::string line = describe(reinterpret_cast<const uint8_t*>(c.Bytes.data()), &taken);
+    EXPECT_EQ(Verdict(line), c.Verdict) << c.Name << ": " << line;
+    EXPECT_EQ(taken, c.Taken) << c.Name;
+  }
+}
+
 // DumpRecords over the bytes, its lines as one text.
 std::string Dump(RecordKind kind, const std::string& file, DumpSummary* summary = nullptr) {
   std::string input = file;
@@ -63,12 +84,7 @@ TEST(RecordDumpTest, ReasonsForEachKindOfLastCallRecord) {
   LastCallRecord damaged = LastCall(1, "Anna", "Lund", 2400, "08:00", "08:10");
   std::string damaged_bytes = RecordBytes(damaged);
   damaged_bytes[1] = static_cast<char>(200);  // the name's length byte, above its 35 bytes
-  const struct {
-    const char* Name;
-    std::string Bytes;
-    bool Taken;
-    std::string Verdict;
-  } cases[] = {
+  const VerdictCase cases[] = {
       {"plain call", RecordBytes(LastCall(1, "Anna", "Lund", 2400, "08:00", "08:10")), true,
        "taken"},
       {"logoff equal to logon", RecordBytes(LastCall(1, "Anna", "Lund", 2400, "08:00", "08:00")),
@@ -78,24 +94,15 @@ TEST(RecordDumpTest, ReasonsForEachKindOfLastCallRecord) {
       {"damaged length byte", damaged_bytes, true,
        "taken, with a damaged length byte cut to its field's room"},
   };
-  for (const auto& c : cases) {
-    bool taken = !c.Taken;
-    std::string line =
-        DescribeLastCallRecord(1, reinterpret_cast<const uint8_t*>(c.Bytes.data()), 0, &taken);
-    EXPECT_EQ(Verdict(line), c.Verdict) << c.Name << ": " << line;
-    EXPECT_EQ(taken, c.Taken) << c.Name;
-  }
+  ExpectVerdicts(cases, [](const uint8_t* bytes, bool* taken) {
+    return DescribeLastCallRecord(1, bytes, 0, taken);
+  });
 }
 
 TEST(RecordDumpTest, ReasonsForEachKindOfMailerRecord) {
   std::string damaged = RecordBytes(Mailer("10:00", 5, "24 Dec 26"));
   damaged[55] = static_cast<char>(41);  // NodeText's length byte, above its 40 bytes
-  const struct {
-    const char* Name;
-    std::string Bytes;
-    bool Taken;
-    std::string Verdict;
-  } cases[] = {
+  const VerdictCase cases[] = {
       {"today", RecordBytes(Mailer("10:00", 5, "24 Dec 26")), true, "taken"},
       {"today in another month", RecordBytes(Mailer("10:00", 5, "24 Jan 19")), true, "taken"},
       {"another day", RecordBytes(Mailer("10:00", 5, "23 Dec 26")), false,
@@ -106,13 +113,9 @@ TEST(RecordDumpTest, ReasonsForEachKindOfMailerRecord) {
       {"damaged length byte", damaged, true,
        "taken, with a damaged length byte cut to its field's room"},
   };
-  for (const auto& c : cases) {
-    bool taken = !c.Taken;
-    std::string line =
-        DescribeMailerRecord(1, reinterpret_cast<const uint8_t*>(c.Bytes.data()), "24", 0, &taken);
-    EXPECT_EQ(Verdict(line), c.Verdict) << c.Name << ": " << line;
-    EXPECT_EQ(taken, c.Taken) << c.Name;
-  }
+  ExpectVerdicts(cases, [](const uint8_t* bytes, bool* taken) {
+    return DescribeMailerRecord(1, bytes, "24", 0, taken);
+  });
   // The day is compared by its exact bytes: 7 is not 07.
   bool taken = true;
   std::string seven = RecordBytes(Mailer("10:00", 5, "7 Dec 26"));

@@ -84,6 +84,21 @@ std::string MadeByLine(const NodeSetup& node) {
   return "# Made by talvero-schedule for the node in " + node.NodeDir + "\n";
 }
 
+namespace {
+
+// The end of a unit that starts the node's service: the service, and the
+// target that wants the unit once it is enabled.
+std::string StartsTheService(const NodeSetup& node, const char* wanted_by) {
+  return "Unit=" + UnitBaseName(node.NodeDir) +
+         ".service\n"
+         "\n"
+         "[Install]\n"
+         "WantedBy=" +
+         wanted_by + "\n";
+}
+
+}  // namespace
+
 std::string ServiceUnit(const NodeSetup& node) {
   return UnitHead(node, "one run") +
          // Calls may follow each other closely: no run is refused for
@@ -111,12 +126,7 @@ std::string PathUnit(const NodeSetup& node) {
                      "\n"
                      "[Path]\n";
   for (const std::string& file : node.CallFiles) text += "PathChanged=" + Specifiers(file) + "\n";
-  text += "Unit=" + UnitBaseName(node.NodeDir) +
-          ".service\n"
-          "\n"
-          "[Install]\n"
-          "WantedBy=paths.target\n";
-  return text;
+  return text + StartsTheService(node, "paths.target");
 }
 
 std::string TimerUnit(const NodeSetup& node) {
@@ -131,14 +141,7 @@ std::string TimerUnit(const NodeSetup& node) {
          // long after the last bounds how old a screen can be, whatever
          // happens.
          "OnUnitInactiveSec=" +
-         std::string(kQuietRunAfter) +
-         "\n"
-         "Unit=" +
-         UnitBaseName(node.NodeDir) +
-         ".service\n"
-         "\n"
-         "[Install]\n"
-         "WantedBy=timers.target\n";
+         std::string(kQuietRunAfter) + "\n" + StartsTheService(node, "timers.target");
 }
 
 std::string CrontabLines(const NodeSetup& node) {

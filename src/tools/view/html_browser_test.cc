@@ -29,13 +29,19 @@ std::string Chromium() {
   return "";
 }
 
-#ifdef TALVERO_HAVE_PNG
 struct Image {
   int Width = 0, Height = 0;
   std::vector<uint32_t> Pixels;  // 0xRRGGBB
   uint32_t at(int x, int y) const { return Pixels[static_cast<size_t>(y) * Width + x]; }
+  // How many pixels of pixel row y are of this colour.
+  int CountInRow(int y, uint32_t colour) const {
+    int n = 0;
+    for (int x = 0; x < Width; ++x) n += at(x, y) == colour;
+    return n;
+  }
 };
 
+#ifdef TALVERO_HAVE_PNG
 bool ReadPng(const std::string& path, Image* image) {
   png_image png = {};
   png.version = PNG_IMAGE_VERSION;
@@ -78,6 +84,22 @@ ProcessResult Screenshot(const std::string& chromium, const TempDir& dir, const 
   return RunProcess(args);
 }
 
+// The screenshot of dir/page read into *image. Without libpng the test is
+// skipped once the screenshot is taken: its pixels are not checked.
+void ScreenshotPixels(const std::string& chromium, const TempDir& dir, const std::string& page,
+                      int height, Image* image) {
+  ProcessResult shot = Screenshot(chromium, dir, page, height);
+  ASSERT_EQ(shot.ExitCode, 0) << shot.Err;
+  ASSERT_TRUE(PathExists(dir.Join("shot.png"))) << shot.Err;
+#ifndef TALVERO_HAVE_PNG
+  (void)image;
+  GTEST_SKIP() << "libpng is not installed (Debian: apt-get install libpng-dev): the screenshot "
+                  "was taken but its pixels are not checked";
+#else
+  ASSERT_TRUE(ReadPng(dir.Join("shot.png"), image));
+#endif
+}
+
 TEST(HtmlBrowserTest, ChromiumShowsTheScreenInDosColoursAndEightyColumns) {
   std::string chromium = Chromium();
   if (chromium.empty()) {
@@ -96,16 +118,9 @@ TEST(HtmlBrowserTest, ChromiumShowsTheScreenInDosColoursAndEightyColumns) {
   ASSERT_EQ(html.ExitCode, 0) << html.Err;
   PutFile(dir.Join("screen.html"), html.Out);
 
-  ProcessResult shot = Screenshot(chromium, dir, "screen.html", 400);
-  ASSERT_EQ(shot.ExitCode, 0) << shot.Err;
-  ASSERT_TRUE(PathExists(dir.Join("shot.png"))) << shot.Err;
-
-#ifndef TALVERO_HAVE_PNG
-  GTEST_SKIP() << "libpng is not installed (Debian: apt-get install libpng-dev): the screenshot "
-                  "was taken but its pixels are not checked";
-#else
   Image image;
-  ASSERT_TRUE(ReadPng(dir.Join("shot.png"), &image));
+  ScreenshotPixels(chromium, dir, "screen.html", 400, &image);
+  if (HasFatalFailure() || IsSkipped()) return;
   ASSERT_EQ(image.Width, 1000);
   std::map<uint32_t, int> count;
   for (uint32_t p : image.Pixels) ++count[p];
@@ -120,21 +135,15 @@ TEST(HtmlBrowserTest, ChromiumShowsTheScreenInDosColoursAndEightyColumns) {
   // Rows through the light green line: 80 blocks wide, then one block on
   // the next.
   int widest = 0, wrapped = 0;  // pixels of light green in a row
+  for (int y = 0; y < image.Height; ++y) widest = std::max(widest, image.CountInRow(y, 0x55FF55));
   for (int y = 0; y < image.Height; ++y) {
-    int green = 0;
-    for (int x = 0; x < image.Width; ++x) green += image.at(x, y) == 0x55FF55;
-    widest = std::max(widest, green);
-  }
-  for (int y = 0; y < image.Height; ++y) {
-    int green = 0;
-    for (int x = 0; x < image.Width; ++x) green += image.at(x, y) == 0x55FF55;
+    const int green = image.CountInRow(y, 0x55FF55);
     if (green > 0 && green < widest / 4) wrapped = std::max(wrapped, green);
   }
   ASSERT_GT(wrapped, 0) << "the 81st block did not wrap";
   double columns = static_cast<double>(widest) / wrapped;
   EXPECT_GT(columns, 70.0) << widest << " / " << wrapped;
   EXPECT_LT(columns, 90.0) << widest << " / " << wrapped;
-#endif
 }
 
 // The page a run of the program writes, TODAYS.HTM, in chromium: the rows
@@ -158,24 +167,15 @@ TEST(HtmlBrowserTest, ChromiumShowsTheColoursOfARowOfTheRunsPage) {
   ASSERT_EQ(run.ExitCode, 0) << run.Err << run.Out;
   ASSERT_TRUE(PathExists(dir.Join("www/TODAYS.HTM"))) << run.Err;
 
-  ProcessResult shot = Screenshot(chromium, dir, "www/TODAYS.HTM", 500);
-  ASSERT_EQ(shot.ExitCode, 0) << shot.Err;
-  ASSERT_TRUE(PathExists(dir.Join("shot.png"))) << shot.Err;
-#ifndef TALVERO_HAVE_PNG
-  GTEST_SKIP() << "libpng is not installed (Debian: apt-get install libpng-dev): the screenshot "
-                  "was taken but its pixels are not checked";
-#else
   Image image;
-  ASSERT_TRUE(ReadPng(dir.Join("shot.png"), &image));
+  ScreenshotPixels(chromium, dir, "www/TODAYS.HTM", 500, &image);
+  if (HasFatalFailure() || IsSkipped()) return;
   // The pixel rows of the caller's blocks, and in them the row's other colours.
   int cyan_rows = 0, light_blue = 0, rule_blue = 0;
   for (int y = 0; y < image.Height; ++y) {
-    int cyan = 0, blue = 0;
-    for (int x = 0; x < image.Width; ++x) {
-      cyan += image.at(x, y) == 0x55FFFF;
-      blue += image.at(x, y) == 0x5555FF;
-      rule_blue += image.at(x, y) == 0x0000AA;
-    }
+    const int cyan = image.CountInRow(y, 0x55FFFF);
+    const int blue = image.CountInRow(y, 0x5555FF);
+    rule_blue += image.CountInRow(y, 0x0000AA);
     if (cyan > 100) {
       ++cyan_rows;
       light_blue += blue;
@@ -184,7 +184,6 @@ TEST(HtmlBrowserTest, ChromiumShowsTheColoursOfARowOfTheRunsPage) {
   EXPECT_GT(cyan_rows, 5) << "the caller's light cyan blocks";
   EXPECT_GT(light_blue, 20) << "the row's times and line number in light blue";
   EXPECT_GT(rule_blue, 50) << "the blue rule line";
-#endif
 }
 
 }  // namespace
