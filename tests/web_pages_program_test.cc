@@ -403,6 +403,17 @@ TEST_F(WebPagesRun, OwnLinksAreFollowedAndOthersRefused) {
             kMark + " ERROR www/WELCOME1.HTM is a link of another user; it is not followed");
 }
 
+// A page with the minute it was made in taken out: runs on the real clock
+// may fall on either side of a minute's turn.
+std::string WithoutMinute(std::string page) {
+  static const std::string kUpdated = "<p class=\"updated\">updated ";
+  const size_t at = page.find(kUpdated);
+  if (at != std::string::npos && at + kUpdated.size() + 5 <= page.size()) {
+    page.replace(at + kUpdated.size(), 5, "--:--");
+  }
+  return page;
+}
+
 // Runs killed at any moment leave each page the old one or the new one,
 // and the next run ends as one run does.
 TEST_F(WebPagesRun, RunsKilledAtAnyMomentLeaveEveryPageWhole) {
@@ -421,8 +432,9 @@ TEST_F(WebPagesRun, RunsKilledAtAnyMomentLeaveEveryPageWhole) {
   // The killed runs run on the real date, as this one.
   lay_new_day();
   ASSERT_EQ(dir_.Run().ExitCode, 0);
-  const std::string fresh[3] = {dir_.Get("www/TODAYS.HTM"), dir_.Get("www/WELCOME1.HTM"),
-                                dir_.Get("www/YSTERDAY.HTM")};
+  const std::string fresh[3] = {WithoutMinute(dir_.Get("www/TODAYS.HTM")),
+                                WithoutMinute(dir_.Get("www/WELCOME1.HTM")),
+                                WithoutMinute(dir_.Get("www/YSTERDAY.HTM"))};
   const std::string old[3] = {"old today", "old welcome", "old yesterday"};
   const char* const kPages[3] = {"www/TODAYS.HTM", "www/WELCOME1.HTM", "www/YSTERDAY.HTM"};
 
@@ -434,7 +446,7 @@ TEST_F(WebPagesRun, RunsKilledAtAnyMomentLeaveEveryPageWhole) {
     kill(pid, SIGKILL);
     WaitForExit(pid);
     for (int i = 0; i < 3; ++i) {
-      const std::string page = dir_.Get(kPages[i]);
+      const std::string page = WithoutMinute(dir_.Get(kPages[i]));
       EXPECT_TRUE(page == old[i] || page == fresh[i]) << "kill " << k << ": " << kPages[i];
     }
     // The feed is not there yet, or whole.
