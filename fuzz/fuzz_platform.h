@@ -134,6 +134,8 @@ class FuzzPlatform : public Platform {
   DosError StampOfOpen(FileHandle f, FileStamp* stamp) override;
   // The files live in memory, without holes.
   DosError DataRange(FileHandle f, int64_t from, int64_t* data, int64_t* hole) override;
+  // The failures are made up: the program's own words tell them.
+  ShortString SystemReason(DosError) override { return ShortString(); }
 
  private:
   struct Open {

@@ -76,7 +76,9 @@ ShortString FailureContextLine(DosError error, const char* doing, const ShortStr
     line.Append(name);
   }
   line.Append(": ");
-  line.Append(ErrorReason(error));
+  const ShortString system =
+      error == kErrDiskFull || error == kErrReadPastEnd ? ShortString() : Sys().SystemReason(error);
+  line.Append(system.empty() ? ErrorReason(error) : system);
   return line;
 }
 

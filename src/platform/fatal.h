@@ -12,7 +12,8 @@
 //
 // Failure context. Directly before the failure line, a failure that has a
 // context writes one console line that names what was being done, the file
-// and the reason in words:
+// and the reason in words (on Windows, Windows' own words for an error it
+// reported, see FailureContextLine):
 //   "\xFE ERROR writing /opt/bbs/txt/TODAYS.BAK: disk full"
 // The failure line on standard output stays as it is. The code that meets
 // the failure gives the context itself, by calling FailWith: the file
@@ -71,8 +72,12 @@ void SetFailureCleanup(void (*cleanup)());
 [[nodiscard]] ShortString ErrorReason(DosError error);
 
 // The context line for an error: "\xFE ERROR " + doing + " " + name + ": "
-// + ErrorReason(error), cut at 255 bytes; without the name when it is
-// empty.
+// + the reason, cut at 255 bytes; without the name when it is empty. The
+// reason is the system's own words for the failure where it gave them
+// (Platform::SystemReason: Windows' text of its error), else
+// ErrorReason(error). A full disk (a write that stored too little is one)
+// and a record cut short are the program's findings: their reasons are
+// always its own words.
 [[nodiscard]] ShortString FailureContextLine(DosError error, const char* doing,
                                              const ShortString& name);
 

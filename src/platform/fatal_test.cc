@@ -85,6 +85,51 @@ TEST(FailWith, AnEmptyNameLeavesOnlyTheWords) {
   EXPECT_EQ(FailureContextLine(DosError(2), "opening", name).length(), 255);
 }
 
+// Where the system gives its own words for a failure (Windows), they are the
+// reason; a full disk and a record cut short are the program's findings and
+// keep its words, and so does every failure the system tells nothing of.
+TEST(FailWith, TheReasonIsTheSystemsWordsWhereItGivesThem) {
+  static const struct {
+    DosError Error;
+    const char* System;
+    const char* Line;
+  } kCases[] = {
+      {DosError(2), "The system cannot find the file specified.",
+       "\xFE ERROR opening /x/a: The system cannot find the file specified."},
+      {DosError(5), "Access is denied.", "\xFE ERROR opening /x/a: Access is denied."},
+      {DosError(162), "Incorrect function.", "\xFE ERROR opening /x/a: Incorrect function."},
+      {DosError(2), "", "\xFE ERROR opening /x/a: file not found"},
+      {DosError(5), "", "\xFE ERROR opening /x/a: access denied"},
+      {DosError(101), "There is not enough space on the disk.",
+       "\xFE ERROR opening /x/a: disk full"},
+      {DosError(100), "Reached the end of the file.",
+       "\xFE ERROR opening /x/a: file ends inside a record"},
+  };
+  for (const auto& c : kCases) {
+    TestPlatform sys;
+    sys.set_system_reason(c.System);
+    EXPECT_EQ(c.Error.number(), ExitCodeOf([&] { FailWith(c.Error, "opening", "/x/a", {1, 2}); }));
+    EXPECT_EQ(sys.context_lines(), std::vector<std::string>{c.Line}) << c.System;
+    // The failure line is the same whatever the reason.
+    EXPECT_EQ(sys.standard_output(), "Error " + std::string(c.Error.number() < 10 ? "00" : "") +
+                                         std::to_string(c.Error.number()) + " at 0001:0002.\r\n");
+    EXPECT_TRUE(sys.lines().empty());
+  }
+}
+
+TEST(FailWith, ALongSystemTextIsCutWithTheLine) {
+  TestPlatform sys;
+  const std::string words(300, 'w');
+  sys.set_system_reason(words);
+  const std::string line = std::string(FailureContextLine(DosError(5), "writing", "/x/a").view());
+  const std::string start = "\xFE ERROR writing /x/a: ";
+  EXPECT_EQ(line, start + words.substr(0, 255 - start.size()));
+  // Code page 437 bytes go into the line as they are.
+  sys.set_system_reason("Acc\x82s refus\x82.");
+  EXPECT_EQ(FailureContextLine(DosError(5), "writing", "/x/a").view(),
+            "\xFE ERROR writing /x/a: Acc\x82s refus\x82.");
+}
+
 // Fail has no context of its own: an operation that failed before it, and
 // was reported by its caller, leaves nothing behind.
 TEST(Fail, WritesTheFailureLineAlone) {

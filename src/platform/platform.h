@@ -258,6 +258,13 @@ class Platform {
   // of no holes, all of it is data: `from` and the size. Does not move the
   // position that Read uses.
   virtual DosError DataRange(FileHandle f, int64_t from, int64_t* data, int64_t* hole) = 0;
+
+  // The system's own words for why the last failed file operation failed,
+  // when it failed with `error` on an error the system reported: code page
+  // 437 bytes, without a line end. Empty when that operation's failure was
+  // found by the platform itself, or failed with another error, and always
+  // on Linux, where the program's own words (ErrorReason) are the reasons.
+  [[nodiscard]] virtual ShortString SystemReason(DosError error) = 0;
 };
 
 // The platform every part of the program uses: the real one, unless a

@@ -110,6 +110,9 @@ class PlatformWrapper : public Platform {
   DosError DataRange(FileHandle f, int64_t from, int64_t* data, int64_t* hole) override {
     return target_->DataRange(f, from, data, hole);
   }
+  [[nodiscard]] ShortString SystemReason(DosError error) override {
+    return target_->SystemReason(error);
+  }
 
  protected:
   Platform* target() { return target_; }

@@ -185,6 +185,14 @@ class TestPlatform : public PlatformWrapper {
   size_t ProgramPath(char* buf, size_t cap) override;
   [[noreturn]] void Exit(int code) override;
 
+  // The system's words for every failure (SystemReason), as a system
+  // that reports its errors in its own words gives them; none unless a
+  // test gives them, so that the tests read the same on every system.
+  void set_system_reason(const std::string& text) { system_reason_ = text; }
+  ShortString SystemReason(DosError) override {
+    return ShortString::FromBytes(system_reason_.data(), system_reason_.size());
+  }
+
   // Open modes asked for by OpenExisting, in order.
   const std::vector<uint8_t>& open_modes() const { return modes_; }
 
@@ -232,6 +240,7 @@ class TestPlatform : public PlatformWrapper {
   int64_t interrupt_at_ms_ = 0;
   int kill_at_ = 0;
   std::string program_path_;
+  std::string system_reason_;
   int interrupt_line_ = 0;
   bool interrupt_pending_ = false;
   bool discarded_ = false;

@@ -9,9 +9,10 @@
 // mailer history files built by the shared record fixtures, and screens left
 // by an earlier run, of today or of other days. The two sides differ only
 // where the platforms are meant to: the program directory in the "Reading"
-// line and the separator of the names shown ("/" and "\"). Those are
-// brought to one form before the comparison; the console's lines are UTF-8
-// on both when redirected.
+// line, the separator of the names shown ("/" and "\"), and the reason a
+// failure's context line gives (Windows' own words on Windows: such a line
+// is compared up to its last ": "). Those are brought to one form before
+// the comparison; the console's lines are UTF-8 on both when redirected.
 //
 // wine is run as "wine" (or $TALVERO_WINE), with the environment as given:
 // WINEPREFIX and WINEDEBUG=-all come from make test-windows.
@@ -360,6 +361,43 @@ std::string WithoutTimeOfRun(const std::string& bytes) {
                             "<p class=\"updated\">updated</p>");
 }
 
+// The reason at the end of a failure's context line ("\xFE ERROR writing
+// ...: disk full", in UTF-8 here) is Windows' own text of its error on
+// Windows and the program's words on Linux: such a line is compared up to
+// its last ": " only. Every other line, and the rest of this one, is
+// compared whole.
+std::string WithoutSystemReasons(const std::string& console) {
+  static const char* const kDoing[] = {"opening", "creating", "reading",  "writing",
+                                       "closing", "renaming", "replacing"};
+  const std::string mark = "\xE2\x96\xA0 ERROR ";
+  std::string out;
+  size_t at = 0;
+  while (at < console.size()) {
+    size_t end = console.find('\n', at);
+    end = end == std::string::npos ? console.size() : end + 1;
+    std::string line = console.substr(at, end - at);
+    at = end;
+    bool context = false;
+    if (line.compare(0, mark.size(), mark) == 0) {
+      for (const char* doing : kDoing) {
+        const std::string d = doing;
+        const char after = line.size() > mark.size() + d.size() ? line[mark.size() + d.size()] : 0;
+        if (line.compare(mark.size(), d.size(), d) == 0 && (after == ' ' || after == ':')) {
+          context = true;
+        }
+      }
+    }
+    const size_t reason = line.rfind(": ");
+    if (context && reason != std::string::npos) {
+      const bool crlf = line.size() >= 2 && line[line.size() - 2] == '\r';
+      const bool lf = !line.empty() && line.back() == '\n';
+      line = line.substr(0, reason + 2) + "<reason>" + (crlf ? "\r\n" : lf ? "\n" : "");
+    }
+    out += line;
+  }
+  return out;
+}
+
 std::string Shown(const std::string& s) {
   std::string out;
   for (unsigned char c : s) {
@@ -463,6 +501,8 @@ int main(int argc, char** argv) {
     }
     l_err = ReplaceAll(l_err, l_example, "<the example>");
     w_err = ReplaceAll(w_err, "the TALVERO.CTL of the Windows zip", "<the example>");
+    l_err = WithoutSystemReasons(l_err);
+    w_err = WithoutSystemReasons(w_err);
 
     std::vector<std::string> what;
     if (l.ExitCode != w.ExitCode) {

@@ -76,6 +76,9 @@ class LinuxPlatform : public Platform {
   DosError StampOfOpen(FileHandle f, FileStamp* stamp) override;
   DosError DataRange(FileHandle f, int64_t from, int64_t* data, int64_t* hole) override;
 
+  // The reasons are the program's own words: none of the system's.
+  [[nodiscard]] ShortString SystemReason(DosError) override { return ShortString(); }
+
  private:
   // Puts the terminal's own attributes back when a colour was written.
   void ResetConsoleColour();

@@ -27,12 +27,15 @@ BOOL WINAPI OnControl(DWORD type) {
 }
 
 // Writes all bytes to a file or pipe. 0 or the error number; a write that
-// takes nothing counts as a full disk.
+// takes nothing counts as a full disk. A console line is no file
+// operation: the last file failure's code (SystemReason) stays.
 DosError WriteAll(HANDLE h, const void* bytes, size_t n) {
   const char* from = static_cast<const char*>(bytes);
   while (n > 0) {
     DWORD w = 0;
-    if (!WriteFile(h, from, static_cast<DWORD>(n), &w, nullptr)) return windows::LastError();
+    if (!WriteFile(h, from, static_cast<DWORD>(n), &w, nullptr)) {
+      return DosErrorFromWindows(GetLastError());
+    }
     if (w == 0) return kErrDiskFull;
     from += w;
     n -= w;

@@ -6,6 +6,7 @@
 #include "platform/dos_error.h"
 #include "platform/windows/dos_error.h"
 #include "platform/windows/internal.h"
+#include "platform/windows/system_message.h"
 #include "platform/windows/windows_platform.h"
 
 namespace talvero {
@@ -45,7 +46,7 @@ DosError AddFile(HANDLE h, FileHandle* out) {
   }
   CloseHandle(h);
   *out = kNoFile;
-  return kErrTooManyOpenFiles;
+  return OwnError(kErrTooManyOpenFiles);
 }
 
 HANDLE FileOf(FileHandle f) {
@@ -62,28 +63,57 @@ HANDLE RemoveFile(FileHandle f) {
 
 DosError PrepareName(const ShortString& name, Name* out) {
   out->Length = TranslateWindowsName(name, out->Path);
-  if (out->Length == 0) return kErrFileNotFound;
+  if (out->Length == 0) return OwnError(kErrFileNotFound);
   switch (FindRefusedByte(out->Path, out->Length)) {
     case RefusedByte::kNone:
       return kNoError;
     case RefusedByte::kInLastComponent: {
       size_t dir = DirectoryPartLength(out->Path, out->Length);
-      return IsDirectory(out->Path, dir) ? kErrFileNotFound : kErrPathNotFound;
+      return OwnError(IsDirectory(out->Path, dir) ? kErrFileNotFound : kErrPathNotFound);
     }
     case RefusedByte::kInDirectory:
       break;
   }
-  return kErrPathNotFound;
+  return OwnError(kErrPathNotFound);
+}
+
+namespace {
+
+// The last failure of a file call, when Windows reported it.
+struct Failure {
+  DWORD Code = 0;
+  DosError Error;
+  bool Known = false;
+};
+Failure last_failure;
+
+}  // namespace
+
+DosError SystemError(DWORD code) {
+  const DosError error = DosErrorFromWindows(code);
+  last_failure = Failure{code, error, true};
+  return error;
+}
+
+DosError OwnError(DosError error) {
+  last_failure = Failure{};
+  return error;
+}
+
+bool LastFailure(DWORD* code, DosError* error) {
+  *code = last_failure.Code;
+  *error = last_failure.Error;
+  return last_failure.Known;
 }
 
 DosError NameError(DWORD code, const Name& name) {
   (void)name;
-  return DosErrorFromWindows(code);
+  return SystemError(code);
 }
 
 DosError LastNameError(const Name& name) { return NameError(GetLastError(), name); }
 
-DosError LastError() { return DosErrorFromWindows(GetLastError()); }
+DosError LastError() { return SystemError(GetLastError()); }
 
 DosError AttributesOf(const Name& name, EntryAttributes* out) {
   WIN32_FILE_ATTRIBUTE_DATA a;
@@ -156,7 +186,7 @@ DosError OpenName(const ShortString& name, DWORD access, DWORD disposition, File
   if (h == INVALID_HANDLE_VALUE) return LastNameError(n);
   if (kind == OpenKind::kRegularOnly && GetFileType(h) != FILE_TYPE_DISK) {
     CloseHandle(h);
-    return kErrAccessDenied;
+    return windows::OwnError(kErrAccessDenied);
   }
   return windows::AddFile(h, out);
 }
@@ -177,6 +207,15 @@ DWORD AccessOf(uint8_t open_mode) {
 }  // namespace
 
 WindowsPlatform::WindowsPlatform() { SetFileApisToOEM(); }
+
+ShortString WindowsPlatform::SystemReason(DosError error) {
+  DWORD code = 0;
+  DosError given;
+  if (!windows::LastFailure(&code, &given) || given != error) return ShortString();
+  char text[255];
+  const size_t n = windows::SystemMessage437(code, text, sizeof text);
+  return ShortString::FromBytes(text, n);
+}
 
 WindowsPlatform::~WindowsPlatform() {
   for (int i = 0; i < lock_count_; ++i) CloseHandle(static_cast<HANDLE>(locks_[i].File));
@@ -226,7 +265,7 @@ DosError ReadFully(HANDLE h, int64_t at, void* buf, size_t n, size_t* got) {
       DWORD code = GetLastError();
       if (code == ERROR_HANDLE_EOF || code == ERROR_BROKEN_PIPE) break;
       *got = done;
-      return DosErrorFromWindows(code);
+      return windows::SystemError(code);
     }
     if (r == 0) break;
     done += r;
@@ -240,14 +279,14 @@ DosError ReadFully(HANDLE h, int64_t at, void* buf, size_t n, size_t* got) {
 DosError WindowsPlatform::Read(FileHandle f, void* buf, size_t n, size_t* got) {
   *got = 0;
   HANDLE h = windows::FileOf(f);
-  if (h == INVALID_HANDLE_VALUE) return kErrGeneralFailure;
+  if (h == INVALID_HANDLE_VALUE) return windows::OwnError(kErrGeneralFailure);
   return ReadFully(h, -1, buf, n, got);
 }
 
 DosError WindowsPlatform::Write(FileHandle f, const void* buf, size_t n, size_t* put) {
   *put = 0;
   HANDLE h = windows::FileOf(f);
-  if (h == INVALID_HANDLE_VALUE) return kErrGeneralFailure;
+  if (h == INVALID_HANDLE_VALUE) return windows::OwnError(kErrGeneralFailure);
   const char* from = static_cast<const char*>(buf);
   size_t done = 0;
   while (done < n) {
@@ -261,7 +300,7 @@ DosError WindowsPlatform::Write(FileHandle f, const void* buf, size_t n, size_t*
     }
     if (w == 0) {
       *put = done;
-      return kErrDiskFull;
+      return windows::OwnError(kErrDiskFull);
     }
     done += w;
   }
@@ -271,7 +310,7 @@ DosError WindowsPlatform::Write(FileHandle f, const void* buf, size_t n, size_t*
 
 DosError WindowsPlatform::Close(FileHandle f) {
   HANDLE h = windows::RemoveFile(f);
-  if (h == INVALID_HANDLE_VALUE) return kErrGeneralFailure;
+  if (h == INVALID_HANDLE_VALUE) return windows::OwnError(kErrGeneralFailure);
   if (!CloseHandle(h)) return LastError();
   return kNoError;
 }
@@ -303,7 +342,7 @@ DosError WindowsPlatform::ClearAttributes(const ShortString& name) {
   // A link is erased as it is: its target's attributes stay as they are.
   if ((a & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return kNoError;
   // A directory is never erased, so its attributes are left alone.
-  if ((a & FILE_ATTRIBUTE_DIRECTORY) != 0) return kErrAccessDenied;
+  if ((a & FILE_ATTRIBUTE_DIRECTORY) != 0) return windows::OwnError(kErrAccessDenied);
   constexpr DWORD kDosAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
                                    FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
   if ((a & kDosAttributes) == 0) return kNoError;
@@ -338,9 +377,9 @@ DosError WindowsPlatform::Rename(const ShortString& from, const ShortString& to)
 DosError WindowsPlatform::SizeOfOpen(FileHandle f, int64_t* size) {
   *size = 0;
   HANDLE h = windows::FileOf(f);
-  if (h == INVALID_HANDLE_VALUE) return kErrGeneralFailure;
+  if (h == INVALID_HANDLE_VALUE) return windows::OwnError(kErrGeneralFailure);
   LARGE_INTEGER n;
-  if (!GetFileSizeEx(h, &n)) return DosErrorFromWindows(GetLastError());
+  if (!GetFileSizeEx(h, &n)) return LastError();
   *size = static_cast<int64_t>(n.QuadPart);
   return kNoError;
 }
@@ -348,16 +387,16 @@ DosError WindowsPlatform::SizeOfOpen(FileHandle f, int64_t* size) {
 DosError WindowsPlatform::ReadAt(FileHandle f, int64_t offset, void* buf, size_t n, size_t* got) {
   *got = 0;
   HANDLE h = windows::FileOf(f);
-  if (h == INVALID_HANDLE_VALUE || offset < 0) return kErrGeneralFailure;
+  if (h == INVALID_HANDLE_VALUE || offset < 0) return windows::OwnError(kErrGeneralFailure);
   // A read at an offset moves the file pointer of a handle opened for
   // synchronous use: it is put back afterwards, for Read.
   LARGE_INTEGER zero;
   zero.QuadPart = 0;
   LARGE_INTEGER was;
-  if (!SetFilePointerEx(h, zero, &was, FILE_CURRENT)) return DosErrorFromWindows(GetLastError());
+  if (!SetFilePointerEx(h, zero, &was, FILE_CURRENT)) return LastError();
   DosError error = ReadFully(h, offset, buf, n, got);
   if (!SetFilePointerEx(h, was, nullptr, FILE_BEGIN) && !error) {
-    error = DosErrorFromWindows(GetLastError());
+    error = LastError();
   }
   return error;
 }
@@ -365,9 +404,9 @@ DosError WindowsPlatform::ReadAt(FileHandle f, int64_t offset, void* buf, size_t
 DosError WindowsPlatform::StampOfOpen(FileHandle f, FileStamp* stamp) {
   *stamp = FileStamp{};
   HANDLE h = windows::FileOf(f);
-  if (h == INVALID_HANDLE_VALUE) return kErrGeneralFailure;
+  if (h == INVALID_HANDLE_VALUE) return windows::OwnError(kErrGeneralFailure);
   BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(h, &info)) return DosErrorFromWindows(GetLastError());
+  if (!GetFileInformationByHandle(h, &info)) return LastError();
   stamp->Volume = info.dwVolumeSerialNumber;
   stamp->Index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
   stamp->Size =
@@ -384,9 +423,9 @@ DosError WindowsPlatform::DataRange(FileHandle f, int64_t from, int64_t* data, i
   *data = from;
   *hole = from;
   HANDLE h = windows::FileOf(f);
-  if (h == INVALID_HANDLE_VALUE || from < 0) return kErrGeneralFailure;
+  if (h == INVALID_HANDLE_VALUE || from < 0) return windows::OwnError(kErrGeneralFailure);
   BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(h, &info)) return DosErrorFromWindows(GetLastError());
+  if (!GetFileInformationByHandle(h, &info)) return LastError();
   const int64_t size =
       static_cast<int64_t>((static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
   if (from >= size) return kNoError;

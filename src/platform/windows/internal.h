@@ -46,10 +46,20 @@ struct Name {
 // holds a byte Windows refuses (see dos_name.h).
 DosError PrepareName(const ShortString& name, Name* out);
 
-// The error number of a failed call on a prepared name.
+// The error number of a failed call on a prepared name. These, and
+// SystemError, keep the Windows code as the last failure's, for
+// WindowsPlatform::SystemReason.
 DosError NameError(DWORD code, const Name& name);
 DosError LastNameError(const Name& name);
 DosError LastError();
+DosError SystemError(DWORD code);
+// A failure the platform finds itself (no Windows call failed): gives
+// `error` and forgets the code of an earlier one, so that no words of the
+// system are told for it.
+DosError OwnError(DosError error);
+// The Windows code of the last failure and the error it was given as;
+// false when the last failure was the platform's own.
+bool LastFailure(DWORD* code, DosError* error);
 
 // What the file system tells of an entry: its attributes, its size in
 // bytes and the time of its last write.

@@ -94,13 +94,14 @@ DosError WindowsPlatform::IdentifyDirectory(const ShortString& dir, DirectoryId*
   if (TranslateWindowsName(dir, path) == 0) std::memcpy(path, ".", 2);
   HANDLE d =
       CreateFileA(path, 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (d == INVALID_HANDLE_VALUE) return DosErrorFromWindows(GetLastError());
+  if (d == INVALID_HANDLE_VALUE) return windows::LastError();
   BY_HANDLE_FILE_INFORMATION info;
   const bool known = GetFileInformationByHandle(d, &info) != 0;
   const DWORD code = known ? 0 : GetLastError();
   CloseHandle(d);
-  if (!known) return DosErrorFromWindows(code);
-  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return kErrPathNotFound;
+  if (!known) return windows::SystemError(code);
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+    return windows::OwnError(kErrPathNotFound);
   id->Volume = info.dwVolumeSerialNumber;
   id->Index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
   return kNoError;

@@ -37,9 +37,9 @@ DosError WindowsPlatform::CanCreateIn(const ShortString& directory) {
   DWORD attributes = GetFileAttributesA(n.Path);
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     DosError e = windows::LastNameError(n);
-    return e == kErrFileNotFound ? kErrPathNotFound : e;
+    return e == kErrFileNotFound ? windows::OwnError(kErrPathNotFound) : e;
   }
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return kErrPathNotFound;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return windows::OwnError(kErrPathNotFound);
   char probe[MAX_PATH];
   size_t at = 0;
   for (; at < n.Length && at + 20 < sizeof probe; ++at) probe[at] = n.Path[at];

@@ -243,18 +243,19 @@ DosError WindowsPlatform::LinkTarget(const ShortString& name, ShortString* targe
   for (int hops = 0;; ++hops) {
     DWORD a = GetFileAttributesA(path);
     if (a == INVALID_FILE_ATTRIBUTES || !IsLink(a, path)) break;
-    if (hops == 40) return kErrPathNotFound;  // a loop
+    if (hops == 40) return windows::OwnError(kErrPathNotFound);  // a loop
     char to[kPathRoom];
     size_t to_len = 0;
     bool relative = false;
-    if (!ReadLink(path, to, sizeof to - 1, &to_len, &relative)) return kErrPathNotFound;
+    if (!ReadLink(path, to, sizeof to - 1, &to_len, &relative))
+      return windows::OwnError(kErrPathNotFound);
     if (!relative || IsAbsolute(to, to_len)) {
       std::memcpy(path, to, to_len);
       len = to_len;
     } else {
       // Relative to the directory that holds the link.
       size_t keep = DirectoryPartLength(path, len);
-      if (keep + to_len + 1 > sizeof path) return kErrPathNotFound;
+      if (keep + to_len + 1 > sizeof path) return windows::OwnError(kErrPathNotFound);
       std::memcpy(path + keep, to, to_len);
       len = keep + to_len;
     }
@@ -264,7 +265,7 @@ DosError WindowsPlatform::LinkTarget(const ShortString& name, ShortString* targe
   size_t dir_len = DirectoryPartLength(path, len);
   const char* last = path + dir_len;
   size_t last_len = len - dir_len;
-  if (last_len == 0) return kErrPathNotFound;
+  if (last_len == 0) return windows::OwnError(kErrPathNotFound);
   char dir[kPathRoom];
   if (dir_len == 0) {
     std::memcpy(dir, ".", 2);
@@ -274,15 +275,15 @@ DosError WindowsPlatform::LinkTarget(const ShortString& name, ShortString* targe
   }
   HANDLE h =
       CreateFileA(dir, 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return kErrPathNotFound;
+  if (h == INVALID_HANDLE_VALUE) return windows::OwnError(kErrPathNotFound);
   char real[kPathRoom];
   size_t rn = FinalPath(h, real, sizeof real);
   CloseHandle(h);
-  if (rn == 0 || rn + 1 + last_len >= sizeof real) return kErrPathNotFound;
+  if (rn == 0 || rn + 1 + last_len >= sizeof real) return windows::OwnError(kErrPathNotFound);
   if (real[rn - 1] != '\\') real[rn++] = '\\';
   std::memcpy(real + rn, last, last_len);
   rn += last_len;
-  if (!IsPlainName(real, rn)) return kErrPathNotFound;
+  if (!IsPlainName(real, rn)) return windows::OwnError(kErrPathNotFound);
   *target = ShortString::FromBytes(real, rn);
   return kNoError;
 }
@@ -299,7 +300,7 @@ DosError WindowsPlatform::Replace(const ShortString& from, const ShortString& to
   bool unprotected = false;
   if (old != INVALID_FILE_ATTRIBUTES) {
     bool link = IsLink(old, target.Path);
-    if ((old & FILE_ATTRIBUTE_DIRECTORY) != 0 && !link) return kErrAccessDenied;
+    if ((old & FILE_ATTRIBUTE_DIRECTORY) != 0 && !link) return windows::OwnError(kErrAccessDenied);
     // The new file takes the existing entry's spelling, so that a name
     // never has two.
     WIN32_FIND_DATAA found;
@@ -368,24 +369,25 @@ DosError WindowsPlatform::OpenScreen(const ShortString& name, FileHandle* out) {
   if (!GetFileInformationByHandle(h, &info) || (info.dwFileAttributes & kNotAFile) != 0 ||
       GetFileType(h) != FILE_TYPE_DISK) {
     CloseHandle(h);
-    return kErrAccessDenied;
+    return windows::OwnError(kErrAccessDenied);
   }
   return windows::AddFile(h, out);
 }
 
 DosError WindowsPlatform::HardLink(FileHandle existing, const ShortString& to) {
   HANDLE h = windows::FileOf(existing);
-  if (h == INVALID_HANDLE_VALUE) return kErrAccessDenied;
+  if (h == INVALID_HANDLE_VALUE) return windows::OwnError(kErrAccessDenied);
   Name target;
   if (DosError e = PrepareName(to, &target)) return e;
-  if (GetFileAttributesA(target.Path) != INVALID_FILE_ATTRIBUTES) return kErrAccessDenied;
+  if (GetFileAttributesA(target.Path) != INVALID_FILE_ATTRIBUTES)
+    return windows::OwnError(kErrAccessDenied);
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(h, &info)) return LastError();
-  if (info.nNumberOfLinks != 1) return kErrAccessDenied;
+  if (info.nNumberOfLinks != 1) return windows::OwnError(kErrAccessDenied);
   // The open file's own path: it cannot be moved while it is open.
   char path[kPathRoom];
   size_t n = FinalPath(h, path, sizeof path - 1);
-  if (n == 0) return kErrGeneralFailure;
+  if (n == 0) return windows::OwnError(kErrGeneralFailure);
   path[n] = '\0';
   if (!CreateHardLinkA(target.Path, path, nullptr)) return LastNameError(target);
   return kNoError;
@@ -393,10 +395,10 @@ DosError WindowsPlatform::HardLink(FileHandle existing, const ShortString& to) {
 
 DosError WindowsPlatform::MarkWritten(FileHandle f) {
   HANDLE h = windows::FileOf(f);
-  if (h == INVALID_HANDLE_VALUE) return kErrAccessDenied;
+  if (h == INVALID_HANDLE_VALUE) return windows::OwnError(kErrAccessDenied);
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(h, &info)) return LastError();
-  if (info.nNumberOfLinks != 1) return kErrAccessDenied;
+  if (info.nNumberOfLinks != 1) return windows::OwnError(kErrAccessDenied);
   FILETIME now;
   GetSystemTimeAsFileTime(&now);
   return SetFileTime(h, nullptr, nullptr, &now) ? kNoError : LastError();

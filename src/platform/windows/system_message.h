@@ -1,7 +1,8 @@
 // Windows' own wording of an error code (GetLastError, _doserrno), as the
 // console and Explorer say it: FormatMessage's text in the user's language,
-// in UTF-8 for the companion programs' messages, without the line end that
-// Windows puts after it.
+// without the line end that Windows puts after it; in UTF-8 for the
+// companion programs' messages, in code page 437 for the program's console
+// lines.
 #ifndef TALVERO_PLATFORM_WINDOWS_SYSTEM_MESSAGE_H_
 #define TALVERO_PLATFORM_WINDOWS_SYSTEM_MESSAGE_H_
 
@@ -13,6 +14,11 @@ namespace talvero::windows {
 // gives its length; a code Windows has no text for reads "error N".
 // REQUIRES: capacity > 0.
 size_t SystemMessage(unsigned long code, char* out, size_t capacity);
+
+// The message of `code` in code page 437 bytes (not terminated, cut to
+// fit; a character that code page lacks as its nearest or "?"): its
+// length, 0 when Windows has no text for the code.
+size_t SystemMessage437(unsigned long code, char* out, size_t capacity);
 
 }  // namespace talvero::windows
 

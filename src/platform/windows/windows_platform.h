@@ -71,6 +71,8 @@ class WindowsPlatform : public Platform {
   DosError ReadAt(FileHandle f, int64_t offset, void* buf, size_t n, size_t* got) override;
   DosError StampOfOpen(FileHandle f, FileStamp* stamp) override;
   DosError DataRange(FileHandle f, int64_t from, int64_t* data, int64_t* hole) override;
+  // FormatMessage's text of the last failed file call's Windows code.
+  [[nodiscard]] ShortString SystemReason(DosError error) override;
 
  private:
   // Puts the console's own attributes back when a colour was set.

@@ -9,6 +9,7 @@
 #include "config/control_check.h"
 #include "config/control_file.h"
 #include "platform/dos_error.h"
+#include "platform/windows/system_message.h"
 #include "testing/short_text.h"
 #include "testing/temp_dir.h"
 #include "testing/test_platform.h"
@@ -35,6 +36,38 @@ TEST_F(WindowsPlatformTest, ADeviceIsNotAFile) {
   FileHandle f = kNoFile;
   EXPECT_EQ(kErrAccessDenied, sys_.OpenExisting(Name("NUL"), 0x40, &f));
   EXPECT_EQ(kNoFile, f);
+}
+
+// The last failed file call's Windows code gives Windows' words for it,
+// for the error it was given as; a failure the platform found itself
+// gives none; a call that works after it leaves it.
+TEST_F(WindowsPlatformTest, TheSystemsWordsAreTheLastFailedCallsOwn) {
+  const auto words = [](unsigned long code) {
+    char text[255];
+    return std::string(text, windows::SystemMessage437(code, text, sizeof text));
+  };
+  ASSERT_NE("", words(ERROR_FILE_NOT_FOUND));
+  ASSERT_NE("", words(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(std::string::npos, words(ERROR_FILE_NOT_FOUND).find_first_of("\r\n"));
+
+  FileHandle f = kNoFile;
+  EXPECT_EQ(kErrFileNotFound, sys_.OpenExisting(At("NONE.DAT"), 0x40, &f));
+  EXPECT_EQ(words(ERROR_FILE_NOT_FOUND), sys_.SystemReason(kErrFileNotFound).view());
+  EXPECT_EQ("", sys_.SystemReason(kErrAccessDenied).view());
+  int32_t size = 0;
+  EXPECT_EQ(kNoError, sys_.FindEntry(At("Sub\\File.Txt"), &size));
+  EXPECT_EQ(words(ERROR_FILE_NOT_FOUND), sys_.SystemReason(kErrFileNotFound).view());
+
+  PutFile(dir_.Join("RO.TXT"), "r");
+  ASSERT_TRUE(SetFileAttributesA(dir_.Join("RO.TXT").c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(kErrAccessDenied, sys_.Create(At("RO.TXT"), &f));
+  EXPECT_EQ(words(ERROR_ACCESS_DENIED), sys_.SystemReason(kErrAccessDenied).view());
+  EXPECT_EQ("", sys_.SystemReason(kErrFileNotFound).view());
+
+  // A device is refused by the platform's own rule, not by Windows.
+  EXPECT_EQ(kErrAccessDenied, sys_.OpenExisting(Name("NUL"), 0x40, &f));
+  EXPECT_EQ("", sys_.SystemReason(kErrAccessDenied).view());
+  ASSERT_TRUE(SetFileAttributesA(dir_.Join("RO.TXT").c_str(), FILE_ATTRIBUTE_NORMAL));
 }
 
 // The attributes a DOS program could set go, so that the file can be
