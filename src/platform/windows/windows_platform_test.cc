@@ -9,6 +9,7 @@
 #include "config/control_check.h"
 #include "config/control_file.h"
 #include "platform/dos_error.h"
+#include "platform/fatal.h"
 #include "platform/windows/system_message.h"
 #include "testing/short_text.h"
 #include "testing/temp_dir.h"
@@ -47,6 +48,7 @@ TEST_F(WindowsPlatformTest, TheSystemsWordsAreTheLastFailedCallsOwn) {
     return std::string(text, windows::SystemMessage437(code, text, sizeof text));
   };
   ASSERT_NE("", words(ERROR_FILE_NOT_FOUND));
+  ASSERT_NE("", words(ERROR_PATH_NOT_FOUND));
   ASSERT_NE("", words(ERROR_ACCESS_DENIED));
   EXPECT_EQ(std::string::npos, words(ERROR_FILE_NOT_FOUND).find_first_of("\r\n"));
 
@@ -58,16 +60,32 @@ TEST_F(WindowsPlatformTest, TheSystemsWordsAreTheLastFailedCallsOwn) {
   EXPECT_EQ(kNoError, sys_.FindEntry(At("Sub\\File.Txt"), &size));
   EXPECT_EQ(words(ERROR_FILE_NOT_FOUND), sys_.SystemReason(kErrFileNotFound).view());
 
-  PutFile(dir_.Join("RO.TXT"), "r");
-  ASSERT_TRUE(SetFileAttributesA(dir_.Join("RO.TXT").c_str(), FILE_ATTRIBUTE_READONLY));
-  EXPECT_EQ(kErrAccessDenied, sys_.Create(At("RO.TXT"), &f));
-  EXPECT_EQ(words(ERROR_ACCESS_DENIED), sys_.SystemReason(kErrAccessDenied).view());
+  EXPECT_EQ(kErrPathNotFound, sys_.OpenExisting(At("NoDir\\X.DAT"), 0x40, &f));
+  EXPECT_EQ(words(ERROR_PATH_NOT_FOUND), sys_.SystemReason(kErrPathNotFound).view());
   EXPECT_EQ("", sys_.SystemReason(kErrFileNotFound).view());
+  // Windows refuses to open a directory as a file.
+  EXPECT_EQ(kErrAccessDenied, sys_.OpenText(At("Sub"), &f));
+  EXPECT_EQ(words(ERROR_ACCESS_DENIED), sys_.SystemReason(kErrAccessDenied).view());
 
   // A device is refused by the platform's own rule, not by Windows.
   EXPECT_EQ(kErrAccessDenied, sys_.OpenExisting(Name("NUL"), 0x40, &f));
   EXPECT_EQ("", sys_.SystemReason(kErrAccessDenied).view());
-  ASSERT_TRUE(SetFileAttributesA(dir_.Join("RO.TXT").c_str(), FILE_ATTRIBUTE_NORMAL));
+}
+
+// The context line of a failure tells Windows' words for it.
+TEST_F(WindowsPlatformTest, TheContextLineGivesWindowsWords) {
+  char text[255];
+  const std::string words(text, windows::SystemMessage437(ERROR_PATH_NOT_FOUND, text, sizeof text));
+  ASSERT_NE("", words);
+  const ScopedPlatform scope(&sys_);
+  FileHandle f = kNoFile;
+  const ShortString name = At("NoDir\\TODAYS.BAK");
+  EXPECT_EQ(kErrPathNotFound, Sys().Create(name, &f));
+  EXPECT_EQ(FailureContextLine(kErrPathNotFound, "creating", name).view(),
+            "\xFE ERROR creating " + std::string(name.view()) + ": " + words);
+  // A full disk keeps the program's words.
+  EXPECT_EQ(FailureContextLine(kErrDiskFull, "writing", name).view(),
+            "\xFE ERROR writing " + std::string(name.view()) + ": disk full");
 }
 
 // The attributes a DOS program could set go, so that the file can be
