@@ -74,6 +74,18 @@ void PrintVersion(const char* name) {
                         "Part of TALVERO, the last-callers screens of a RemoteAccess BBS.\n");
 }
 
+bool AnswersHelpOrVersion(const ToolText& tool, const std::string& arg) {
+  if (AsksForHelp(arg)) {
+    talvero::tools::Print(stdout, "Usage: %s\n%s", tool.Usage, tool.Help);
+    return true;
+  }
+  if (arg == "--version") {
+    PrintVersion(tool.Name);
+    return true;
+  }
+  return false;
+}
+
 int UsageError(const char* name, const std::string& message, const char* usage) {
   talvero::tools::Print(stderr, "%s: %s\n", name, message.c_str());
   talvero::tools::Print(stderr, "Usage: %s\n", usage);

@@ -24,6 +24,18 @@ bool AsksForHelp(const std::string& arg);
 // "NAME VERSION" and a line that tells where it belongs.
 void PrintVersion(const char* name);
 
+// What a companion program tells of itself: its name, its usage line and
+// the help text that follows "Usage: USAGE".
+struct ToolText {
+  const char* Name;
+  const char* Usage;
+  const char* Help;
+};
+
+// Answers an argument that asks for the help text (AsksForHelp) or the
+// version (--version) on standard output; false for any other argument.
+bool AnswersHelpOrVersion(const ToolText& tool, const std::string& arg);
+
 // The message, the usage line and a hint at --help, on standard error;
 // gives kExitUsage.
 int UsageError(const char* name, const std::string& message, const char* usage);

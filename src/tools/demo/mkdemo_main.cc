@@ -16,6 +16,13 @@ namespace {
 
 constexpr const char* kName = "talvero-mkdemo";
 constexpr const char* kUsage = "talvero-mkdemo [--force] DESCRIPTION DIRECTORY";
+constexpr const char* kHelp =
+    "Makes the record files that DESCRIPTION names, inside DIRECTORY: a BBS\n"
+    "last-callers file and mailer history files, with the mailer records dated\n"
+    "from today. The format is told at the head of examples/demo/calls.txt.\n"
+    "A file that is there already is left as it is and nothing is written,\n"
+    "unless --force is given: then the files are replaced.\n";
+constexpr talvero::tools::ToolText kTool{kName, kUsage, kHelp};
 
 }  // namespace
 
@@ -29,22 +36,7 @@ int main(int argc, char** argv) {
       force = true;
       continue;
     }
-    if (talvero::tools::AsksForHelp(arg)) {
-      talvero::tools::Print(
-          stdout,
-          "Usage: %s\n"
-          "Makes the record files that DESCRIPTION names, inside DIRECTORY: a BBS\n"
-          "last-callers file and mailer history files, with the mailer records dated\n"
-          "from today. The format is told at the head of examples/demo/calls.txt.\n"
-          "A file that is there already is left as it is and nothing is written,\n"
-          "unless --force is given: then the files are replaced.\n",
-          kUsage);
-      return talvero::tools::kExitOk;
-    }
-    if (arg == "--version") {
-      talvero::tools::PrintVersion(kName);
-      return talvero::tools::kExitOk;
-    }
+    if (talvero::tools::AnswersHelpOrVersion(kTool, arg)) return talvero::tools::kExitOk;
     if (arg.size() > 1 && arg[0] == '-') {
       return talvero::tools::UsageError(
           kName, "unknown option '" + talvero::tools::PrintableName(arg) + "'", kUsage);

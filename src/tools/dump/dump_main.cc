@@ -31,32 +31,28 @@ constexpr const char* kName = "talvero-dump";
 constexpr const char* kUsage =
     "talvero-dump [--today DAY] [--force] lastcall|history|binkd|days FILE";
 
-void PrintHelp() {
-  talvero::tools::Print(
-      stdout,
-      "Usage: %s\n"
-      "Lists the records of a call-source file, one line each: the record number,\n"
-      "the fields TALVERO uses, decoded, and whether a run today would take the\n"
-      "record or why not. A partial record at the end of the file is reported.\n"
-      "\n"
-      "  lastcall FILE   a BBS last-callers file (LASTCALL line, 118-byte records)\n"
-      "  history FILE    a mailer history file (VELMOX line, 202-byte records)\n"
-      "  binkd FILE      a binkd log (BINKD line): today's sessions, in the order\n"
-      "                  they ended, each with the entry it becomes or why it is\n"
-      "                  left out (failed, unfinished, no address)\n"
-      "  days FILE       the call history of STATS (CALLDAYS.DAT): each day kept,\n"
-      "                  its totals and its hours, and the callers of the month\n"
-      "  --today DAY     judge mailer records and binkd sessions as on this day of\n"
-      "                  the month (1-31) instead of today's\n"
-      "  --help          show this text and exit\n"
-      "  --version       show the version and exit\n"
-      "\n"
-      "Text fields are shown in double quotes, code page 437 as UTF-8; a control\n"
-      "byte in them as \\xNN.\n"
-      "Exit status: 0 when the file was listed, 1 when it could not be read or is\n"
-      "not of the kind named, 2 for bad arguments.\n",
-      kUsage);
-}
+constexpr const char* kHelp =
+    "Lists the records of a call-source file, one line each: the record number,\n"
+    "the fields TALVERO uses, decoded, and whether a run today would take the\n"
+    "record or why not. A partial record at the end of the file is reported.\n"
+    "\n"
+    "  lastcall FILE   a BBS last-callers file (LASTCALL line, 118-byte records)\n"
+    "  history FILE    a mailer history file (VELMOX line, 202-byte records)\n"
+    "  binkd FILE      a binkd log (BINKD line): today's sessions, in the order\n"
+    "                  they ended, each with the entry it becomes or why it is\n"
+    "                  left out (failed, unfinished, no address)\n"
+    "  days FILE       the call history of STATS (CALLDAYS.DAT): each day kept,\n"
+    "                  its totals and its hours, and the callers of the month\n"
+    "  --today DAY     judge mailer records and binkd sessions as on this day of\n"
+    "                  the month (1-31) instead of today's\n"
+    "  --help          show this text and exit\n"
+    "  --version       show the version and exit\n"
+    "\n"
+    "Text fields are shown in double quotes, code page 437 as UTF-8; a control\n"
+    "byte in them as \\xNN.\n"
+    "Exit status: 0 when the file was listed, 1 when it could not be read or is\n"
+    "not of the kind named, 2 for bad arguments.\n";
+constexpr talvero::tools::ToolText kTool{kName, kUsage, kHelp};
 
 int LocalDay() {
   std::time_t now = std::time(nullptr);
@@ -244,11 +240,7 @@ int main(int argc, char** argv) {
     if (!options_done && (talvero::tools::AsksForHelp(arg) || (arg.size() > 1 && arg[0] == '-'))) {
       if (arg == "--") {
         options_done = true;
-      } else if (talvero::tools::AsksForHelp(arg)) {
-        PrintHelp();
-        return kExitOk;
-      } else if (arg == "--version") {
-        talvero::tools::PrintVersion(kName);
+      } else if (talvero::tools::AnswersHelpOrVersion(kTool, arg)) {
         return kExitOk;
       } else if (arg == "--force") {
         force = true;

@@ -22,29 +22,25 @@ constexpr const char* kName = "talvero-view";
 constexpr const char* kUsage =
     "talvero-view [--plain | --ansi | --html] [--no-pause] [--force] FILE...";
 
-void PrintHelp() {
-  talvero::tools::Print(
-      stdout,
-      "Usage: %s\n"
-      "Shows BBS screen files (TODAYS.ASC, WELCOME1.ASC, YSTERDAY.ASC) as a caller\n"
-      "sees them: colour codes as colours, code page 437 as UTF-8, ^L as a cleared\n"
-      "screen and ^A as a pause that waits for Enter. Other control bytes are shown\n"
-      "as ^X in reverse video.\n"
-      "\n"
-      "  --plain     the text alone, without escape sequences and without pauses;\n"
-      "              the default when standard output is not a terminal\n"
-      "  --ansi      colours and pauses even when standard output is not a terminal\n"
-      "  --html      one standalone HTML page of all the FILEs on standard output\n"
-      "  --no-pause  do not wait for Enter at the screens' pauses\n"
-      "  --force     show a file that is not a screen (mostly control bytes) all\n"
-      "              the same, every control byte in caret notation\n"
-      "  --help      show this text and exit\n"
-      "  --version   show the version and exit\n"
-      "\n"
-      "Exit status: 0 when every FILE was shown, 1 when one could not be read or\n"
-      "is not a screen file, 2 for bad arguments.\n",
-      kUsage);
-}
+constexpr const char* kHelp =
+    "Shows BBS screen files (TODAYS.ASC, WELCOME1.ASC, YSTERDAY.ASC) as a caller\n"
+    "sees them: colour codes as colours, code page 437 as UTF-8, ^L as a cleared\n"
+    "screen and ^A as a pause that waits for Enter. Other control bytes are shown\n"
+    "as ^X in reverse video.\n"
+    "\n"
+    "  --plain     the text alone, without escape sequences and without pauses;\n"
+    "              the default when standard output is not a terminal\n"
+    "  --ansi      colours and pauses even when standard output is not a terminal\n"
+    "  --html      one standalone HTML page of all the FILEs on standard output\n"
+    "  --no-pause  do not wait for Enter at the screens' pauses\n"
+    "  --force     show a file that is not a screen (mostly control bytes) all\n"
+    "              the same, every control byte in caret notation\n"
+    "  --help      show this text and exit\n"
+    "  --version   show the version and exit\n"
+    "\n"
+    "Exit status: 0 when every FILE was shown, 1 when one could not be read or\n"
+    "is not a screen file, 2 for bad arguments.\n";
+constexpr talvero::tools::ToolText kTool{kName, kUsage, kHelp};
 
 class StdoutSink : public talvero::view::ScreenSink {
  public:
@@ -131,11 +127,7 @@ int main(int argc, char** argv) {
       if (arg == "--") {
         options_done = true;
         continue;
-      } else if (talvero::tools::AsksForHelp(arg)) {
-        PrintHelp();
-        return kExitOk;
-      } else if (arg == "--version") {
-        talvero::tools::PrintVersion(kName);
+      } else if (talvero::tools::AnswersHelpOrVersion(kTool, arg)) {
         return kExitOk;
       } else if (arg == "--no-pause") {
         no_pause = true;
