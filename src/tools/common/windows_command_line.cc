@@ -78,4 +78,22 @@ std::wstring QuotedArgument(const std::wstring& arg) {
   return out + L"\"";
 }
 
+std::vector<wchar_t> CommandLine(const std::wstring& program,
+                                 const std::vector<std::wstring>& args) {
+  std::wstring line = QuotedArgument(program);
+  for (const std::wstring& a : args) line += L" " + QuotedArgument(a);
+  std::vector<wchar_t> command(line.begin(), line.end());
+  command.push_back(L'\0');
+  return command;
+}
+
+int ExitCodeAtEnd(const PROCESS_INFORMATION& pi) {
+  WaitForSingleObject(pi.hProcess, INFINITE);
+  DWORD code = 1;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  return static_cast<int>(code);
+}
+
 }  // namespace talvero::tools

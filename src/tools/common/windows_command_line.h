@@ -1,9 +1,11 @@
 // The Windows side of the companion programs' command lines: the arguments
 // in UTF-16 as the system holds them, turned into UTF-8 and back, and an
-// argument quoted so that a started program's own split gives it back whole.
-// Windows only.
+// argument quoted so that a started program's own split gives it back whole,
+// and the end of a program started with such a line. Windows only.
 #ifndef TALVERO_TOOLS_COMMON_WINDOWS_COMMAND_LINE_H_
 #define TALVERO_TOOLS_COMMON_WINDOWS_COMMAND_LINE_H_
+
+#include <windows.h>
 
 #include <string>
 #include <vector>
@@ -19,6 +21,15 @@ std::vector<std::wstring> WideArguments();
 // An argument in the quotes of a Windows command line, its backslashes
 // before a quote doubled as CommandLineToArgvW reads them.
 std::wstring QuotedArgument(const std::wstring& arg);
+
+// The command line that starts `program` with `args`, each quoted
+// (QuotedArgument), ended by a zero as CreateProcessW writes into it.
+std::vector<wchar_t> CommandLine(const std::wstring& program,
+                                 const std::vector<std::wstring>& args);
+
+// Waits for a started program to end and closes its handles: its exit code
+// (1 when Windows cannot tell it).
+int ExitCodeAtEnd(const PROCESS_INFORMATION& pi);
 
 }  // namespace talvero::tools
 

@@ -25,7 +25,6 @@ namespace {
 
 using talvero::tools::kExitFailure;
 using talvero::tools::kExitOk;
-using talvero::tools::QuotedArgument;
 using talvero::tools::UsageError;
 using talvero::tools::Utf8;
 using talvero::tools::Wide;
@@ -34,32 +33,28 @@ constexpr const char* kName = "talvero-schedule";
 constexpr const char* kUsage =
     "talvero-schedule show NODEDIR [--cwd DIR] | install NODEDIR [--cwd DIR] | remove NODEDIR";
 
-void PrintHelp() {
-  talvero::tools::Print(
-      stdout,
-      "Usage: %s\n"
-      "Makes the Task Scheduler task that runs NODEDIR\\talvero.exe --quiet every\n"
-      "minute and at 00:00:30 (the first run of a new day), as the user who installs\n"
-      "it, while that user is logged on. talvero-start.exe, beside this program,\n"
-      "starts each run without a window and writes what it says into\n"
-      "NODEDIR\\TALVERO.LOG with its time. The runs start in DIR (--cwd), where\n"
-      "relative names of TALVERO.CTL start; without --cwd, in NODEDIR. The task is\n"
-      "named after NODEDIR, so each node has its own.\n"
-      "\n"
-      "  show NODEDIR      print the task as XML\n"
-      "  install NODEDIR   register it (schtasks /Create /XML), replacing the\n"
-      "                    node's task if there is one\n"
-      "  remove NODEDIR    delete the node's task (schtasks /Delete)\n"
-      "  --cwd DIR         the working directory of the runs\n"
-      "  --help            show this text and exit\n"
-      "  --version         show the version and exit\n"
-      "\n"
-      "show and install first check that NODEDIR holds talvero.exe and TALVERO.CTL\n"
-      "and that talvero.exe --check finds no problem in it, run in DIR.\n"
-      "Exit status: 0 when done, 1 when refused or schtasks failed, 2 for bad\n"
-      "arguments.\n",
-      kUsage);
-}
+constexpr const char* kHelp =
+    "Makes the Task Scheduler task that runs NODEDIR\\talvero.exe --quiet every\n"
+    "minute and at 00:00:30 (the first run of a new day), as the user who installs\n"
+    "it, while that user is logged on. talvero-start.exe, beside this program,\n"
+    "starts each run without a window and writes what it says into\n"
+    "NODEDIR\\TALVERO.LOG with its time. The runs start in DIR (--cwd), where\n"
+    "relative names of TALVERO.CTL start; without --cwd, in NODEDIR. The task is\n"
+    "named after NODEDIR, so each node has its own.\n"
+    "\n"
+    "  show NODEDIR      print the task as XML\n"
+    "  install NODEDIR   register it (schtasks /Create /XML), replacing the\n"
+    "                    node's task if there is one\n"
+    "  remove NODEDIR    delete the node's task (schtasks /Delete)\n"
+    "  --cwd DIR         the working directory of the runs\n"
+    "  --help            show this text and exit\n"
+    "  --version         show the version and exit\n"
+    "\n"
+    "show and install first check that NODEDIR holds talvero.exe and TALVERO.CTL\n"
+    "and that talvero.exe --check finds no problem in it, run in DIR.\n"
+    "Exit status: 0 when done, 1 when refused or schtasks failed, 2 for bad\n"
+    "arguments.\n";
+constexpr talvero::tools::ToolText kTool{kName, kUsage, kHelp};
 
 // The full name of a directory, without a "\" at its end (but a root's).
 std::wstring FullDirectory(const std::wstring& dir) {
@@ -90,8 +85,6 @@ bool IsDirectory(const std::wstring& path) {
 // collected there; otherwise it shares ours.
 int RunProgram(const std::wstring& program, const std::vector<std::wstring>& args,
                const std::wstring& cwd, std::string* output) {
-  std::wstring line = QuotedArgument(program);
-  for (const std::wstring& a : args) line += L" " + QuotedArgument(a);
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE read_end = nullptr, write_end = nullptr;
   STARTUPINFOW si = {};
@@ -105,8 +98,7 @@ int RunProgram(const std::wstring& program, const std::vector<std::wstring>& arg
     si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   }
   PROCESS_INFORMATION pi = {};
-  std::vector<wchar_t> command(line.begin(), line.end());
-  command.push_back(L'\0');
+  std::vector<wchar_t> command = talvero::tools::CommandLine(program, args);
   const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, output != nullptr,
                                       0, nullptr, cwd.empty() ? nullptr : cwd.c_str(), &si, &pi);
   if (write_end != nullptr) CloseHandle(write_end);
@@ -120,12 +112,7 @@ int RunProgram(const std::wstring& program, const std::vector<std::wstring>& arg
     while (ReadFile(read_end, buf, sizeof buf, &got, nullptr) && got > 0) output->append(buf, got);
     CloseHandle(read_end);
   }
-  WaitForSingleObject(pi.hProcess, INFINITE);
-  DWORD code = 1;
-  GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hProcess);
-  CloseHandle(pi.hThread);
-  return static_cast<int>(code);
+  return talvero::tools::ExitCodeAtEnd(pi);
 }
 
 // talvero-start.exe, which the task runs: beside this program, as the zip
@@ -293,14 +280,7 @@ int main() {
   bool cwd_given = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::wstring& a = args[i];
-    if (talvero::tools::AsksForHelp(Utf8(a))) {
-      PrintHelp();
-      return kExitOk;
-    }
-    if (a == L"--version") {
-      talvero::tools::PrintVersion(kName);
-      return kExitOk;
-    }
+    if (talvero::tools::AnswersHelpOrVersion(kTool, Utf8(a))) return kExitOk;
     if (a == L"--cwd") {
       if (i + 1 == args.size()) return UsageError(kName, "--cwd needs a directory", kUsage);
       cwd = args[++i];

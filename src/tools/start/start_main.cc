@@ -24,7 +24,6 @@
 
 namespace {
 
-using talvero::tools::QuotedArgument;
 using talvero::tools::Utf8;
 
 constexpr char kHelp[] =
@@ -81,8 +80,6 @@ std::tm LocalNow() {
 // Windows' reason in *why.
 int Run(const std::wstring& program, const std::vector<std::wstring>& args, std::string* output,
         size_t* left_out, std::string* why) {
-  std::wstring line = QuotedArgument(program);
-  for (const std::wstring& a : args) line += L" " + QuotedArgument(a);
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE read_end = nullptr, write_end = nullptr;
   if (!CreatePipe(&read_end, &write_end, &inherit, 0)) {
@@ -101,8 +98,7 @@ int Run(const std::wstring& program, const std::vector<std::wstring>& args, std:
   si.hStdOutput = write_end;
   si.hStdError = write_end;
   PROCESS_INFORMATION pi = {};
-  std::vector<wchar_t> command(line.begin(), line.end());
-  command.push_back(L'\0');
+  std::vector<wchar_t> command = talvero::tools::CommandLine(program, args);
   const BOOL started = CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE,
                                       CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi);
   const DWORD start_error = GetLastError();
@@ -124,12 +120,7 @@ int Run(const std::wstring& program, const std::vector<std::wstring>& args, std:
     *left_out += got - kept;
   }
   CloseHandle(read_end);
-  WaitForSingleObject(pi.hProcess, INFINITE);
-  DWORD code = 1;
-  GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hProcess);
-  CloseHandle(pi.hThread);
-  return static_cast<int>(code);
+  return talvero::tools::ExitCodeAtEnd(pi);
 }
 
 // Appends the entry to the log in `folder`, making the full log TALVERO.OLD
