@@ -7,16 +7,11 @@
 #include "calls/call_rows.h"
 #include "calls/call_table.h"
 #include "testing/screen_fixtures.h"
+#include "testing/string_page_sink.h"
 #include "testing/test_platform.h"
 
 namespace talvero {
 namespace {
-
-class StringSink : public PageSink {
- public:
-  void Put(const char* bytes, size_t n) override { Out.append(bytes, n); }
-  std::string Out;
-};
 
 std::string Feed(const LocalTime& made) {
   StringSink sink;

@@ -4,14 +4,10 @@
 
 #include <string>
 
+#include "testing/string_page_sink.h"
+
 namespace talvero {
 namespace {
-
-class StringSink : public PageSink {
- public:
-  void Put(const char* bytes, size_t n) override { Out.append(bytes, n); }
-  std::string Out;
-};
 
 std::string Heading(const std::string& name) {
   StringSink sink;

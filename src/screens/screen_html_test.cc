@@ -5,14 +5,10 @@
 #include <algorithm>
 #include <string>
 
+#include "testing/string_page_sink.h"
+
 namespace talvero {
 namespace {
-
-class StringSink : public PageSink {
- public:
-  void Put(const char* bytes, size_t n) override { Out.append(bytes, n); }
-  std::string Out;
-};
 
 // The HTML of a screen fed in pieces of `piece` bytes (0: all at once).
 std::string Html(const std::string& screen, size_t piece = 0) {

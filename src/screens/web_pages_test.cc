@@ -21,6 +21,7 @@
 #include "screens/screen_html.h"
 #include "screens/screen_title.h"
 #include "testing/record_fixtures.h"
+#include "testing/string_page_sink.h"
 #include "testing/temp_dir.h"
 #include "testing/test_platform.h"
 
@@ -31,12 +32,6 @@ constexpr int kToday = 7;
 const char* const kPages[] = {"TODAYS.HTM", "WELCOME1.HTM", "YSTERDAY.HTM"};
 const char* const kOldPages[] = {"the old page of today", "the old welcome page",
                                  "the old page of yesterday"};
-
-class StringSink : public PageSink {
- public:
-  void Put(const char* bytes, size_t n) override { Out.append(bytes, n); }
-  std::string Out;
-};
 
 // The page of a screen file's bytes, as the page renderer makes it: under
 // the board's heading, made at the test platform's 14:05, with the links to
