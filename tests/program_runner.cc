@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -131,5 +132,20 @@ std::string TodayTwoDigits() {
 }
 
 bool HaveFaketime() { return std::system("command -v faketime >/dev/null 2>&1") == 0; }
+
+std::string Listing(const std::string& dir, ListingMarks marks) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dir, ec)) {
+    const char* mark = "";
+    if (marks == ListingMarks::kDirectories && e.is_directory()) mark = "/";
+    if (marks == ListingMarks::kLinks && e.is_symlink()) mark = "@";
+    names.push_back(e.path().filename().string() + mark);
+  }
+  std::sort(names.begin(), names.end());
+  std::string out;
+  for (const auto& n : names) out += (out.empty() ? "" : " ") + n;
+  return out;
+}
 
 }  // namespace talvero

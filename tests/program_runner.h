@@ -73,6 +73,12 @@ std::string TodayTwoDigits();
 // Whether faketime is installed.
 bool HaveFaketime();
 
+// What a directory holds, names sorted and separated by spaces; "" when it
+// cannot be read. Marked, a directory's name ends in "/" or a symbolic
+// link's in "@".
+enum class ListingMarks { kNone, kDirectories, kLinks };
+std::string Listing(const std::string& dir, ListingMarks marks = ListingMarks::kNone);
+
 }  // namespace talvero
 
 #endif  // TALVERO_TESTS_PROGRAM_RUNNER_H_

@@ -22,16 +22,8 @@ namespace fs = std::filesystem;
 // Another user than the one running, for links that are not ours.
 constexpr uid_t kOtherUser = 65534;
 
-std::string Listing(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) {
-    names.push_back(e.path().filename().string() + (e.is_symlink() ? "@" : ""));
-  }
-  std::sort(names.begin(), names.end());
-  std::string out;
-  for (const auto& n : names) out += (out.empty() ? "" : " ") + n;
-  return out;
-}
+// What a directory holds, names sorted, a symbolic link shown with a "@".
+std::string Listing(const std::string& dir) { return talvero::Listing(dir, ListingMarks::kLinks); }
 
 std::string LastCalls() {
   return RecordFile(

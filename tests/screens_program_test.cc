@@ -25,15 +25,7 @@ constexpr int kDay = 14;
 
 // What a directory holds, names sorted, a directory shown with a "/".
 std::string Listing(const std::string& dir) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
-    names.push_back(e.path().filename().string() + (e.is_directory() ? "/" : ""));
-  }
-  std::sort(names.begin(), names.end());
-  std::string out;
-  for (const auto& n : names) out += (out.empty() ? "" : " ") + n;
-  return out;
+  return talvero::Listing(dir, ListingMarks::kDirectories);
 }
 
 // The day's calls: a BBS caller on line 1, and a mailer connection on the
@@ -76,6 +68,21 @@ const std::string kWelcome = std::string() +
     "\r\n" +
     kPrompt;
 // clang-format on
+
+// The console lines of the screen phase of a run on the day of the screens
+// in place, and of the first run of a new day, which keeps the old screen
+// as yesterday's.
+const std::vector<std::string> kNormalDayLines = {
+    "Sorting (2 calls)",
+    "writing txt/TODAYS.ASC",
+    "writing txt/WELCOME1.ASC",
+};
+const std::vector<std::string> kNewDayLines = {
+    "Sorting (2 calls)",
+    "writing txt/TODAYS.ASC",
+    "Writing txt/YSTERDAY.ASC",
+    "writing txt/WELCOME1.ASC",
+};
 
 // A board's program directory: the control file, the two call sources and
 // the text directory txt, which holds the given files beforehand.
@@ -126,12 +133,7 @@ TEST_F(ScreensRun, NormalDayReplacesTodaysScreenAndLeavesYesterdayAlone) {
 
   EXPECT_EQ(r.ExitCode, 0);
   EXPECT_EQ(r.Out, "");
-  const std::vector<std::string> want = {
-      "Sorting (2 calls)",
-      "writing txt/TODAYS.ASC",
-      "writing txt/WELCOME1.ASC",
-  };
-  EXPECT_EQ(ScreenLines(r), want);
+  EXPECT_EQ(ScreenLines(r), kNormalDayLines);
   EXPECT_EQ(Listing(dir_.Path("txt")), "TODAYS.ASC WELCOME1.ASC YSTERDAY.ASC");
   EXPECT_EQ(dir_.Get(Txt("TODAYS.ASC")), kTodays);
   EXPECT_EQ(dir_.Get(Txt("WELCOME1.ASC")), kWelcome);
@@ -218,13 +220,7 @@ TEST_F(ScreensRun, NewDayKeepsThePreviousScreenAsYesterday) {
 
   EXPECT_EQ(r.ExitCode, 0);
   EXPECT_EQ(r.Out, "");
-  const std::vector<std::string> want = {
-      "Sorting (2 calls)",
-      "writing txt/TODAYS.ASC",
-      "Writing txt/YSTERDAY.ASC",
-      "writing txt/WELCOME1.ASC",
-  };
-  EXPECT_EQ(ScreenLines(r), want);
+  EXPECT_EQ(ScreenLines(r), kNewDayLines);
   // The lower-case entry is replaced under its own spelling.
   EXPECT_EQ(Listing(dir_.Path("txt")), "WELCOME1.ASC YSTERDAY.ASC todays.asc");
   EXPECT_EQ(dir_.Get(Txt("todays.asc")), kTodays);
@@ -242,13 +238,7 @@ TEST_F(ScreensRun, NewDateKeepsYesterdayEvenWhenTheScreenIsAsLong) {
   const ProcessResult r = dir_.Run(kDay);
 
   EXPECT_EQ(r.ExitCode, 0) << r.Out;
-  const std::vector<std::string> want = {
-      "Sorting (2 calls)",
-      "writing txt/TODAYS.ASC",
-      "Writing txt/YSTERDAY.ASC",
-      "writing txt/WELCOME1.ASC",
-  };
-  EXPECT_EQ(ScreenLines(r), want);
+  EXPECT_EQ(ScreenLines(r), kNewDayLines);
   EXPECT_EQ(Listing(dir_.Path("txt")), "TODAYS.ASC WELCOME1.ASC YSTERDAY.ASC");
   EXPECT_EQ(dir_.Get(Txt("TODAYS.ASC")), kTodays);
   EXPECT_EQ(dir_.Get(Txt("YSTERDAY.ASC")), kTodays);

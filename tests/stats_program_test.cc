@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,8 +15,6 @@
 
 namespace talvero {
 namespace {
-
-namespace fs = std::filesystem;
 
 const char kPython[] = "/usr/bin/python3";
 
@@ -42,15 +38,6 @@ std::vector<std::string> Control(bool stats, const std::vector<std::string>& mor
   if (stats) lines.push_back("STATS");
   lines.insert(lines.end(), more.begin(), more.end());
   return lines;
-}
-
-std::string Listing(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  std::string out;
-  for (const auto& n : names) out += (out.empty() ? "" : " ") + n;
-  return out;
 }
 
 // The console's lines but those that name the history's files.

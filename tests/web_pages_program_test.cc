@@ -146,15 +146,6 @@ std::vector<std::string> From(const std::vector<std::string>& lines, const std::
   return std::vector<std::string>(it, lines.end());
 }
 
-std::string Listing(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  std::string out;
-  for (const auto& n : names) out += (out.empty() ? "" : " ") + n;
-  return out;
-}
-
 std::string ViewBinary() { return fs::path(TALVERO_BINARY).parent_path() / "talvero-view"; }
 
 class WebPagesRun : public ::testing::Test {
