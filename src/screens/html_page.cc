@@ -125,6 +125,24 @@ void PutName(PageSink* sink, const uint8_t* name, size_t n) {
   }
 }
 
+// The style rule of class `kind` and colour c (0-15) of the palette:
+// ".f15 { color: #FFFFFF; }" for 'f' and " { color: ".
+void PutColourRule(PageSink* sink, char kind, int c, const char* declaration) {
+  char rule[64];
+  rule[0] = '.';
+  rule[1] = kind;
+  size_t at = 2;
+  if (c >= 10) rule[at++] = '1';
+  rule[at++] = static_cast<char>('0' + c % 10);
+  const size_t n = std::strlen(declaration);
+  std::memcpy(rule + at, declaration, n);
+  at += n;
+  std::memcpy(rule + at, kDosPalette[c], 7);
+  at += 7;
+  std::memcpy(rule + at, "; }\n", 4);
+  sink->Put(rule, at + 4);
+}
+
 }  // namespace
 
 const char* DosColour(int colour) { return kDosPalette[colour & 0x0F]; }
@@ -160,31 +178,8 @@ void PutPageStart(PageSink* sink, const char* title, size_t n) {
           ".pause { animation: blink 1s steps(1) infinite; }\n"
           ".k { animation: blink 1s steps(1) infinite; }\n"
           "@keyframes blink { 50% { color: transparent; } }\n");
-  char rule[64];
-  for (int c = 0; c < 16; ++c) {
-    // ".f15 { color: #FFFFFF; }"
-    std::memcpy(rule, ".f", 2);
-    size_t at = 2;
-    if (c >= 10) rule[at++] = '1';
-    rule[at++] = static_cast<char>('0' + c % 10);
-    std::memcpy(rule + at, " { color: ", 10);
-    at += 10;
-    std::memcpy(rule + at, kDosPalette[c], 7);
-    at += 7;
-    std::memcpy(rule + at, "; }\n", 4);
-    sink->Put(rule, at + 4);
-  }
-  for (int c = 0; c < 8; ++c) {
-    std::memcpy(rule, ".b", 2);
-    size_t at = 2;
-    rule[at++] = static_cast<char>('0' + c);
-    std::memcpy(rule + at, " { background: ", 15);
-    at += 15;
-    std::memcpy(rule + at, kDosPalette[c], 7);
-    at += 7;
-    std::memcpy(rule + at, "; }\n", 4);
-    sink->Put(rule, at + 4);
-  }
+  for (int c = 0; c < 16; ++c) PutColourRule(sink, 'f', c, " { color: ");
+  for (int c = 0; c < 8; ++c) PutColourRule(sink, 'b', c, " { background: ");
   PutText(sink,
           "</style>\n"
           "</head>\n"
