@@ -512,6 +512,41 @@ TEST(CallHistoryTest, DamagedOrForeignFileIsNeverReplaced) {
   }
 }
 
+// A run reads only the last days of a long history; a damaged record
+// among those it did not read is found when it would copy it into the new
+// file, and the file is left as it is all the same.
+TEST(CallHistoryTest, DamageAmongTheDaysNotReadIsNeverReplaced) {
+  static CallHistory h;
+  ClearHistory(&h);
+  LocalDate d = AddDays(Dec(20), -60);
+  for (int i = 0; i < 60; ++i, d = AddDays(d, 1)) {
+    h.Days[i] = DayRecord();
+    h.Days[i].Date = d;
+    h.Days[i].Hours[i % 24].Calls[0] = 1;
+    h.Days[i].Callers = 1;
+  }
+  h.DayCount = 60;
+  h.LastRun = AddDays(d, -1);
+  static uint8_t bytes[kMaxCallDaysSize];
+  const size_t size = EncodeHistory(h, bytes);
+  std::string history(reinterpret_cast<char*>(bytes), size);
+  history[kCallDaysHeaderSize + 436] ^= 1;  // the first day's BBS calls total
+  Node node;
+  node.PutTxt(kCallDaysName, history);
+  node.Calls(Dec(20), DayCalls(3, 6));
+  const Node::Outcome o = node.Run(Dec(20));
+  EXPECT_EQ(o.ExitCode, 0);
+  EXPECT_EQ(node.Txt(kCallDaysName), history);
+  EXPECT_EQ(node.Txt(kCallDaysTemp), kMissing);
+  bool named = false;
+  for (const auto& l : o.Lines) {
+    named = named || (l.rfind("\xFE WARNING ", 0) == 0 &&
+                      l.find(std::string(kCallDaysName) + " is damaged") != std::string::npos);
+  }
+  EXPECT_TRUE(named);
+  EXPECT_NE(node.Txt("ACTIVITY.ASC"), kMissing);
+}
+
 // Every operation of a run that adds a day to a history is failed in turn
 // (a full disk, a general failure) or the run is killed before it:
 // CALLDAYS.DAT is always the whole old history or the whole new one, and

@@ -76,11 +76,40 @@ void ForgetToday(MonthCallers* month) {
   month->Count = static_cast<uint16_t>(kept);
 }
 
-CallerCount* FindCaller(MonthCallers* month, const BoundedString<35>& name) {
-  for (int i = 0; i < month->Count; ++i) {
-    if (SameText(month->Entries[i].Name, name)) return &month->Entries[i];
+// The month's names by their hash: a slot holds an entry's place + 1, or 0.
+// Twice the table's room keeps the probes short.
+constexpr int kNameSlots = 4096;
+static_assert(kNameSlots >= 2 * kMaxMonthCallers, "room for every name");
+uint16_t NameSlots[kNameSlots];
+
+uint32_t NameHash(const BoundedString<35>& name) {
+  uint32_t h = 2166136261u;
+  for (int i = 0; i < name.length(); ++i) h = (h ^ name.data()[i]) * 16777619u;
+  return h;
+}
+
+// The slot of name: the one that holds it, or the empty one where it goes.
+uint16_t* SlotOf(const MonthCallers& month, const BoundedString<35>& name) {
+  uint32_t at = NameHash(name) & (kNameSlots - 1);
+  while (NameSlots[at] != 0 && !SameText(month.Entries[NameSlots[at] - 1].Name, name)) {
+    at = (at + 1) & (kNameSlots - 1);
   }
-  return nullptr;
+  return &NameSlots[at];
+}
+
+void IndexNames(const MonthCallers& month) {
+  std::memset(NameSlots, 0, sizeof NameSlots);
+  for (int i = 0; i < month.Count; ++i) {
+    uint16_t* slot = SlotOf(month, month.Entries[i].Name);
+    if (*slot == 0) *slot = static_cast<uint16_t>(i + 1);
+  }
+}
+
+// The month's entry of name (the first, should a table hold one twice), by
+// NameSlots, which IndexNames made.
+CallerCount* FindCaller(MonthCallers* month, const BoundedString<35>& name) {
+  const uint16_t slot = *SlotOf(*month, name);
+  return slot == 0 ? nullptr : &month->Entries[slot - 1];
 }
 
 // A new entry for the caller; nullptr when the table has no room and no
@@ -101,8 +130,11 @@ CallerCount* NewCaller(MonthCallers* month, const CallEntry& call) {
     std::memmove(&month->Entries[fewest], &month->Entries[fewest + 1],
                  sizeof(CallerCount) * static_cast<size_t>(month->Count - fewest - 1));
     --month->Count;
+    IndexNames(*month);
   }
+  uint16_t* slot = SlotOf(*month, call.Name);
   CallerCount* place = &month->Entries[month->Count++];
+  *slot = month->Count;
   *place = CallerCount();
   place->Name = call.Name;
   place->City = call.City;
@@ -147,9 +179,11 @@ RecordOutcome RecordToday(const LocalDate& today, const CallEntry* calls, int co
     } else {
       ClearMonth(&history->LastMonth, 0, 0);
     }
+    history->LastMonthUnread = false;
     ClearMonth(&month, today.Year, today.Month);
   }
   ForgetToday(&month);
+  IndexNames(month);
   // The names the table holds first, so that none of today's callers gives
   // way to a new name.
   bool counted[kCallTableSize] = {};
@@ -173,7 +207,10 @@ RecordOutcome RecordToday(const LocalDate& today, const CallEntry* calls, int co
   if (history->DayCount > 0 && history->Days[history->DayCount - 1].Date == today) {
     day = &history->Days[history->DayCount - 1];
   } else {
-    if (history->DayCount == kMaxDays) {
+    if (history->EarlierDays + history->DayCount == kMaxDays && history->EarlierDays > 0) {
+      // The oldest of those left in the file goes.
+      --history->EarlierDays;
+    } else if (history->DayCount == kMaxDays) {
       std::memmove(&history->Days[0], &history->Days[1], sizeof(DayRecord) * (kMaxDays - 1));
       --history->DayCount;
     }

@@ -30,7 +30,7 @@ enum class Order : uint8_t { kCalls, kMinutes };
 
 template <int N>
 int CompareNames(const BoundedString<N>& a, const BoundedString<N>& b) {
-  return Compare(ShortString(a), ShortString(b));
+  return Compare(a, b);
 }
 
 // Whether caller a comes before caller b in the order.
@@ -76,15 +76,31 @@ struct City {
   uint32_t Calls = 0;
 };
 City Cities[kMaxMonthCallers];
+// The cities by their hash: a slot holds a city's place + 1, or 0.
+constexpr int kCitySlots = 4096;
+static_assert(kCitySlots >= 2 * kMaxMonthCallers, "room for every city");
+uint16_t CitySlots[kCitySlots];
+
+uint16_t* CitySlot(const BoundedString<25>& name) {
+  uint32_t h = 2166136261u;
+  for (int i = 0; i < name.length(); ++i) h = (h ^ name.data()[i]) * 16777619u;
+  uint32_t at = h & (kCitySlots - 1);
+  while (CitySlots[at] != 0 && CompareNames(Cities[CitySlots[at] - 1].Name, name) != 0) {
+    at = (at + 1) & (kCitySlots - 1);
+  }
+  return &CitySlots[at];
+}
 
 int TopCities(const MonthCallers& month, int top[kTopCount]) {
   int count = 0;
+  std::memset(CitySlots, 0, sizeof CitySlots);
   for (int i = 0; i < month.Count; ++i) {
     const CallerCount& c = month.Entries[i];
     if (!Listed(c) || c.City.empty()) continue;
-    int j = 0;
-    while (j < count && CompareNames(Cities[j].Name, c.City) != 0) ++j;
+    uint16_t* slot = CitySlot(c.City);
+    const int j = *slot == 0 ? count : *slot - 1;
     if (j == count) {
+      *slot = static_cast<uint16_t>(count + 1);
       Cities[count].Name = c.City;
       Cities[count].Calls = 0;
       ++count;
@@ -154,7 +170,8 @@ void WriteTopCallScreen(const CallHistory& history, const LocalDate& today) {
   out.Line(SCREEN_CLEAR, TALVERO_HERE);
   out.Line(" " SCREEN_LIGHT_CYAN "Top callers at " + LeftPart(64, ScreenSafeText(BbsName)),
            TALVERO_HERE);
-  MonthCallers empty;
+  // Static: a table of callers is too large for the stack.
+  static MonthCallers empty;
   const MonthCallers* month = &history.ThisMonth;
   if (month->Year != today.Year || month->Month != today.Month) {
     empty.Year = today.Year;
