@@ -1,5 +1,7 @@
 #include "history/call_days.h"
 
+#include <bit>
+#include <cstddef>
 #include <cstring>
 
 namespace talvero {
@@ -167,6 +169,30 @@ bool DecodeCallerEntry(const uint8_t* e, CallerCount* c, const char** why) {
   return true;
 }
 
+// A caller entry in memory is laid out as in the file (a length byte and
+// the room of each text, then the counts, little-endian), and its texts'
+// bytes past their lengths are kept 0, as the file's are: a table is read
+// and compared as one block. (Bytes past a text's length mean nothing: a
+// table read keeps those of the file, which this program writes as 0.)
+static_assert(std::endian::native == std::endian::little, "the file's byte order");
+static_assert(sizeof(CallerCount) == kCallerEntrySize && offsetof(CallerCount, City) == 36 &&
+                  offsetof(CallerCount, Calls) == 62 && offsetof(CallerCount, Minutes) == 64 &&
+                  offsetof(CallerCount, TodayCalls) == 68 &&
+                  offsetof(CallerCount, TodayMinutes) == 70,
+              "a caller entry is laid out as in the file");
+
+bool DecodeCallerEntries(const uint8_t* p, int count, CallerCount* out, const char** why) {
+  std::memcpy(static_cast<void*>(out), p, static_cast<size_t>(count) * kCallerEntrySize);
+  for (int i = 0; i < count; ++i) {
+    if (p[0] > 35 || p[36] > 25) {
+      *why = "a caller's name or city is longer than its field";
+      return false;
+    }
+    p += kCallerEntrySize;
+  }
+  return true;
+}
+
 namespace {
 
 size_t EncodeCallers(const MonthCallers& month, uint8_t* p) {
@@ -190,10 +216,7 @@ size_t DecodeCallers(const uint8_t* p, size_t n, MonthCallers* month, const char
     *why = "the file ends inside a caller table";
     return 0;
   }
-  const uint8_t* e = p + kCallerTableHeaderSize;
-  for (int i = 0; i < month->Count; ++i, e += kCallerEntrySize) {
-    if (!DecodeCallerEntry(e, &month->Entries[i], why)) return 0;
-  }
+  if (!DecodeCallerEntries(p + kCallerTableHeaderSize, month->Count, month->Entries, why)) return 0;
   return size;
 }
 

@@ -79,6 +79,8 @@ struct DayRecord {
   [[nodiscard]] uint32_t AllMinutes() const;
 };
 
+// Laid out as the file's entry (call_days.cc); texts are set through
+// FromBytes, which keeps the bytes past the length 0.
 struct CallerCount {
   BoundedString<35> Name;
   BoundedString<25> City;
@@ -147,6 +149,9 @@ void EncodeDay(const DayRecord& day, uint8_t* p);
 bool DecodeCallerTableHeader(const uint8_t* p, MonthCallers* month, const char** why);
 void EncodeCallerTableHeader(const MonthCallers& month, uint8_t* p);
 bool DecodeCallerEntry(const uint8_t* e, CallerCount* c, const char** why);
+// count entries at once; each entry's bytes in memory are then those the
+// file holds (EncodeCallerEntry).
+bool DecodeCallerEntries(const uint8_t* p, int count, CallerCount* out, const char** why);
 void EncodeCallerEntry(const CallerCount& c, uint8_t* e);
 constexpr size_t CallerTableSize(int count) {
   return kCallerTableHeaderSize + static_cast<size_t>(count) * kCallerEntrySize;

@@ -47,7 +47,7 @@ struct KeptFile {
   int64_t ThisMonthAt = 0;
   int64_t LastMonthAt = 0;
   size_t LastMonthSize = 0;
-  bool LastMonthRead = false;  // and its bytes are in LastMonthBytes()
+  bool LastMonthRead = false;
   uint8_t Header[kCallDaysHeaderSize] = {};
 };
 KeptFile Kept;
@@ -65,9 +65,9 @@ void CloseKept() {
 // read.
 constexpr int kLoadedDays = 32;
 
-// The parts of the file read go to FileBytes: the days read first, the
-// caller tables after them, as in the file.
-constexpr size_t kDaysRoom = kMaxDays * kDayRecordSize;
+// The day records read are kept in FileBytes as the file has them, to be
+// compared with those the run made; the caller tables are read straight
+// into History.
 
 // Reads n bytes at offset, all or the read fails: *why tells when the file
 // ends first.
@@ -84,30 +84,26 @@ HistoryRead ReadPart(int64_t offset, uint8_t* to, size_t n, const char** why, Do
   return HistoryRead::kRead;
 }
 
-HistoryRead ReadTable(int64_t at, MonthCallers* month, uint8_t* to, const char** why,
-                      DosError* error) {
-  HistoryRead r = ReadPart(at, to, kCallerTableHeaderSize, why, error);
+// Reads the caller table at `at` into *month: its entries straight into
+// their place, which holds them as the file does (DecodeCallerEntries).
+HistoryRead ReadTable(int64_t at, MonthCallers* month, const char** why, DosError* error) {
+  uint8_t header[kCallerTableHeaderSize];
+  HistoryRead r = ReadPart(at, header, kCallerTableHeaderSize, why, error);
   if (r != HistoryRead::kRead) return r;
-  if (!DecodeCallerTableHeader(to, month, why)) return HistoryRead::kDamaged;
+  if (!DecodeCallerTableHeader(header, month, why)) return HistoryRead::kDamaged;
   const uint16_t count = month->Count;
   month->Count = 0;
-  r = ReadPart(at + static_cast<int64_t>(kCallerTableHeaderSize), to + kCallerTableHeaderSize,
-               count * kCallerEntrySize, why, error);
+  auto* entries = reinterpret_cast<uint8_t*>(month->Entries);
+  r = ReadPart(at + static_cast<int64_t>(kCallerTableHeaderSize), entries, count * kCallerEntrySize,
+               why, error);
   if (r != HistoryRead::kRead) return r;
-  const uint8_t* e = to + kCallerTableHeaderSize;
-  for (int i = 0; i < count; ++i, e += kCallerEntrySize) {
-    if (!DecodeCallerEntry(e, &month->Entries[i], why)) return HistoryRead::kDamaged;
-  }
+  if (!DecodeCallerEntries(entries, count, month->Entries, why)) return HistoryRead::kDamaged;
   month->Count = count;
   return HistoryRead::kRead;
 }
 
-// The room of last month's table in FileBytes.
-uint8_t* LastMonthBytes() { return FileBytes + kDaysRoom + CallerTableSize(kMaxMonthCallers); }
-
 HistoryRead ReadLastMonth(const char** why, DosError* error) {
-  const HistoryRead r =
-      ReadTable(Kept.LastMonthAt, &History.LastMonth, LastMonthBytes(), why, error);
+  const HistoryRead r = ReadTable(Kept.LastMonthAt, &History.LastMonth, why, error);
   if (r == HistoryRead::kRead) {
     History.LastMonthUnread = false;
     Kept.LastMonthRead = true;
@@ -170,8 +166,7 @@ HistoryRead ReadNeeded(const LocalDate& today, const char** why, DosError* error
   }
 
   Kept.ThisMonthAt = days_end;
-  uint8_t* tables = FileBytes + kDaysRoom;
-  r = ReadTable(Kept.ThisMonthAt, &History.ThisMonth, tables, why, error);
+  r = ReadTable(Kept.ThisMonthAt, &History.ThisMonth, why, error);
   if (r != HistoryRead::kRead) return r;
   Kept.LastMonthAt =
       Kept.ThisMonthAt + static_cast<int64_t>(CallerTableSize(History.ThisMonth.Count));
@@ -211,13 +206,27 @@ void EncodeNewHeader(uint8_t* out) {
   EncodeHeader(header, out);
 }
 
-bool SameTable(const MonthCallers& month, const uint8_t* old) {
-  EncodeCallerTableHeader(month, Chunk);
-  if (std::memcmp(Chunk, old, kCallerTableHeaderSize) != 0) return false;
-  const uint8_t* e = old + kCallerTableHeaderSize;
-  for (int i = 0; i < month.Count; ++i, e += kCallerEntrySize) {
-    EncodeCallerEntry(month.Entries[i], Chunk);
-    if (std::memcmp(Chunk, e, kCallerEntrySize) != 0) return false;
+// Whether the table is the one at `at` in the file read. The old bytes are
+// read again in pieces through the file's descriptor: cheaper than keeping
+// a copy of the whole table, which would have to be paged in.
+bool SameTable(const MonthCallers& month, int64_t at) {
+  uint8_t header[kCallerTableHeaderSize];
+  EncodeCallerTableHeader(month, header);
+  size_t got = 0;
+  if (Sys().ReadAt(Kept.Handle, at, Chunk, kCallerTableHeaderSize, &got) ||
+      got != kCallerTableHeaderSize || std::memcmp(Chunk, header, kCallerTableHeaderSize) != 0) {
+    return false;
+  }
+  // The entries are in memory as in the file (DecodeCallerEntries).
+  const auto* entries = reinterpret_cast<const uint8_t*>(month.Entries);
+  const size_t size = month.Count * kCallerEntrySize;
+  for (size_t done = 0; done < size; done += got) {
+    const size_t n = size - done < sizeof Chunk ? size - done : sizeof Chunk;
+    if (Sys().ReadAt(Kept.Handle, at + static_cast<int64_t>(kCallerTableHeaderSize + done), Chunk,
+                     n, &got) ||
+        got != n || std::memcmp(Chunk, entries + done, n) != 0) {
+      return false;
+    }
   }
   return true;
 }
@@ -235,9 +244,9 @@ bool SameAsKept() {
     EncodeDay(History.Days[i], Chunk);
     if (std::memcmp(Chunk, FileBytes + i * kDayRecordSize, kDayRecordSize) != 0) return false;
   }
-  if (!SameTable(History.ThisMonth, FileBytes + kDaysRoom)) return false;
+  if (!SameTable(History.ThisMonth, Kept.ThisMonthAt)) return false;
   if (History.LastMonthUnread) return true;
-  return Kept.LastMonthRead && SameTable(History.LastMonth, LastMonthBytes());
+  return Kept.LastMonthRead && SameTable(History.LastMonth, Kept.LastMonthAt);
 }
 
 void WriteTable(const OpenFile& out, const MonthCallers& month) {

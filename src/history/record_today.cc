@@ -82,10 +82,25 @@ constexpr int kNameSlots = 4096;
 static_assert(kNameSlots >= 2 * kMaxMonthCallers, "room for every name");
 uint16_t NameSlots[kNameSlots];
 
+// Of the length and the first and last 8 bytes (the whole of a shorter
+// name), mixed as SplitMix64 does.
 uint32_t NameHash(const BoundedString<35>& name) {
-  uint32_t h = 2166136261u;
-  for (int i = 0; i < name.length(); ++i) h = (h ^ name.data()[i]) * 16777619u;
-  return h;
+  // The room of the text holds 8 bytes at least: whole words are read,
+  // and what lies past the length is masked off.
+  static_assert(35 >= 8, "a word of room");
+  const int n = name.length();
+  uint64_t head = 0;
+  uint64_t tail = 0;
+  std::memcpy(&head, name.data(), 8);
+  if (n < 8) head &= (uint64_t{1} << (8 * n)) - 1;
+  if (n > 8) {
+    std::memcpy(&tail, name.data() + (n < 16 ? 8 : n - 8), 8);
+    if (n < 16) tail &= (uint64_t{1} << (8 * (n - 8))) - 1;
+  }
+  uint64_t h =
+      (head ^ (tail * 0x9E3779B97F4A7C15u) ^ static_cast<uint64_t>(n)) * 0xBF58476D1CE4E5B9u;
+  h = (h ^ (h >> 31)) * 0x94D049BB133111EBu;
+  return static_cast<uint32_t>(h >> 32);
 }
 
 // The slot of name: the one that holds it, or the empty one where it goes.
@@ -136,8 +151,10 @@ CallerCount* NewCaller(MonthCallers* month, const CallEntry& call) {
   CallerCount* place = &month->Entries[month->Count++];
   *slot = month->Count;
   *place = CallerCount();
-  place->Name = call.Name;
-  place->City = call.City;
+  // Through FromBytes: the bytes past the texts' lengths stay 0, as the
+  // file has them.
+  place->Name = BoundedString<35>::FromBytes(call.Name.data(), call.Name.length());
+  place->City = BoundedString<25>::FromBytes(call.City.data(), call.City.length());
   return place;
 }
 
