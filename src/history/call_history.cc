@@ -240,9 +240,12 @@ bool SameAsKept() {
   }
   EncodeNewHeader(Chunk);
   if (std::memcmp(Chunk, Kept.Header, kCallDaysHeaderSize) != 0) return false;
-  for (int i = 0; i < History.DayCount; ++i) {
-    EncodeDay(History.Days[i], Chunk);
-    if (std::memcmp(Chunk, FileBytes + i * kDayRecordSize, kDayRecordSize) != 0) return false;
+  // With the header, the date of the last run is the same: no day was
+  // added, and of the days only the last one can have been made again.
+  if (History.DayCount > 0) {
+    const int last = History.DayCount - 1;
+    EncodeDay(History.Days[last], Chunk);
+    if (std::memcmp(Chunk, FileBytes + last * kDayRecordSize, kDayRecordSize) != 0) return false;
   }
   if (!SameTable(History.ThisMonth, Kept.ThisMonthAt)) return false;
   if (History.LastMonthUnread) return true;
