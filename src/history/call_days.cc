@@ -1,5 +1,7 @@
 #include "history/call_days.h"
 
+#include <bit>
+#include <cstddef>
 #include <cstring>
 
 namespace talvero {
@@ -56,6 +58,8 @@ LocalDate FromDayNumber(int32_t z) {
   return LocalDate{yoe + era * 400 + (m <= 2 ? 1 : 0), m, d};
 }
 
+}  // namespace
+
 void EncodeDay(const DayRecord& day, uint8_t* p) {
   std::memset(p, 0, kDayRecordSize);
   PutDate(p, day.Date);
@@ -108,27 +112,94 @@ bool DecodeDay(const uint8_t* p, DayRecord* day, const char** why) {
   return true;
 }
 
+namespace {
+
 void PutField(uint8_t* p, const uint8_t* bytes, uint8_t n, int room) {
   std::memset(p, 0, static_cast<size_t>(room) + 1);
   p[0] = n;
   std::memcpy(p + 1, bytes, n);
 }
 
-size_t EncodeCallers(const MonthCallers& month, uint8_t* p) {
+}  // namespace
+
+void EncodeCallerTableHeader(const MonthCallers& month, uint8_t* p) {
   std::memset(p, 0, kCallerTableHeaderSize);
   Put16(p, static_cast<uint32_t>(month.Year));
   p[2] = static_cast<uint8_t>(month.Month);
   p[3] = month.Flags;
   Put16(p + 4, month.Count);
+}
+
+void EncodeCallerEntry(const CallerCount& c, uint8_t* e) {
+  PutField(e, c.Name.data(), c.Name.length(), 35);
+  PutField(e + 36, c.City.data(), c.City.length(), 25);
+  Put16(e + 62, c.Calls);
+  Put32(e + 64, c.Minutes);
+  Put16(e + 68, c.TodayCalls);
+  Put16(e + 70, c.TodayMinutes);
+}
+
+bool DecodeCallerTableHeader(const uint8_t* p, MonthCallers* month, const char** why) {
+  month->Year = Get16(p);
+  month->Month = p[2];
+  month->Flags = p[3];
+  month->Count = Get16(p + 4);
+  const bool empty = month->Year == 0 && month->Month == 0;
+  if ((!empty && !ValidDate(LocalDate{month->Year, month->Month, 1})) ||
+      (month->Flags & ~kCallersDropped) != 0 || month->Count > kMaxMonthCallers ||
+      (empty && month->Count != 0)) {
+    *why = "a caller table's month or size is out of range";
+    month->Count = 0;
+    return false;
+  }
+  return true;
+}
+
+bool DecodeCallerEntry(const uint8_t* e, CallerCount* c, const char** why) {
+  if (e[0] > 35 || e[36] > 25) {
+    *why = "a caller's name or city is longer than its field";
+    return false;
+  }
+  c->Name = BoundedString<35>::FromBytes(e + 1, e[0]);
+  c->City = BoundedString<25>::FromBytes(e + 37, e[36]);
+  c->Calls = Get16(e + 62);
+  c->Minutes = Get32(e + 64);
+  c->TodayCalls = Get16(e + 68);
+  c->TodayMinutes = Get16(e + 70);
+  return true;
+}
+
+// A caller entry in memory is laid out as in the file (a length byte and
+// the room of each text, then the counts, little-endian), and its texts'
+// bytes past their lengths are kept 0, as the file's are: a table is read
+// and compared as one block. (Bytes past a text's length mean nothing: a
+// table read keeps those of the file, which this program writes as 0.)
+static_assert(std::endian::native == std::endian::little, "the file's byte order");
+static_assert(sizeof(CallerCount) == kCallerEntrySize && offsetof(CallerCount, City) == 36 &&
+                  offsetof(CallerCount, Calls) == 62 && offsetof(CallerCount, Minutes) == 64 &&
+                  offsetof(CallerCount, TodayCalls) == 68 &&
+                  offsetof(CallerCount, TodayMinutes) == 70,
+              "a caller entry is laid out as in the file");
+
+bool DecodeCallerEntries(const uint8_t* p, int count, CallerCount* out, const char** why) {
+  std::memcpy(static_cast<void*>(out), p, static_cast<size_t>(count) * kCallerEntrySize);
+  for (int i = 0; i < count; ++i) {
+    if (p[0] > 35 || p[36] > 25) {
+      *why = "a caller's name or city is longer than its field";
+      return false;
+    }
+    p += kCallerEntrySize;
+  }
+  return true;
+}
+
+namespace {
+
+size_t EncodeCallers(const MonthCallers& month, uint8_t* p) {
+  EncodeCallerTableHeader(month, p);
   uint8_t* e = p + kCallerTableHeaderSize;
   for (int i = 0; i < month.Count; ++i, e += kCallerEntrySize) {
-    const CallerCount& c = month.Entries[i];
-    PutField(e, c.Name.data(), c.Name.length(), 35);
-    PutField(e + 36, c.City.data(), c.City.length(), 25);
-    Put16(e + 62, c.Calls);
-    Put32(e + 64, c.Minutes);
-    Put16(e + 68, c.TodayCalls);
-    Put16(e + 70, c.TodayMinutes);
+    EncodeCallerEntry(month.Entries[i], e);
   }
   return kCallerTableHeaderSize + month.Count * kCallerEntrySize;
 }
@@ -139,36 +210,13 @@ size_t DecodeCallers(const uint8_t* p, size_t n, MonthCallers* month, const char
     *why = "the file ends inside a caller table";
     return 0;
   }
-  month->Year = Get16(p);
-  month->Month = p[2];
-  month->Flags = p[3];
-  month->Count = Get16(p + 4);
-  const bool empty = month->Year == 0 && month->Month == 0;
-  if ((!empty && !ValidDate(LocalDate{month->Year, month->Month, 1})) ||
-      (month->Flags & ~kCallersDropped) != 0 || month->Count > kMaxMonthCallers ||
-      (empty && month->Count != 0)) {
-    *why = "a caller table's month or size is out of range";
-    return 0;
-  }
-  const size_t size = kCallerTableHeaderSize + month->Count * kCallerEntrySize;
+  if (!DecodeCallerTableHeader(p, month, why)) return 0;
+  const size_t size = CallerTableSize(month->Count);
   if (size > n) {
     *why = "the file ends inside a caller table";
     return 0;
   }
-  const uint8_t* e = p + kCallerTableHeaderSize;
-  for (int i = 0; i < month->Count; ++i, e += kCallerEntrySize) {
-    CallerCount& c = month->Entries[i];
-    if (e[0] > 35 || e[36] > 25) {
-      *why = "a caller's name or city is longer than its field";
-      return 0;
-    }
-    c.Name = BoundedString<35>::FromBytes(e + 1, e[0]);
-    c.City = BoundedString<25>::FromBytes(e + 37, e[36]);
-    c.Calls = Get16(e + 62);
-    c.Minutes = Get32(e + 64);
-    c.TodayCalls = Get16(e + 68);
-    c.TodayMinutes = Get16(e + 70);
-  }
+  if (!DecodeCallerEntries(p + kCallerTableHeaderSize, month->Count, month->Entries, why)) return 0;
   return size;
 }
 
@@ -201,10 +249,12 @@ void ClearHistory(CallHistory* history) {
   history->LastMonth.Year = history->LastMonth.Month = 0;
   history->LastMonth.Flags = 0;
   history->LastMonth.Count = 0;
+  history->EarlierDays = 0;
+  history->LastMonthUnread = false;
 }
 
-HistoryVerdict DecodeHistory(const uint8_t* bytes, size_t n, CallHistory* out, const char** why) {
-  ClearHistory(out);
+HistoryVerdict DecodeHeader(const uint8_t* bytes, size_t n, CallDaysHeader* out, const char** why) {
+  *out = CallDaysHeader();
   if (n < kCallDaysHeaderSize || std::memcmp(bytes, kCallDaysMagic, 16) != 0) {
     *why = "it does not begin with the history's name";
     return HistoryVerdict::kForeign;
@@ -218,13 +268,35 @@ HistoryVerdict DecodeHistory(const uint8_t* bytes, size_t n, CallHistory* out, c
       Get16(bytes + 22) > kMaxDays || Get16(bytes + 30) != 0) {
     return HistoryVerdict::kDamaged;
   }
-  const uint16_t days = Get16(bytes + 22);
+  out->DayCount = Get16(bytes + 22);
   out->LastRun = GetDate(bytes + 24);
   out->FilledDays = Get16(bytes + 28);
-  if (days > 0 && !ValidDate(out->LastRun)) {
+  if (out->DayCount > 0 && !ValidDate(out->LastRun)) {
     *why = "the date of the last run is not a date";
     return HistoryVerdict::kDamaged;
   }
+  return HistoryVerdict::kGood;
+}
+
+void EncodeHeader(const CallDaysHeader& header, uint8_t* out) {
+  std::memset(out, 0, kCallDaysHeaderSize);
+  std::memcpy(out, kCallDaysMagic, 16);
+  Put16(out + 16, kCallDaysVersion);
+  Put16(out + 18, kDayRecordSize);
+  Put16(out + 20, kCallerEntrySize);
+  Put16(out + 22, header.DayCount);
+  PutDate(out + 24, header.LastRun);
+  Put16(out + 28, header.FilledDays);
+}
+
+HistoryVerdict DecodeHistory(const uint8_t* bytes, size_t n, CallHistory* out, const char** why) {
+  ClearHistory(out);
+  CallDaysHeader header;
+  const HistoryVerdict verdict = DecodeHeader(bytes, n, &header, why);
+  if (verdict != HistoryVerdict::kGood) return verdict;
+  const uint16_t days = header.DayCount;
+  out->LastRun = header.LastRun;
+  out->FilledDays = header.FilledDays;
   size_t at = kCallDaysHeaderSize;
   if (n - at < days * kDayRecordSize) {
     *why = "the file ends inside the day records";
@@ -255,14 +327,11 @@ HistoryVerdict DecodeHistory(const uint8_t* bytes, size_t n, CallHistory* out, c
 }
 
 size_t EncodeHistory(const CallHistory& history, uint8_t* out) {
-  std::memset(out, 0, kCallDaysHeaderSize);
-  std::memcpy(out, kCallDaysMagic, 16);
-  Put16(out + 16, kCallDaysVersion);
-  Put16(out + 18, kDayRecordSize);
-  Put16(out + 20, kCallerEntrySize);
-  Put16(out + 22, history.DayCount);
-  PutDate(out + 24, history.LastRun);
-  Put16(out + 28, history.FilledDays);
+  CallDaysHeader header;
+  header.DayCount = history.DayCount;
+  header.LastRun = history.LastRun;
+  header.FilledDays = history.FilledDays;
+  EncodeHeader(header, out);
   size_t at = kCallDaysHeaderSize;
   for (int i = 0; i < history.DayCount; ++i, at += kDayRecordSize) {
     EncodeDay(history.Days[i], out + at);

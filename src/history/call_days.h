@@ -79,6 +79,8 @@ struct DayRecord {
   [[nodiscard]] uint32_t AllMinutes() const;
 };
 
+// Laid out as the file's entry (call_days.cc); texts are set through
+// FromBytes, which keeps the bytes past the length 0.
 struct CallerCount {
   BoundedString<35> Name;
   BoundedString<25> City;
@@ -105,8 +107,20 @@ struct CallHistory {
   uint16_t FilledDays = 0;  // days filled from the mailer files at first use
   uint16_t DayCount = 0;
   DayRecord Days[kMaxDays];  // oldest first
+  // A run holds only the last days of its file: the records before Days[0]
+  // that stay in the file (0 when the whole history is here).
+  uint16_t EarlierDays = 0;
   MonthCallers ThisMonth;
   MonthCallers LastMonth;
+  // True when LastMonth was left in the file unread (and is empty here).
+  bool LastMonthUnread = false;
+};
+
+// The header's values.
+struct CallDaysHeader {
+  uint16_t DayCount = 0;
+  LocalDate LastRun;
+  uint16_t FilledDays = 0;
 };
 
 // Clears a history to hold nothing.
@@ -122,6 +136,26 @@ enum class HistoryVerdict : uint8_t {
 // Decodes the bytes of a file; *why tells, for kDamaged and kForeign, what
 // did not hold (a literal).
 HistoryVerdict DecodeHistory(const uint8_t* bytes, size_t n, CallHistory* out, const char** why);
+
+// The parts of the file, for a run that reads and writes only the parts it
+// needs; DecodeHistory and EncodeHistory are made of them.
+HistoryVerdict DecodeHeader(const uint8_t* bytes, size_t n, CallDaysHeader* out, const char** why);
+void EncodeHeader(const CallDaysHeader& header, uint8_t* out);
+// A day record of kDayRecordSize bytes.
+bool DecodeDay(const uint8_t* p, DayRecord* day, const char** why);
+void EncodeDay(const DayRecord& day, uint8_t* p);
+// A caller table's header of kCallerTableHeaderSize bytes (Count is 0 when
+// it does not hold), and its entries of kCallerEntrySize bytes.
+bool DecodeCallerTableHeader(const uint8_t* p, MonthCallers* month, const char** why);
+void EncodeCallerTableHeader(const MonthCallers& month, uint8_t* p);
+bool DecodeCallerEntry(const uint8_t* e, CallerCount* c, const char** why);
+// count entries at once; each entry's bytes in memory are then those the
+// file holds (EncodeCallerEntry).
+bool DecodeCallerEntries(const uint8_t* p, int count, CallerCount* out, const char** why);
+void EncodeCallerEntry(const CallerCount& c, uint8_t* e);
+constexpr size_t CallerTableSize(int count) {
+  return kCallerTableHeaderSize + static_cast<size_t>(count) * kCallerEntrySize;
+}
 
 // Encodes a history into out (room for kMaxCallDaysSize); the file's size.
 size_t EncodeHistory(const CallHistory& history, uint8_t* out);

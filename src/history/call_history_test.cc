@@ -16,8 +16,10 @@
 #include <vector>
 
 #include "app/run.h"
+#include "calls/call_table.h"
 #include "history/call_days.h"
 #include "history/call_history.h"
+#include "history/record_today.h"
 #include "screens/screen_decoder.h"
 #include "testing/binkd_log_fixtures.h"
 #include "testing/record_fixtures.h"
@@ -510,6 +512,145 @@ TEST(CallHistoryTest, DamagedOrForeignFileIsNeverReplaced) {
     }
     EXPECT_EQ(node.Txt(kCallDaysTemp), kMissing) << c.Name;
   }
+}
+
+// A history of `days` days up to last_run, with callers of that month and
+// of the one before (some of them named as DayCalls names its callers).
+const CallHistory& LongHistory(int days, const LocalDate& last_run) {
+  static CallHistory h;
+  ClearHistory(&h);
+  LocalDate d = AddDays(last_run, 1 - days);
+  for (int i = 0; i < days; ++i, d = AddDays(d, 1)) {
+    h.Days[i] = DayRecord();
+    h.Days[i].Date = d;
+    for (int k = 0; k < kCallKinds; ++k) {
+      h.Days[i].Hours[(i + k * 5) % 24].Calls[k] = static_cast<uint16_t>(1 + i % 3);
+      h.Days[i].Hours[(i + k * 5) % 24].Minutes[k] = static_cast<uint32_t>(7 + i);
+    }
+    h.Days[i].Callers = 1;
+  }
+  h.DayCount = static_cast<uint16_t>(days);
+  h.LastRun = last_run;
+  const LocalDate month_before = AddDays(LocalDate{last_run.Year, last_run.Month, 1}, -1);
+  const struct {
+    MonthCallers* Table;
+    LocalDate Of;
+    int Count;
+  } tables[] = {{&h.ThisMonth, last_run, 300}, {&h.LastMonth, month_before, 200}};
+  for (const auto& t : tables) {
+    t.Table->Year = t.Of.Year;
+    t.Table->Month = t.Of.Month;
+    t.Table->Count = static_cast<uint16_t>(t.Count);
+    for (int i = 0; i < t.Count; ++i) {
+      CallerCount& c = t.Table->Entries[i];
+      c = CallerCount();
+      const std::string name = i == 7 ? "Cora Lind" : "Caller " + std::to_string(i);
+      c.Name = BoundedString<35>(name.c_str());
+      c.City = BoundedString<25>(("Town " + std::to_string(i % 17)).c_str());
+      c.Calls = static_cast<uint16_t>(1 + i % 9);
+      c.Minutes = static_cast<uint32_t>(3 + i % 40);
+      if (t.Table == &h.ThisMonth && i % 50 == 0) c.TodayCalls = 2;
+    }
+  }
+  return h;
+}
+
+std::string Encoded(const CallHistory& h) {
+  static uint8_t bytes[kMaxCallDaysSize];
+  return std::string(reinterpret_cast<char*>(bytes), EncodeHistory(h, bytes));
+}
+
+// Whether a run made CALLDAYS.NEW.
+bool CreatesTemp(const std::vector<std::string>& ops) {
+  for (const std::string& op : ops) {
+    if (op.rfind("Create", 0) == 0 && op.find(kCallDaysTemp) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// A run reads only the parts of a long history that it needs; what it
+// writes is what a whole read of the history, today put in, gives (the
+// run's own call table, left by the run, put in with RecordToday), byte for
+// byte; and a second run of the day finds the file unchanged and leaves it
+// in place without writing a new one. On a new day, on a new month, in the
+// first week of a month (whose screen shows last month's callers) and
+// after it, and at the bound of 400 days.
+TEST(CallHistoryTest, WhatARunReadsOfALongHistoryWritesAsAWholeReadWould) {
+  const struct {
+    int Days;
+    LocalDate LastRun;
+    LocalDate Today;
+  } cases[] = {
+      {10, Dec(2), Dec(3)},
+      {60, Dec(2), Dec(3)},
+      {60, Dec(19), Dec(20)},
+      {60, Dec(20), Dec(20)},
+      {60, LocalDate{2026, 11, 30}, Dec(1)},
+      {400, Dec(19), Dec(20)},
+      {400, Dec(4), Dec(5)},
+      {33, Dec(5), Dec(9)},
+  };
+  for (const auto& c : cases) {
+    const std::string tag = std::to_string(c.Days) + " days, run on " +
+                            std::to_string(c.Today.Day) + "." + std::to_string(c.Today.Month);
+    const std::string before = Encoded(LongHistory(c.Days, c.LastRun));
+    Node node;
+    node.PutTxt(kCallDaysName, before);
+    node.Calls(c.Today, DayCalls(c.Today.Day, 9));
+    const Node::Outcome first = node.Run(c.Today);
+    ASSERT_EQ(first.ExitCode, 0) << tag;
+    EXPECT_TRUE(CreatesTemp(first.Ops)) << tag;
+    static CallHistory whole;
+    const char* why = nullptr;
+    ASSERT_EQ(
+        DecodeHistory(reinterpret_cast<const uint8_t*>(before.data()), before.size(), &whole, &why),
+        HistoryVerdict::kGood)
+        << tag;
+    ASSERT_EQ(RecordToday(c.Today, &CallAt(1), CallCount, &whole), RecordOutcome::kRecorded) << tag;
+    const std::string after = node.Txt(kCallDaysName);
+    EXPECT_EQ(after, Encoded(whole)) << tag;
+    EXPECT_EQ(node.Txt(kCallDaysTemp), kMissing) << tag;
+
+    const Node::Outcome again = node.Run(c.Today);
+    ASSERT_EQ(again.ExitCode, 0) << tag;
+    EXPECT_EQ(node.Txt(kCallDaysName), after) << tag;
+    EXPECT_FALSE(CreatesTemp(again.Ops)) << tag;
+  }
+}
+
+// A run reads only the last days of a long history; a damaged record
+// among those it did not read is found when it would copy it into the new
+// file, and the file is left as it is all the same.
+TEST(CallHistoryTest, DamageAmongTheDaysNotReadIsNeverReplaced) {
+  static CallHistory h;
+  ClearHistory(&h);
+  LocalDate d = AddDays(Dec(20), -60);
+  for (int i = 0; i < 60; ++i, d = AddDays(d, 1)) {
+    h.Days[i] = DayRecord();
+    h.Days[i].Date = d;
+    h.Days[i].Hours[i % 24].Calls[0] = 1;
+    h.Days[i].Callers = 1;
+  }
+  h.DayCount = 60;
+  h.LastRun = AddDays(d, -1);
+  static uint8_t bytes[kMaxCallDaysSize];
+  const size_t size = EncodeHistory(h, bytes);
+  std::string history(reinterpret_cast<char*>(bytes), size);
+  history[kCallDaysHeaderSize + 436] ^= 1;  // the first day's BBS calls total
+  Node node;
+  node.PutTxt(kCallDaysName, history);
+  node.Calls(Dec(20), DayCalls(3, 6));
+  const Node::Outcome o = node.Run(Dec(20));
+  EXPECT_EQ(o.ExitCode, 0);
+  EXPECT_EQ(node.Txt(kCallDaysName), history);
+  EXPECT_EQ(node.Txt(kCallDaysTemp), kMissing);
+  bool named = false;
+  for (const auto& l : o.Lines) {
+    named = named || (l.rfind("\xFE WARNING ", 0) == 0 &&
+                      l.find(std::string(kCallDaysName) + " is damaged") != std::string::npos);
+  }
+  EXPECT_TRUE(named);
+  EXPECT_NE(node.Txt("ACTIVITY.ASC"), kMissing);
 }
 
 // Every operation of a run that adds a day to a history is failed in turn

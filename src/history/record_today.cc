@@ -76,11 +76,55 @@ void ForgetToday(MonthCallers* month) {
   month->Count = static_cast<uint16_t>(kept);
 }
 
-CallerCount* FindCaller(MonthCallers* month, const BoundedString<35>& name) {
-  for (int i = 0; i < month->Count; ++i) {
-    if (SameText(month->Entries[i].Name, name)) return &month->Entries[i];
+// The month's names by their hash: a slot holds an entry's place + 1, or 0.
+// Twice the table's room keeps the probes short.
+constexpr int kNameSlots = 4096;
+static_assert(kNameSlots >= 2 * kMaxMonthCallers, "room for every name");
+uint16_t NameSlots[kNameSlots];
+
+// Of the length and the first and last 8 bytes (the whole of a shorter
+// name), mixed as SplitMix64 does.
+uint32_t NameHash(const BoundedString<35>& name) {
+  // The room of the text holds 8 bytes at least: whole words are read,
+  // and what lies past the length is masked off.
+  static_assert(35 >= 8, "a word of room");
+  const int n = name.length();
+  uint64_t head = 0;
+  uint64_t tail = 0;
+  std::memcpy(&head, name.data(), 8);
+  if (n < 8) head &= (uint64_t{1} << (8 * n)) - 1;
+  if (n > 8) {
+    std::memcpy(&tail, name.data() + (n < 16 ? 8 : n - 8), 8);
+    if (n < 16) tail &= (uint64_t{1} << (8 * (n - 8))) - 1;
   }
-  return nullptr;
+  uint64_t h =
+      (head ^ (tail * 0x9E3779B97F4A7C15u) ^ static_cast<uint64_t>(n)) * 0xBF58476D1CE4E5B9u;
+  h = (h ^ (h >> 31)) * 0x94D049BB133111EBu;
+  return static_cast<uint32_t>(h >> 32);
+}
+
+// The slot of name: the one that holds it, or the empty one where it goes.
+uint16_t* SlotOf(const MonthCallers& month, const BoundedString<35>& name) {
+  uint32_t at = NameHash(name) & (kNameSlots - 1);
+  while (NameSlots[at] != 0 && !SameText(month.Entries[NameSlots[at] - 1].Name, name)) {
+    at = (at + 1) & (kNameSlots - 1);
+  }
+  return &NameSlots[at];
+}
+
+void IndexNames(const MonthCallers& month) {
+  std::memset(NameSlots, 0, sizeof NameSlots);
+  for (int i = 0; i < month.Count; ++i) {
+    uint16_t* slot = SlotOf(month, month.Entries[i].Name);
+    if (*slot == 0) *slot = static_cast<uint16_t>(i + 1);
+  }
+}
+
+// The month's entry of name (the first, should a table hold one twice), by
+// NameSlots, which IndexNames made.
+CallerCount* FindCaller(MonthCallers* month, const BoundedString<35>& name) {
+  const uint16_t slot = *SlotOf(*month, name);
+  return slot == 0 ? nullptr : &month->Entries[slot - 1];
 }
 
 // A new entry for the caller; nullptr when the table has no room and no
@@ -101,11 +145,16 @@ CallerCount* NewCaller(MonthCallers* month, const CallEntry& call) {
     std::memmove(&month->Entries[fewest], &month->Entries[fewest + 1],
                  sizeof(CallerCount) * static_cast<size_t>(month->Count - fewest - 1));
     --month->Count;
+    IndexNames(*month);
   }
+  uint16_t* slot = SlotOf(*month, call.Name);
   CallerCount* place = &month->Entries[month->Count++];
+  *slot = month->Count;
   *place = CallerCount();
-  place->Name = call.Name;
-  place->City = call.City;
+  // Through FromBytes: the bytes past the texts' lengths stay 0, as the
+  // file has them.
+  place->Name = BoundedString<35>::FromBytes(call.Name.data(), call.Name.length());
+  place->City = BoundedString<25>::FromBytes(call.City.data(), call.City.length());
   return place;
 }
 
@@ -147,9 +196,11 @@ RecordOutcome RecordToday(const LocalDate& today, const CallEntry* calls, int co
     } else {
       ClearMonth(&history->LastMonth, 0, 0);
     }
+    history->LastMonthUnread = false;
     ClearMonth(&month, today.Year, today.Month);
   }
   ForgetToday(&month);
+  IndexNames(month);
   // The names the table holds first, so that none of today's callers gives
   // way to a new name.
   bool counted[kCallTableSize] = {};
@@ -173,7 +224,10 @@ RecordOutcome RecordToday(const LocalDate& today, const CallEntry* calls, int co
   if (history->DayCount > 0 && history->Days[history->DayCount - 1].Date == today) {
     day = &history->Days[history->DayCount - 1];
   } else {
-    if (history->DayCount == kMaxDays) {
+    if (history->EarlierDays + history->DayCount == kMaxDays && history->EarlierDays > 0) {
+      // The oldest of those left in the file goes.
+      --history->EarlierDays;
+    } else if (history->DayCount == kMaxDays) {
       std::memmove(&history->Days[0], &history->Days[1], sizeof(DayRecord) * (kMaxDays - 1));
       --history->DayCount;
     }

@@ -30,7 +30,7 @@ enum class Order : uint8_t { kCalls, kMinutes };
 
 template <int N>
 int CompareNames(const BoundedString<N>& a, const BoundedString<N>& b) {
-  return Compare(ShortString(a), ShortString(b));
+  return Compare(a, b);
 }
 
 // Whether caller a comes before caller b in the order.
@@ -76,15 +76,46 @@ struct City {
   uint32_t Calls = 0;
 };
 City Cities[kMaxMonthCallers];
+// The cities by their hash: a slot holds a city's place + 1, or 0.
+constexpr int kCitySlots = 4096;
+static_assert(kCitySlots >= 2 * kMaxMonthCallers, "room for every city");
+uint16_t CitySlots[kCitySlots];
+
+// The hash: of the length and the first and last 8 bytes (the whole of a
+// shorter name), mixed as SplitMix64 does.
+uint16_t* CitySlot(const BoundedString<25>& name) {
+  // The room of the text holds 8 bytes at least: whole words are read,
+  // and what lies past the length is masked off.
+  static_assert(25 >= 8, "a word of room");
+  const int n = name.length();
+  uint64_t head = 0;
+  uint64_t tail = 0;
+  std::memcpy(&head, name.data(), 8);
+  if (n < 8) head &= (uint64_t{1} << (8 * n)) - 1;
+  if (n > 8) {
+    std::memcpy(&tail, name.data() + (n < 16 ? 8 : n - 8), 8);
+    if (n < 16) tail &= (uint64_t{1} << (8 * (n - 8))) - 1;
+  }
+  uint64_t h =
+      (head ^ (tail * 0x9E3779B97F4A7C15u) ^ static_cast<uint64_t>(n)) * 0xBF58476D1CE4E5B9u;
+  h = (h ^ (h >> 31)) * 0x94D049BB133111EBu;
+  uint32_t at = static_cast<uint32_t>(h >> 32) & (kCitySlots - 1);
+  while (CitySlots[at] != 0 && CompareNames(Cities[CitySlots[at] - 1].Name, name) != 0) {
+    at = (at + 1) & (kCitySlots - 1);
+  }
+  return &CitySlots[at];
+}
 
 int TopCities(const MonthCallers& month, int top[kTopCount]) {
   int count = 0;
+  std::memset(CitySlots, 0, sizeof CitySlots);
   for (int i = 0; i < month.Count; ++i) {
     const CallerCount& c = month.Entries[i];
     if (!Listed(c) || c.City.empty()) continue;
-    int j = 0;
-    while (j < count && CompareNames(Cities[j].Name, c.City) != 0) ++j;
+    uint16_t* slot = CitySlot(c.City);
+    const int j = *slot == 0 ? count : *slot - 1;
     if (j == count) {
+      *slot = static_cast<uint16_t>(count + 1);
       Cities[count].Name = c.City;
       Cities[count].Calls = 0;
       ++count;
@@ -154,7 +185,8 @@ void WriteTopCallScreen(const CallHistory& history, const LocalDate& today) {
   out.Line(SCREEN_CLEAR, TALVERO_HERE);
   out.Line(" " SCREEN_LIGHT_CYAN "Top callers at " + LeftPart(64, ScreenSafeText(BbsName)),
            TALVERO_HERE);
-  MonthCallers empty;
+  // Static: a table of callers is too large for the stack.
+  static MonthCallers empty;
   const MonthCallers* month = &history.ThisMonth;
   if (month->Year != today.Year || month->Month != today.Month) {
     empty.Year = today.Year;
