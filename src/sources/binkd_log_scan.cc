@@ -95,7 +95,13 @@ class BackwardBlocks {
 
 }  // namespace
 
-BinkdLogSpan FindTodaysLines(const OpenFile& f, uint8_t day, uint8_t month) {
+namespace {
+
+// The scan back from the log's end: take(line, begin, line_end) sees each
+// complete line of binkd's form, the last first, and returns true where
+// the lines sought begin after it (span.Begin is then just past it).
+template <typename Take>
+BinkdLogSpan ScanBack(const OpenFile& f, Take take) {
   BinkdLogSpan span;
   span.Size = SizeOfOpenOrDie(f, TALVERO_HERE);
   BackwardBlocks blocks(f);
@@ -118,7 +124,7 @@ BinkdLogSpan FindTodaysLines(const OpenFile& f, uint8_t day, uint8_t month) {
     BinkdLine line;
     if (ParseBinkdLine(head, got, &line)) {
       if (begin >= last_block) span.FormInLastBlock = true;
-      if (line.Day != day || line.Month != month) {
+      if (take(line, begin, line_end)) {
         span.Begin = line_end + 1;
         return span;
       }
@@ -127,6 +133,30 @@ BinkdLogSpan FindTodaysLines(const OpenFile& f, uint8_t day, uint8_t month) {
   }
   span.Begin = 0;
   return span;
+}
+
+}  // namespace
+
+BinkdLogSpan FindTodaysLines(const OpenFile& f, uint8_t day, uint8_t month) {
+  return ScanBack(f, [day, month](const BinkdLine& line, int64_t, int64_t) {
+    return line.Day != day || line.Month != month;
+  });
+}
+
+BinkdDaysSpan FindLinesOfDays(const OpenFile& f, const uint8_t (*days)[2], int count) {
+  BinkdDaysSpan out;
+  for (int i = 0; i < count; ++i) out.DayBegin[i] = out.DayEnd[i] = -1;
+  out.Span = ScanBack(f, [&](const BinkdLine& line, int64_t begin, int64_t line_end) {
+    int at = 0;
+    while (at < count && (days[at][0] != line.Day || days[at][1] != line.Month)) ++at;
+    if (at == count) return true;
+    out.FirstDay = line.Day;
+    out.FirstMonth = line.Month;
+    out.DayBegin[at] = begin;
+    if (out.DayEnd[at] < 0) out.DayEnd[at] = line_end + 1;
+    return false;
+  });
+  return out;
 }
 
 }  // namespace talvero

@@ -36,6 +36,24 @@ struct BinkdLogSpan {
 // Read failures end the run, naming the file.
 BinkdLogSpan FindTodaysLines(const OpenFile& f, uint8_t day, uint8_t month);
 
+// The lines of several days, for the history's first use: the scan goes
+// back until a line of binkd's form whose day and month are none of
+// days[0..count) (each a day and a month); binkd writes in time order, so
+// the lines of days[i] lie in [DayBegin[i], DayEnd[i]) (both -1 when the
+// log holds none).
+constexpr int kBinkdScanDaysMax = 31;
+struct BinkdDaysSpan {
+  BinkdLogSpan Span;
+  int64_t DayBegin[kBinkdScanDaysMax];
+  int64_t DayEnd[kBinkdScanDaysMax];
+  // The date of the earliest line of binkd's form in the span (0 when
+  // there is none): where the log begins, when Span.Begin is 0.
+  uint8_t FirstDay = 0;
+  uint8_t FirstMonth = 0;
+};
+// REQUIRES: count <= kBinkdScanDaysMax.
+BinkdDaysSpan FindLinesOfDays(const OpenFile& f, const uint8_t (*days)[2], int count);
+
 }  // namespace talvero
 
 #endif  // TALVERO_SOURCES_BINKD_LOG_SCAN_H_

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "calls/call_table.h"
@@ -311,6 +312,58 @@ TEST_F(BinkdLogTest, LongHistoryGivesWhatTodaysLinesAloneGive) {
   EXPECT_EQ(span.Begin, static_cast<int64_t>(history.size()));
   EXPECT_EQ(span.End, static_cast<int64_t>((history + today).size()));
   EXPECT_TRUE(span.FormInLastBlock);
+}
+
+// The lines of several days, found from the end: where each day's lines
+// begin and end, where the scan stops, and the date the span begins with.
+TEST_F(BinkdLogTest, LinesOfSeveralDaysAreFoundFromTheEnd) {
+  struct Case {
+    const char* What;
+    std::vector<std::string> Dates;  // the log's days, in order
+    int Lines;                       // lines of each day
+  };
+  const std::vector<Case> cases = {
+      {"days before those sought", {"19 Dec", "20 Dec", "22 Dec", "23 Dec", "24 Dec"}, 3},
+      {"a log that begins on a day sought", {"23 Dec", "24 Dec"}, 2},
+      {"days longer than a block", {"21 Dec", "22 Dec", "24 Dec"}, 1400},
+  };
+  const uint8_t days[3][2] = {{22, 12}, {23, 12}, {24, 12}};
+  for (const Case& c : cases) {
+    std::string log;
+    std::vector<std::pair<int64_t, int64_t>> spans;  // per day of the log
+    for (const std::string& date : c.Dates) {
+      const int64_t begin = static_cast<int64_t>(log.size());
+      for (int i = 0; i < c.Lines; ++i) {
+        log += L(date, "10:00:0" + std::to_string(i % 10), std::to_string(i), "LOC Somewhere");
+      }
+      spans.emplace_back(begin, static_cast<int64_t>(log.size()));
+    }
+    const std::string path = Put(log);
+    const OpenFile f = OpenExistingOrDie(Name(path), kOpenReadOnly, kAt);
+    const BinkdDaysSpan span = FindLinesOfDays(f, days, 3);
+    CloseOrDie(f, kAt);
+    int64_t begin = 0;
+    std::string first;
+    for (size_t i = 0; i < c.Dates.size(); ++i) {
+      const int day = std::stoi(c.Dates[i].substr(0, 2));
+      if (day < 22) begin = spans[i].second;
+      if (day >= 22 && first.empty()) first = c.Dates[i];
+    }
+    EXPECT_EQ(span.Span.Begin, begin) << c.What;
+    EXPECT_EQ(span.Span.End, static_cast<int64_t>(log.size())) << c.What;
+    EXPECT_EQ(std::to_string(span.FirstDay) + " Dec", first) << c.What;
+    for (int d = 0; d < 3; ++d) {
+      int64_t want_begin = -1, want_end = -1;
+      for (size_t i = 0; i < c.Dates.size(); ++i) {
+        if (std::stoi(c.Dates[i].substr(0, 2)) == days[d][0]) {
+          want_begin = spans[i].first;
+          want_end = spans[i].second;
+        }
+      }
+      EXPECT_EQ(span.DayBegin[d], want_begin) << c.What << " day " << int{days[d][0]};
+      EXPECT_EQ(span.DayEnd[d], want_end) << c.What << " day " << int{days[d][0]};
+    }
+  }
 }
 
 // A log with holes (binkd going on at its old offset after the log was cut
