@@ -3,6 +3,7 @@
 #include "app/console.h"
 #include "calls/call_table.h"
 #include "calls/today.h"
+#include "history/first_fill.h"
 #include "platform/files.h"
 #include "sources/call_sources.h"
 #include "text/added_lines.h"
@@ -117,6 +118,7 @@ bool ReadCallFilesAgain() {
   // run writes one day's screens.
   ClearCallTable();
   ClearCallFileCounts();
+  ClearFillFiles();
   TodayDay = TwoDigits(TodayDate.Day);
   return true;
 }

@@ -9,6 +9,7 @@
 #include "calls/today.h"
 #include "config/control_file.h"
 #include "history/call_history.h"
+#include "history/first_fill.h"
 #include "platform/platform.h"
 #include "screens/screen_files.h"
 #include "screens/screens.h"
@@ -29,6 +30,7 @@ void StartUp() {
 
   ClearCallTable();
   ClearCallFileCounts();
+  ClearFillFiles();
   ForgetKeptScreens();
 
   TodayDate = Sys().Today();

@@ -2,6 +2,7 @@
 
 #include "history/call_days.h"
 #include "history/call_history.h"
+#include "history/first_fill.h"
 
 #include <cstdio>
 #include <cstring>
@@ -126,6 +127,7 @@ class Checker {
   void CheckBbsName(int number, const ControlLine& c, ControlEncoding encoding);
   void CheckHide(int number, const ControlLine& c);
   void CheckHistory();
+  void CheckFirstFill();
   void ListHideLines(const ShortString& name);
   void CheckCollapse(int number, const ControlLine& c);
   void CheckLineLabel(int number, const ControlLine& c);
@@ -284,6 +286,7 @@ int Checker::Run() {
     // The HIDE names first, as a run takes them: each hides its calls in
     // the files of every LASTCALL and VELMOX line, above it or below.
     copy_ = TakeHiddenCallers(f);
+    ClearFillFiles();
     out_.Text("encoding: ").Text(EncodingName(copy_.Encoding)).End();
     ReadControlTextAgain(copy_, name, [this](ControlText* text) {
       int number = 0;
@@ -339,15 +342,18 @@ void Checker::CheckLine(int number, const ShortString& line, ControlEncoding enc
       ++comments_;
       break;
     case ControlKeyword::kLastCall:
+      NoteFillFile(FillFileKind::kLastCalls, c.Argument);
       CheckPath(number, "LASTCALL", line, c, encoding);
       CheckCallFile(number, "LASTCALL", c);
       break;
     case ControlKeyword::kVelmox:
+      NoteFillFile(FillFileKind::kVelmox, c.Argument);
       CheckLineNumber(number, "VELMOX", c);
       CheckPath(number, "VELMOX", line, c, encoding);
       CheckCallFile(number, "VELMOX", c);
       break;
     case ControlKeyword::kBinkd:
+      NoteFillFile(FillFileKind::kBinkd, c.Argument);
       CheckLineNumber(number, "BINKD", c);
       CheckPath(number, "BINKD", line, c, encoding);
       CheckBinkdLog(number, c);
@@ -731,6 +737,7 @@ void Checker::CheckHistory() {
           .Bytes(name)
           .Text(" is not there yet: the next run begins it")
           .End();
+      CheckFirstFill();
       return;
     case HistoryRead::kRead:
       break;
@@ -773,6 +780,58 @@ void Checker::CheckHistory() {
       .Number(history->ThisMonth.Count)
       .Text(" callers of this month")
       .End();
+}
+
+// What the first run fills of the days before today, and what it cannot.
+void Checker::CheckFirstFill() {
+  const FillResult& fill = FillFirstDays(Sys().Today());
+  ReportLine& line = LineHead(stats_line_).Text("STATS: the first run fills ");
+  line.Number(fill.DayCount).Text(fill.DayCount == 1 ? " day" : " days");
+  if (fill.DayCount > 0) {
+    const LocalDate& first = fill.Days[0].Date;
+    const LocalDate& last = fill.Days[fill.DayCount - 1].Date;
+    char dates[64];
+    std::snprintf(dates, sizeof dates, " (%04d-%02d-%02d to %04d-%02d-%02d)", first.Year,
+                  first.Month, first.Day, last.Year, last.Month, last.Day);
+    line.Text(dates);
+  }
+  line.Text(
+          " of the 30 before today with the mail and IP sessions of the call files; the BBS part "
+          "starts today")
+      .End();
+  for (int i = 0; i < fill.NoteCount; ++i) {
+    const FillNote& note = fill.Notes[i];
+    ReportLine& why = LineHead(stats_line_).Text("STATS: not filled: ");
+    switch (note.Gap) {
+      case FillGap::kNoMonth:
+        why.Bytes(note.Path)
+            .Text(": ")
+            .Number(note.Count)
+            .Text(note.Count == 1 ? " record's date names" : " records' dates name")
+            .Text(" no month, only the day");
+        break;
+      case FillGap::kLogBeginsLate: {
+        char date[32];
+        std::snprintf(date, sizeof date, "%04d-%02d-%02d", note.Date.Year, note.Date.Month,
+                      note.Date.Day);
+        why.Bytes(note.Path)
+            .Text(": the log begins on ")
+            .Text(date)
+            .Text(", later than 30 days ago");
+        break;
+      }
+      case FillGap::kUnreadable:
+        why.Bytes(note.Path).Text(": ").Bytes(ErrorReason(note.Error));
+        break;
+      case FillGap::kNoVelmox:
+        why.Text("the mailer calls: no VELMOX file is named");
+        break;
+      case FillGap::kNoBinkd:
+        why.Text("the IP sessions: no BINKD log is named");
+        break;
+    }
+    why.End();
+  }
 }
 
 void Checker::CheckBbsName(int number, const ControlLine& c, ControlEncoding encoding) {

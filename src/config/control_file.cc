@@ -6,6 +6,7 @@
 #include "calls/hidden_callers.h"
 #include "calls/line_labels.h"
 #include "config/control_text.h"
+#include "history/first_fill.h"
 #include "platform/dos_error.h"
 #include "platform/fatal.h"
 #include "platform/files.h"
@@ -79,12 +80,15 @@ void ActOnLine(const ShortString& line, ControlEncoding encoding) {
       break;
     case ControlKeyword::kLastCall:
       ReadLastCalls(c.Argument);
+      NoteFillFile(FillFileKind::kLastCalls, c.Argument);
       break;
     case ControlKeyword::kVelmox:
       ReadMailerHistory(c.LineNumber, c.Argument);
+      NoteFillFile(FillFileKind::kVelmox, c.Argument);
       break;
     case ControlKeyword::kBinkd:
       ReadBinkdLog(c.LineNumber, c.Argument);
+      NoteFillFile(FillFileKind::kBinkd, c.Argument);
       break;
     case ControlKeyword::kBbs:
       BbsName = c.Argument;

@@ -6,6 +6,7 @@
 #include "calls/call_table.h"
 #include "calls/today.h"
 #include "fileutil/file_utils.h"
+#include "history/first_fill.h"
 #include "history/record_today.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -429,6 +430,10 @@ void KeepCallHistory() {
     }
   } else {
     read = ReadNeeded(TodayDate, &why, &error);
+  }
+  if (read == HistoryRead::kMissing) {
+    // The first use: the days before today from the mailer files.
+    PutFilledDays(FillFirstDays(TodayDate), &History);
   }
   if (read == HistoryRead::kRead || read == HistoryRead::kMissing) {
     const RecordOutcome outcome = RecordToday(TodayDate, &CallAt(1), CallCount, &History);

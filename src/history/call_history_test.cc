@@ -13,10 +13,12 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "app/run.h"
 #include "calls/call_table.h"
+#include "config/control_check.h"
 #include "history/call_days.h"
 #include "history/call_history.h"
 #include "history/record_today.h"
@@ -60,13 +62,32 @@ const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 // the day it runs on.
 class Node {
  public:
-  explicit Node(bool stats = true) {
+  explicit Node(bool stats = true, bool velmox = true, bool binkd = true) {
     const std::string& d = dir_.path();
-    PutFile(dir_.Join("TALVERO.CTL"), "BBS The Hour Glass\r\nTEXTPATH " + d + "/txt\r\nLASTCALL " +
-                                          d + "/LASTCALL.BBS\r\nVELMOX 2 " + d +
-                                          "/HISTORY.DAT\r\nBINKD 3 " + d + "/binkd.log\r\n" +
-                                          (stats ? "STATS\r\n" : ""));
+    PutFile(dir_.Join("TALVERO.CTL"),
+            "BBS The Hour Glass\r\nTEXTPATH " + d + "/txt\r\nLASTCALL " + d + "/LASTCALL.BBS\r\n" +
+                (velmox ? "VELMOX 2 " + d + "/HISTORY.DAT\r\n" : "") +
+                (binkd ? "BINKD 3 " + d + "/binkd.log\r\n" : "") + (stats ? "STATS\r\n" : ""));
     std::filesystem::create_directory(txt());
+  }
+
+  std::string Join(const std::string& name) const { return dir_.Join(name); }
+
+  // What --check tells on the date.
+  std::vector<std::string> Check(const LocalDate& date) const {
+    TestPlatform sys;
+    sys.set_program_path(dir_.Join("talvero"));
+    sys.set_today(date);
+    (void)CheckControlFile();
+    std::vector<std::string> lines;
+    std::string out = sys.standard_output();
+    for (size_t at = 0; at < out.size();) {
+      size_t end = out.find('\n', at);
+      if (end == std::string::npos) end = out.size();
+      lines.push_back(out.substr(at, end - at));
+      at = end + 1;
+    }
+    return lines;
   }
 
   std::string txt() const { return dir_.Join("txt"); }
@@ -356,6 +377,129 @@ std::vector<Call> DayCalls(int seed, int count) {
 }
 
 LocalDate Dec(int day) { return LocalDate{2026, 12, day}; }
+
+// ---- The first use -------------------------------------------------------
+
+// A call of a date, for the call files of a first run.
+struct DatedCall {
+  DatedCall(const LocalDate& date, Call c, std::string date_text = "", bool ok = true)
+      : Date(date), C(std::move(c)), DateText(std::move(date_text)), Ok(ok) {}
+  LocalDate Date;
+  Call C;
+  std::string DateText;  // the VELMOX date text; empty: "DD Mon YY"
+  bool Ok;               // a binkd session done OK
+};
+
+std::string MonthDate(const LocalDate& d) {
+  return Two(d.Day) + " " + kMonths[d.Month - 1] + " " + Two(d.Year % 100);
+}
+
+// The call files hold the calls, of whatever dates: VELMOX records in the
+// order given, binkd's sessions in the order given (a log's is the time's).
+void PutDatedCalls(const Node& node, const std::vector<DatedCall>& calls) {
+  std::vector<LastCallRecord> bbs;
+  std::vector<MailerHistoryRecord> mailer;
+  std::string binkd;
+  int id = 500;
+  for (const DatedCall& d : calls) {
+    const Call& c = d.C;
+    const std::string end = Clock(MinuteOf(c.Start) + c.Minutes);
+    if (c.Kind == 0) {
+      bbs.push_back(
+          LastCall(1, c.Name.c_str(), c.City.c_str(), 28800, c.Start.c_str(), end.c_str()));
+    } else if (c.Kind == 1) {
+      const std::string text = d.DateText.empty() ? MonthDate(d.Date) : d.DateText;
+      mailer.push_back(MailerRecord(text.c_str(), c.Start.c_str(), static_cast<uint16_t>(c.Minutes),
+                                    33600, "2:203/1.0", c.Name.c_str(), "Hub"));
+    } else {
+      BinkdSessionLog s;
+      s.Date = Two(d.Date.Day) + " " + kMonths[d.Date.Month - 1];
+      s.Start = c.Start + ":01";
+      s.End = Clock(MinuteOf(c.Start) + c.Minutes) + ":02";
+      s.Id = std::to_string(id++);
+      s.Sys = c.Name;
+      s.Ok = d.Ok;
+      binkd += s.Lines();
+    }
+  }
+  PutFile(node.Join("LASTCALL.BBS"), RecordFile(bbs));
+  PutFile(node.Join("HISTORY.DAT"), RecordFile(mailer));
+  PutFile(node.Join("binkd.log"), binkd);
+}
+
+// The records a first run makes, as the rules have them: a record for each
+// day from `first` to the day before today, of the mailer calls and the
+// binkd sessions that began and ended on it (done OK), marked as filled;
+// then today's of today's calls. A call that ends after midnight counts
+// nowhere.
+struct FillModel {
+  std::map<DateKey, ModelDay> Days;
+  std::map<DateKey, bool> Filled;
+};
+
+FillModel FillModelOf(const std::vector<DatedCall>& calls, const LocalDate& first,
+                      const LocalDate& today) {
+  FillModel m;
+  for (LocalDate d = first; DateBefore(d, today); d = AddDays(d, 1)) {
+    m.Days[Key(d)] = ModelDay();
+    m.Filled[Key(d)] = true;
+  }
+  m.Days[Key(today)] = ModelDay();
+  m.Filled[Key(today)] = false;
+  for (const DatedCall& d : calls) {
+    auto it = m.Days.find(Key(d.Date));
+    if (it == m.Days.end() || !d.Ok) continue;
+    if (m.Filled[Key(d.Date)] && d.C.Kind == 0) continue;
+    // A date text of one word names no month: its day cannot be filled.
+    int words = 0;
+    for (size_t i = 0; i < d.DateText.size(); ++i) {
+      if (d.DateText[i] != ' ' && (i == 0 || d.DateText[i - 1] == ' ')) ++words;
+    }
+    if (m.Filled[Key(d.Date)] && d.C.Kind == 1 && !d.DateText.empty() && words < 2) continue;
+    if (MinuteOf(d.C.Start) + d.C.Minutes >= 24 * 60) continue;
+    const int hour = MinuteOf(d.C.Start) / 60;
+    it->second.Calls[hour][d.C.Kind] += 1;
+    it->second.Minutes[hour][d.C.Kind] += d.C.Minutes;
+  }
+  return m;
+}
+
+void ExpectFilled(const FillModel& model, const std::string& file, int filled,
+                  const std::string& tag) {
+  ASSERT_NE(file, kMissing) << tag;
+  const CallHistory& h = *Decoded(file);
+  EXPECT_EQ(h.FilledDays, filled) << tag;
+  ASSERT_EQ(h.DayCount, model.Days.size()) << tag;
+  int i = 0;
+  for (const auto& [key, day] : model.Days) {
+    const DayRecord& r = h.Days[i++];
+    EXPECT_EQ(Key(r.Date), key) << tag;
+    EXPECT_EQ((r.Flags & kDayFilledFromMailers) != 0, model.Filled.at(key)) << tag;
+    for (int hour = 0; hour < 24; ++hour) {
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(r.Hours[hour].Calls[k], day.Calls[hour][k])
+            << tag << " " << std::get<1>(key) << "-" << std::get<2>(key) << " hour " << hour
+            << " kind " << k;
+        EXPECT_EQ(r.Hours[hour].Minutes[k], day.Minutes[hour][k])
+            << tag << " " << std::get<1>(key) << "-" << std::get<2>(key) << " hour " << hour
+            << " kind " << k;
+      }
+    }
+  }
+}
+
+bool HasLineWith(const std::vector<std::string>& lines, const std::string& text) {
+  for (const auto& l : lines) {
+    if (l.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string all;
+  for (const auto& l : lines) all += l + "\n";
+  return all;
+}
 
 // ---- The cases ---------------------------------------------------------
 
@@ -708,6 +852,120 @@ TEST(CallHistoryTest, FaultsAtEveryStepLeaveTheHistoryWhole) {
     }
   }
   EXPECT_GT(checked, 30);
+}
+
+// The first run with STATS fills the 30 days before today with the mail and
+// IP sessions the VELMOX file (dates with their month) and the binkd log
+// hold; the BBS part starts today. Later runs never fill again.
+TEST(CallHistoryTest, FirstRunFillsTheDaysBeforeFromTheMailerFiles) {
+  const LocalDate today{2027, 1, 10};
+  const LocalDate first{2026, 12, 11};  // 30 days before today
+  std::vector<DatedCall> calls = {
+      // clang-format off
+      {{2026, 11, 20}, {1, "Early", "", "10:00", 5}},            // before the 30 days
+      {{2026, 12, 9},  {1, "Day32", "", "07:00", 4}},            // earlier still
+      {first,          {1, "First", "", "08:10", 20}},
+      {{2026, 12, 24}, {1, "Point", "", "12:00", 9}, "24 DEC 2026"},
+      {{2026, 12, 24}, {1, "Point", "", "12:30", 1}, "24 12"},   // no year: the window's
+      {{2026, 12, 31}, {1, "Late", "", "23:50", 20}},            // ends after midnight
+      {{2027, 1, 9},   {1, "Point", "", "14:05", 30}},
+      {today,          {1, "Point", "", "09:00", 15}},
+      {{2026, 12, 5},  {2, "Node A", "", "10:00", 5}},           // before the 30 days
+      {{2026, 12, 20}, {2, "Node A", "", "10:00", 12}},
+      {{2026, 12, 20}, {2, "Node B", "", "11:00", 3}, "", false}, // failed
+      {{2027, 1, 9},   {2, "Node B", "", "14:30", 3}},
+      {{2027, 1, 9},   {2, "Node A", "", "22:10", 7}},
+      {today,          {2, "Node A", "", "06:00", 4}},
+      {today,          {0, "Anna Berg", "Oslo", "13:00", 6}},
+      // clang-format on
+  };
+  Node node;
+  PutDatedCalls(node, calls);
+  const std::vector<std::string> check = node.Check(today);
+  EXPECT_TRUE(HasLineWith(check, "STATS: the first run fills 30 days (2026-12-11 to 2027-01-09)"))
+      << Joined(check);
+  EXPECT_FALSE(HasLineWith(check, "not filled: /")) << Joined(check);
+  EXPECT_FALSE(HasLineWith(check, "not filled: the")) << Joined(check);
+
+  ASSERT_EQ(node.Run(today).ExitCode, 0);
+  const FillModel model = FillModelOf(calls, first, today);
+  ExpectFilled(model, node.Txt(kCallDaysName), 30, "first run");
+  const std::string activity = node.Txt("ACTIVITY.ASC");
+  EXPECT_NE(
+      activity.find("The average is drawn from the last 7 days kept (7 of mail and IP alone)"),
+      std::string::npos);
+  Model chart_model;
+  for (const auto& [key, day] : model.Days) chart_model.Days[key] = day;
+  ExpectChartOf(chart_model, today, activity, "first run");
+
+  // A second run of the day, and one of the next day, with an earlier
+  // mailer call that was not there before: nothing more is filled.
+  calls.push_back({{2026, 12, 15}, {1, "Point", "", "10:00", 8}});
+  PutDatedCalls(node, calls);
+  ASSERT_EQ(node.Run(today).ExitCode, 0);
+  ExpectFilled(model, node.Txt(kCallDaysName), 30, "second run");
+  const std::vector<std::string> again = node.Check(today);
+  EXPECT_FALSE(HasLineWith(again, "the first run fills")) << Joined(again);
+  EXPECT_TRUE(HasLineWith(again, "holds 31 days, 2026-12-11 to 2027-01-10")) << Joined(again);
+}
+
+// What the first run cannot fill, and --check telling why: VELMOX dates
+// without a month, a binkd log that begins later than 30 days ago, no call
+// file of a kind.
+TEST(CallHistoryTest, CheckTellsWhatTheFirstRunCannotFill) {
+  const LocalDate today{2027, 1, 10};
+  struct Case {
+    const char* Name;
+    bool Velmox;
+    bool Binkd;
+    std::vector<DatedCall> Calls;
+    LocalDate First;  // the first day filled; today: none
+    std::vector<std::string> Lines;
+  };
+  const std::string head = "STATS: the first run fills ";
+  const std::vector<Case> cases = {
+      {"VELMOX dates without a month, the log begins later",
+       true,
+       true,
+       {
+           {{2027, 1, 3}, {1, "Point", "", "10:00", 5}, "03"},
+           {{2027, 1, 4}, {1, "Point", "", "10:00", 5}, " 4 "},
+           {today, {1, "Point", "", "11:00", 5}, "10"},
+           {{2027, 1, 4}, {2, "Node A", "", "10:00", 5}},
+           {{2027, 1, 6}, {2, "Node A", "", "20:00", 9}},
+           {today, {2, "Node A", "", "06:00", 4}},
+       },
+       {2027, 1, 4},
+       {head + "6 days (2027-01-04 to 2027-01-09)",
+        "HISTORY.DAT: 2 records' dates name no month, only the day",
+        "binkd.log: the log begins on 2027-01-04, later than 30 days ago"}},
+      {"a log of today alone, no VELMOX file",
+       false,
+       true,
+       {{today, {2, "Node A", "", "06:00", 4}}},
+       today,
+       {head + "0 days", "binkd.log: the log begins on 2027-01-10, later than 30 days ago",
+        "not filled: the mailer calls: no VELMOX file is named"}},
+      {"no binkd log",
+       true,
+       false,
+       {{{2026, 12, 1}, {1, "Point", "", "10:00", 5}},
+        {{2027, 1, 2}, {1, "Point", "", "10:00", 5}}},
+       {2026, 12, 11},
+       {head + "30 days (2026-12-11 to 2027-01-09)",
+        "not filled: the IP sessions: no BINKD log is named"}},
+  };
+  for (const Case& c : cases) {
+    Node node(true, c.Velmox, c.Binkd);
+    PutDatedCalls(node, c.Calls);
+    const std::vector<std::string> check = node.Check(today);
+    for (const std::string& want : c.Lines) {
+      EXPECT_TRUE(HasLineWith(check, want)) << c.Name << ": " << want << "\n" << Joined(check);
+    }
+    ASSERT_EQ(node.Run(today).ExitCode, 0) << c.Name;
+    const int filled = DaysBetween(c.First, today);
+    ExpectFilled(FillModelOf(c.Calls, c.First, today), node.Txt(kCallDaysName), filled, c.Name);
+  }
 }
 
 }  // namespace

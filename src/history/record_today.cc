@@ -165,17 +165,21 @@ void CountCall(CallerCount* c, const CallEntry& e) {
 
 }  // namespace
 
+void CountCallIn(const CallEntry& e, DayRecord* day) {
+  const int kind = KindOf(e);
+  HourCounts& hour = day->Hours[HourOf(e.StartTime)];
+  hour.Calls[kind] = Saturated16(uint32_t{hour.Calls[kind]} + 1);
+  hour.Minutes[kind] += CallMinutes(e.StartTime, e.EndTime);
+}
+
 void DayOfCalls(const LocalDate& date, const CallEntry* calls, int count, DayRecord* day) {
   *day = DayRecord();
   day->Date = date;
   int callers = 0;
   for (int i = 0; i < count; ++i) {
     const CallEntry& e = calls[i];
-    const int kind = KindOf(e);
-    HourCounts& hour = day->Hours[HourOf(e.StartTime)];
-    hour.Calls[kind] = Saturated16(uint32_t{hour.Calls[kind]} + 1);
-    hour.Minutes[kind] += CallMinutes(e.StartTime, e.EndTime);
-    if (kind != kBbsCall) continue;
+    CountCallIn(e, day);
+    if (KindOf(e) != kBbsCall) continue;
     bool seen = false;
     for (int j = 0; j < i && !seen; ++j) seen = calls[j].FromBbs && SameText(calls[j].Name, e.Name);
     if (!seen) ++callers;

@@ -18,6 +18,9 @@ enum class RecordOutcome : uint8_t {
 // The day record of calls[0..count): each call counts in the hour of its
 // start time, with the minutes of CallMinutes; a call's kind is BBS when it
 // came from the last-callers file, binkd when over IP, mailer otherwise.
+// Counts one call in its hour of day (not in day->Callers).
+void CountCallIn(const CallEntry& e, DayRecord* day);
+
 void DayOfCalls(const LocalDate& date, const CallEntry* calls, int count, DayRecord* day);
 
 // Puts today's calls into the history:

@@ -35,6 +35,7 @@ struct Chart {
   Column Today[kHours];
   Column Average[kHours];
   int AverageDays = 0;
+  int FilledDays = 0;  // of those, the days filled from the mailer files
   // The chart's height in minutes: Top / TopDivisor.
   uint64_t Top = 0;
   uint64_t TopDivisor = 1;
@@ -59,6 +60,7 @@ void MakeChart(const CallHistory& history, const LocalDate& today, Chart* chart)
     const DayRecord& day = history.Days[i];
     if (!DateBefore(day.Date, today)) continue;
     ++chart->AverageDays;
+    if ((day.Flags & kDayFilledFromMailers) != 0) ++chart->FilledDays;
     for (int h = 0; h < kHours; ++h) {
       for (int k = 0; k < kCallKinds; ++k) chart->Average[h].Minutes[k] += day.Hours[h].Minutes[k];
     }
@@ -254,9 +256,18 @@ ShortString BusiestHourLine(const Chart& chart) {
   return line;
 }
 
-ShortString AverageLine(int days) {
+// The days filled at first use hold the mail and IP sessions alone.
+ShortString AverageLine(int days, int filled) {
   ShortString line(" " SCREEN_LIGHT_BLUE);
-  if (days == 0) {
+  if (filled > 0) {
+    line.Append("The average is drawn from ");
+    line.Append(days < kAverageDays ? "" : "the last ");
+    line.Append(NumToText(days));
+    line.Append(days == 1 ? " day kept (" : " days kept (");
+    line.Append(NumToText(filled));
+    line.Append(" of mail and IP alone)");
+    if (days < kAverageDays) line.Append(" until 7 are");
+  } else if (days == 0) {
     line.Append("No earlier day is kept yet: the right column of each hour is empty");
   } else if (days < kAverageDays) {
     line.Append("The average is drawn from ");
@@ -308,7 +319,7 @@ void WriteActivityScreen(const CallHistory& history, const LocalDate& today) {
   }
   out.Line(labels, TALVERO_HERE);
   out.Line(BusiestHourLine(chart), TALVERO_HERE);
-  out.Line(AverageLine(chart.AverageDays), TALVERO_HERE);
+  out.Line(AverageLine(chart.AverageDays, chart.FilledDays), TALVERO_HERE);
   out.Line("", TALVERO_HERE);
   TotalsTable(history, today, &out);
   out.Text(kClosingPrompt, TALVERO_HERE);

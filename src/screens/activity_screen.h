@@ -16,7 +16,8 @@
 //              chart's height.
 //   row 14     the hours' labels, under the left column of each pair
 //   row 15     the busiest hour of today
-//   row 16     how many days the average is drawn from
+//   row 16     how many days the average is drawn from, and how many of
+//              them were filled from the mailer files at first use
 //   row 17     empty
 //   rows 18-23 the totals' table
 //   row 24     the busiest day of this month
