@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "calls/call_table.h"
 #include "history/call_days.h"
@@ -73,6 +77,109 @@ TEST(HistoryScreensTest, LargestValuesStayWithinTheScreen) {
     EXPECT_EQ(widths.size(), 25u) << name;
     for (size_t i = 0; i < widths.size(); ++i) EXPECT_LE(widths[i], 80u) << name << " row " << i;
     EXPECT_EQ(screen.substr(screen.size() - 20), " \x0B[0DPress [Enter]\x01\x0C") << name;
+  }
+}
+
+// The screen's text without its colour codes, by rows.
+std::vector<std::string> PlainRows(const std::string& screen) {
+  std::vector<std::string> rows{""};
+  for (size_t i = 0; i < screen.size(); ++i) {
+    if (screen[i] == '\x0B' && i + 3 < screen.size() && screen[i + 1] == '[') {
+      i += 3;
+    } else if (screen[i] == '\r' && i + 1 < screen.size() && screen[i + 1] == '\n') {
+      rows.emplace_back();
+      ++i;
+    } else {
+      rows.back() += screen[i];
+    }
+  }
+  return rows;
+}
+
+// The three top lists of a long table with many ties, callers of a few
+// cities in runs and scattered, against the table sorted here: by calls
+// (then minutes, then name), by minutes (then calls, then name), and the
+// cities by their callers' calls (then name).
+TEST(HistoryScreensTest, TopListsAreThoseOfTheTableSorted) {
+  TempDir dir;
+  TestPlatform sys;
+  sys.set_today({2026, 12, 20});
+  TextPath = ShortString((dir.path() + "/").c_str());
+  BbsName = ShortString("Board");
+  static CallHistory h;
+  struct Row {
+    std::string Name, City;
+    uint32_t Calls, Minutes;
+  };
+  const char* const kCities[] = {"Oslo", "Turku", "Umea", "Bergen", "Lulea", "Kiruna", "Tromso"};
+  for (int seed = 1; seed <= 4; ++seed) {
+    ClearHistory(&h);
+    h.LastRun = {2026, 12, 20};
+    MonthCallers& m = h.ThisMonth;
+    m.Year = 2026;
+    m.Month = 12;
+    std::vector<Row> rows;
+    uint32_t x = static_cast<uint32_t>(seed) * 2654435761u;
+    const int count = seed == 4 ? kMaxMonthCallers : 300 * seed;
+    for (int i = 0; i < count; ++i) {
+      x = x * 1103515245u + 12345u;
+      CallerCount& c = m.Entries[m.Count++];
+      c = CallerCount();
+      char name[16];
+      std::snprintf(name, sizeof name, "Caller %04d", (i * 7919) % 10000);
+      c.Name = BoundedString<35>(name);
+      // Runs of one city, and now and then another between them.
+      const int city = (x >> 7) % 5 == 0 ? static_cast<int>((x >> 11) % 7) : (i / 9) % 7;
+      c.City = BoundedString<25>(kCities[city]);
+      c.Calls = static_cast<uint16_t>((x >> 16) % (seed * 6));
+      c.Minutes = (x >> 20) % (seed * 20);
+      c.TodayCalls = static_cast<uint16_t>(i % 5 == 0 ? (x >> 3) % 3 : 0);
+      c.TodayMinutes = static_cast<uint16_t>(c.TodayCalls * 4);
+      rows.push_back({name, kCities[city], c.AllCalls(), c.AllMinutes()});
+    }
+    WriteTopCallScreen(h, {2026, 12, 20});
+
+    std::vector<Row> listed;
+    std::map<std::string, uint32_t> city_calls;
+    for (const Row& r : rows) {
+      if (r.Calls == 0) continue;
+      listed.push_back(r);
+      city_calls[r.City] += r.Calls;
+    }
+    std::vector<Row> by_calls = listed, by_minutes = listed;
+    std::sort(by_calls.begin(), by_calls.end(), [](const Row& a, const Row& b) {
+      if (a.Calls != b.Calls) return a.Calls > b.Calls;
+      if (a.Minutes != b.Minutes) return a.Minutes > b.Minutes;
+      return a.Name < b.Name;
+    });
+    std::sort(by_minutes.begin(), by_minutes.end(), [](const Row& a, const Row& b) {
+      if (a.Minutes != b.Minutes) return a.Minutes > b.Minutes;
+      if (a.Calls != b.Calls) return a.Calls > b.Calls;
+      return a.Name < b.Name;
+    });
+    std::vector<std::pair<std::string, uint32_t>> cities(city_calls.begin(), city_calls.end());
+    std::sort(cities.begin(), cities.end(), [](const auto& a, const auto& b) {
+      return a.second != b.second ? a.second > b.second : a.first < b.first;
+    });
+    const auto entry = [](size_t rank, const std::string& name, uint32_t n) {
+      char t[64];
+      std::snprintf(t, sizeof t, "%2zu %-15s %6u", rank, name.c_str(), n);
+      return std::string(t);
+    };
+    const std::vector<std::string> screen = PlainRows(GetFile(dir.path() + "/TOPCALL.ASC"));
+    size_t at = 0;
+    while (at < screen.size() && screen[at].find("By calls") == std::string::npos) ++at;
+    ASSERT_LT(at + 10, screen.size()) << seed;
+    for (size_t r = 0; r < 10; ++r) {
+      std::string want = " ";
+      want += r < by_calls.size() ? entry(r + 1, by_calls[r].Name, by_calls[r].Calls)
+                                  : std::string(25, ' ');
+      want += r < by_minutes.size() ? entry(r + 1, by_minutes[r].Name, by_minutes[r].Minutes)
+                                    : std::string(25, ' ');
+      if (r < cities.size()) want += entry(r + 1, cities[r].first, cities[r].second);
+      want.erase(want.find_last_not_of(' ') + 1);
+      EXPECT_EQ(screen[at + 1 + r], want) << "seed " << seed << " rank " << r + 1;
+    }
   }
 }
 

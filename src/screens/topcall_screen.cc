@@ -59,14 +59,34 @@ void InsertIntoTop(int i, IsBefore before, int top[kTopCount], int* n) {
   if (*n < kTopCount) ++*n;
 }
 
+// Whether each entry of the month's table is listed (Listed), found once
+// for the three lists.
+bool ListedEntries[kMaxMonthCallers];
+
+void FindListed(const MonthCallers& month) {
+  for (int i = 0; i < month.Count; ++i) ListedEntries[i] = Listed(month.Entries[i]);
+}
+
+uint32_t FirstKey(const CallerCount& c, Order order) {
+  return order == Order::kCalls ? c.AllCalls() : c.AllMinutes();
+}
+
 // The places of the top callers of the month in the order; their number.
+// REQUIRES: FindListed(month).
 int TopCallers(const MonthCallers& month, Order order, int top[kTopCount]) {
   const auto before = [&](int a, int b) {
     return Before(month.Entries[a], month.Entries[b], order);
   };
   int n = 0;
+  // Once the list is full: the first key of its last place. A caller
+  // whose first key is lower comes after it and is passed at once, which
+  // is what most of a long table does.
+  uint32_t floor = 0;
   for (int i = 0; i < month.Count; ++i) {
-    if (Listed(month.Entries[i])) InsertIntoTop(i, before, top, &n);
+    if (!ListedEntries[i]) continue;
+    if (n == kTopCount && FirstKey(month.Entries[i], order) < floor) continue;
+    InsertIntoTop(i, before, top, &n);
+    if (n == kTopCount) floor = FirstKey(month.Entries[top[kTopCount - 1]], order);
   }
   return n;
 }
@@ -106,21 +126,30 @@ uint16_t* CitySlot(const BoundedString<25>& name) {
   return &CitySlots[at];
 }
 
+// REQUIRES: FindListed(month).
 int TopCities(const MonthCallers& month, int top[kTopCount]) {
   int count = 0;
   std::memset(CitySlots, 0, sizeof CitySlots);
+  // The city of the caller listed last, whose place a caller of the same
+  // city takes without a look-up: a board's callers are mostly of a few
+  // cities, often one after the other in the table.
+  int last = -1;
   for (int i = 0; i < month.Count; ++i) {
     const CallerCount& c = month.Entries[i];
-    if (!Listed(c) || c.City.empty()) continue;
-    uint16_t* slot = CitySlot(c.City);
-    const int j = *slot == 0 ? count : *slot - 1;
-    if (j == count) {
-      *slot = static_cast<uint16_t>(count + 1);
-      Cities[count].Name = c.City;
-      Cities[count].Calls = 0;
-      ++count;
+    if (!ListedEntries[i] || c.City.empty()) continue;
+    int j = last;
+    if (j < 0 || CompareNames(Cities[j].Name, c.City) != 0) {
+      uint16_t* slot = CitySlot(c.City);
+      j = *slot == 0 ? count : *slot - 1;
+      if (j == count) {
+        *slot = static_cast<uint16_t>(count + 1);
+        Cities[count].Name = c.City;
+        Cities[count].Calls = 0;
+        ++count;
+      }
     }
     Cities[j].Calls += c.AllCalls();
+    last = j;
   }
   // More calls first; of as many, the names in order.
   const auto before = [](int a, int b) {
@@ -157,6 +186,7 @@ void Section(const MonthCallers& month, BufferedWriter* out) {
   int by_calls[kTopCount];
   int by_minutes[kTopCount];
   int cities[kTopCount];
+  FindListed(month);
   const int n_calls = TopCallers(month, Order::kCalls, by_calls);
   const int n_minutes = TopCallers(month, Order::kMinutes, by_minutes);
   const int n_cities = TopCities(month, cities);
