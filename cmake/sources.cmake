@@ -161,6 +161,7 @@ set(TALVERO_UNIT_TESTS
   src/sources/last_call_record_test.cc
   src/sources/mailer_history_record_test.cc
   src/text/short_string_test.cc
+  src/text/text_hash_test.cc
   src/text/text_tools_test.cc)
 set(TALVERO_UNIT_TESTS_LINUX
   src/app/run_lock_order_test.cc

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "calls/clock_time.h"
+#include "text/text_hash.h"
 #include "text/text_tools.h"
 
 namespace talvero {
@@ -82,30 +83,9 @@ constexpr int kNameSlots = 4096;
 static_assert(kNameSlots >= 2 * kMaxMonthCallers, "room for every name");
 uint16_t NameSlots[kNameSlots];
 
-// Of the length and the first and last 8 bytes (the whole of a shorter
-// name), mixed as SplitMix64 does.
-uint32_t NameHash(const BoundedString<35>& name) {
-  // The room of the text holds 8 bytes at least: whole words are read,
-  // and what lies past the length is masked off.
-  static_assert(35 >= 8, "a word of room");
-  const int n = name.length();
-  uint64_t head = 0;
-  uint64_t tail = 0;
-  std::memcpy(&head, name.data(), 8);
-  if (n < 8) head &= (uint64_t{1} << (8 * n)) - 1;
-  if (n > 8) {
-    std::memcpy(&tail, name.data() + (n < 16 ? 8 : n - 8), 8);
-    if (n < 16) tail &= (uint64_t{1} << (8 * (n - 8))) - 1;
-  }
-  uint64_t h =
-      (head ^ (tail * 0x9E3779B97F4A7C15u) ^ static_cast<uint64_t>(n)) * 0xBF58476D1CE4E5B9u;
-  h = (h ^ (h >> 31)) * 0x94D049BB133111EBu;
-  return static_cast<uint32_t>(h >> 32);
-}
-
 // The slot of name: the one that holds it, or the empty one where it goes.
 uint16_t* SlotOf(const MonthCallers& month, const BoundedString<35>& name) {
-  uint32_t at = NameHash(name) & (kNameSlots - 1);
+  uint32_t at = TextHash(name) & (kNameSlots - 1);
   while (NameSlots[at] != 0 && !SameText(month.Entries[NameSlots[at] - 1].Name, name)) {
     at = (at + 1) & (kNameSlots - 1);
   }

@@ -10,6 +10,7 @@
 #include "screens/screen_files.h"
 #include "screens/screen_lines.h"
 #include "screens/web_pages.h"
+#include "text/text_hash.h"
 #include "text/text_tools.h"
 
 namespace talvero {
@@ -101,25 +102,10 @@ constexpr int kCitySlots = 4096;
 static_assert(kCitySlots >= 2 * kMaxMonthCallers, "room for every city");
 uint16_t CitySlots[kCitySlots];
 
-// The hash: of the length and the first and last 8 bytes (the whole of a
-// shorter name), mixed as SplitMix64 does.
+// The slot of a city: the one that holds it, or the empty one where it
+// goes.
 uint16_t* CitySlot(const BoundedString<25>& name) {
-  // The room of the text holds 8 bytes at least: whole words are read,
-  // and what lies past the length is masked off.
-  static_assert(25 >= 8, "a word of room");
-  const int n = name.length();
-  uint64_t head = 0;
-  uint64_t tail = 0;
-  std::memcpy(&head, name.data(), 8);
-  if (n < 8) head &= (uint64_t{1} << (8 * n)) - 1;
-  if (n > 8) {
-    std::memcpy(&tail, name.data() + (n < 16 ? 8 : n - 8), 8);
-    if (n < 16) tail &= (uint64_t{1} << (8 * (n - 8))) - 1;
-  }
-  uint64_t h =
-      (head ^ (tail * 0x9E3779B97F4A7C15u) ^ static_cast<uint64_t>(n)) * 0xBF58476D1CE4E5B9u;
-  h = (h ^ (h >> 31)) * 0x94D049BB133111EBu;
-  uint32_t at = static_cast<uint32_t>(h >> 32) & (kCitySlots - 1);
+  uint32_t at = TextHash(name) & (kCitySlots - 1);
   while (CitySlots[at] != 0 && CompareNames(Cities[CitySlots[at] - 1].Name, name) != 0) {
     at = (at + 1) & (kCitySlots - 1);
   }

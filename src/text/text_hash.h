@@ -1,0 +1,36 @@
+// A hash of a bounded text, for the fixed-size open-addressing tables that
+// find a name among many (the month's callers, the cities of the top list).
+#ifndef TALVERO_TEXT_TEXT_HASH_H_
+#define TALVERO_TEXT_TEXT_HASH_H_
+
+#include <cstdint>
+#include <cstring>
+
+#include "text/short_string.h"
+
+namespace talvero {
+
+// Of the length and the first and last 8 bytes (the whole of a shorter
+// text), mixed as SplitMix64 does. Equal texts hash alike whatever lies in
+// the room past their length: whole words are read and the rest masked off.
+template <int N>
+[[nodiscard]] uint32_t TextHash(const BoundedString<N>& text) {
+  static_assert(N >= 8, "the text's room holds a whole word");
+  const int n = text.length();
+  uint64_t head = 0;
+  uint64_t tail = 0;
+  std::memcpy(&head, text.data(), 8);
+  if (n < 8) head &= (uint64_t{1} << (8 * n)) - 1;
+  if (n > 8) {
+    std::memcpy(&tail, text.data() + (n < 16 ? 8 : n - 8), 8);
+    if (n < 16) tail &= (uint64_t{1} << (8 * (n - 8))) - 1;
+  }
+  uint64_t h =
+      (head ^ (tail * 0x9E3779B97F4A7C15u) ^ static_cast<uint64_t>(n)) * 0xBF58476D1CE4E5B9u;
+  h = (h ^ (h >> 31)) * 0x94D049BB133111EBu;
+  return static_cast<uint32_t>(h >> 32);
+}
+
+}  // namespace talvero
+
+#endif  // TALVERO_TEXT_TEXT_HASH_H_
