@@ -93,6 +93,10 @@ int UsageError(const char* name, const std::string& message, const char* usage) 
   return kExitUsage;
 }
 
+int UsageError(const ToolText& tool, const std::string& message) {
+  return UsageError(tool.Name, message, tool.Usage);
+}
+
 std::string PrintableName(const std::string& name) {
   std::string s = name;
   for (char& c : s) {

@@ -39,6 +39,8 @@ bool AnswersHelpOrVersion(const ToolText& tool, const std::string& arg);
 // The message, the usage line and a hint at --help, on standard error;
 // gives kExitUsage.
 int UsageError(const char* name, const std::string& message, const char* usage);
+// The same for a program that tells itself by its ToolText.
+int UsageError(const ToolText& tool, const std::string& message);
 
 // The reason of a failed file operation in the system's own words: on
 // Windows, Windows' wording (FormatMessage) of the code the program's error

@@ -14,20 +14,19 @@
 
 namespace {
 
-constexpr const char* kName = "talvero-mkdemo";
-constexpr const char* kUsage = "talvero-mkdemo [--force] DESCRIPTION DIRECTORY";
-constexpr const char* kHelp =
+namespace tools = talvero::tools;
+constexpr tools::ToolText kTool{
+    "talvero-mkdemo", "talvero-mkdemo [--force] DESCRIPTION DIRECTORY",
     "Makes the record files that DESCRIPTION names, inside DIRECTORY: a BBS\n"
     "last-callers file and mailer history files, with the mailer records dated\n"
     "from today. The format is told at the head of examples/demo/calls.txt.\n"
     "A file that is there already is left as it is and nothing is written,\n"
-    "unless --force is given: then the files are replaced.\n";
-constexpr talvero::tools::ToolText kTool{kName, kUsage, kHelp};
+    "unless --force is given: then the files are replaced.\n"};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  talvero::tools::PrepareConsoleOutput();
+  tools::PrepareConsoleOutput();
   std::vector<std::string> args;
   bool force = false;
   for (int i = 1; i < argc; ++i) {
@@ -36,23 +35,20 @@ int main(int argc, char** argv) {
       force = true;
       continue;
     }
-    if (talvero::tools::AnswersHelpOrVersion(kTool, arg)) return talvero::tools::kExitOk;
+    if (tools::AnswersHelpOrVersion(kTool, arg)) return tools::kExitOk;
     if (arg.size() > 1 && arg[0] == '-') {
-      return talvero::tools::UsageError(
-          kName, "unknown option '" + talvero::tools::PrintableName(arg) + "'", kUsage);
+      return tools::UsageError(kTool, "unknown option '" + tools::PrintableName(arg) + "'");
     }
     args.push_back(arg);
   }
-  if (args.size() != 2)
-    return talvero::tools::UsageError(kName, "two arguments are needed", kUsage);
+  if (args.size() != 2) return tools::UsageError(kTool, "two arguments are needed");
 
   std::ifstream in(args[0], std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   if (!in) {
-    talvero::tools::Print(stderr, "%s: cannot read %s\n", kName,
-                          talvero::tools::PrintableName(args[0]).c_str());
-    return talvero::tools::kExitFailure;
+    tools::Print(stderr, "%s: cannot read %s\n", kTool.Name, tools::PrintableName(args[0]).c_str());
+    return tools::kExitFailure;
   }
   std::time_t now = std::time(nullptr);
   std::tm today;
@@ -61,9 +57,9 @@ int main(int argc, char** argv) {
   std::vector<talvero::demo::DemoFile> files;
   std::string error;
   if (!talvero::demo::BuildDemoFiles(text.str(), today, &files, &error)) {
-    talvero::tools::Print(stderr, "%s: %s: %s\n", kName,
-                          talvero::tools::PrintableName(args[0]).c_str(), error.c_str());
-    return talvero::tools::kExitFailure;
+    tools::Print(stderr, "%s: %s: %s\n", kTool.Name, tools::PrintableName(args[0]).c_str(),
+                 error.c_str());
+    return tools::kExitFailure;
   }
   // A call file of a real BBS in the wrong folder must not be lost: every
   // name is looked at before anything is written.
@@ -73,10 +69,9 @@ int main(int argc, char** argv) {
       path.make_preferred();
       std::error_code ec;
       if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
-        talvero::tools::Print(stderr,
-                              "%s: %s is there already; nothing written (--force replaces it)\n",
-                              kName, talvero::tools::PrintableName(path.string()).c_str());
-        return talvero::tools::kExitFailure;
+        tools::Print(stderr, "%s: %s is there already; nothing written (--force replaces it)\n",
+                     kTool.Name, tools::PrintableName(path.string()).c_str());
+        return tools::kExitFailure;
       }
     }
   }
@@ -89,10 +84,10 @@ int main(int argc, char** argv) {
     out.write(file.Bytes.data(), static_cast<std::streamsize>(file.Bytes.size()));
     out.close();
     if (!out) {
-      talvero::tools::Print(stderr, "%s: cannot write %s\n", kName, path.string().c_str());
-      return talvero::tools::kExitFailure;
+      tools::Print(stderr, "%s: cannot write %s\n", kTool.Name, path.string().c_str());
+      return tools::kExitFailure;
     }
-    talvero::tools::Print(stdout, "%s: %d records\n", path.string().c_str(), file.Records);
+    tools::Print(stdout, "%s: %d records\n", path.string().c_str(), file.Records);
   }
-  return talvero::tools::kExitOk;
+  return tools::kExitOk;
 }

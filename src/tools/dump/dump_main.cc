@@ -23,15 +23,10 @@
 
 namespace {
 
-using talvero::tools::kExitFailure;
-using talvero::tools::kExitOk;
-using talvero::tools::UsageError;
+namespace tools = talvero::tools;
 
-constexpr const char* kName = "talvero-dump";
-constexpr const char* kUsage =
-    "talvero-dump [--today DAY] [--force] lastcall|history|binkd|days FILE";
-
-constexpr const char* kHelp =
+constexpr tools::ToolText kTool{
+    "talvero-dump", "talvero-dump [--today DAY] [--force] lastcall|history|binkd|days FILE",
     "Lists the records of a call-source file, one line each: the record number,\n"
     "the fields TALVERO uses, decoded, and whether a run today would take the\n"
     "record or why not. A partial record at the end of the file is reported.\n"
@@ -51,8 +46,7 @@ constexpr const char* kHelp =
     "Text fields are shown in double quotes, code page 437 as UTF-8; a control\n"
     "byte in them as \\xNN.\n"
     "Exit status: 0 when the file was listed, 1 when it could not be read or is\n"
-    "not of the kind named, 2 for bad arguments.\n";
-constexpr talvero::tools::ToolText kTool{kName, kUsage, kHelp};
+    "not of the kind named, 2 for bad arguments.\n"};
 
 int LocalDay() {
   std::time_t now = std::time(nullptr);
@@ -75,10 +69,9 @@ int DumpBinkd(const std::string& name, int day, bool force) {
   talvero::OpenFile f{talvero::kNoFile, path};
   if (talvero::DosError error =
           talvero::Sys().OpenExisting(path, talvero::kOpenReadOnly, &f.Handle)) {
-    talvero::tools::Print(stderr, "%s: cannot read %s: %s\n", kName,
-                          talvero::tools::PrintableName(name).c_str(),
-                          talvero::tools::ReasonOf(error).c_str());
-    return kExitFailure;
+    tools::Print(stderr, "%s: cannot read %s: %s\n", kTool.Name, tools::PrintableName(name).c_str(),
+                 tools::ReasonOf(error).c_str());
+    return tools::kExitFailure;
   }
   const int month = LocalMonth();
   if (!force) {
@@ -86,20 +79,20 @@ int DumpBinkd(const std::string& name, int day, bool force) {
         talvero::FindTodaysLines(f, static_cast<uint8_t>(day), static_cast<uint8_t>(month));
     if (span.Size > 0 && !span.FormInLastBlock) {
       (void)talvero::Sys().Close(f.Handle);
-      talvero::tools::Print(stderr,
-                            "%s: %s is not a binkd log: no line of binkd's form in its last 64 KiB "
-                            "(--force lists it anyway)\n",
-                            kName, talvero::tools::PrintableName(name).c_str());
-      return kExitFailure;
+      tools::Print(stderr,
+                   "%s: %s is not a binkd log: no line of binkd's form in its last 64 KiB "
+                   "(--force lists it anyway)\n",
+                   kTool.Name, tools::PrintableName(name).c_str());
+      return tools::kExitFailure;
     }
   }
   (void)talvero::dump::DumpBinkdLog(f, day, month, stdout);
   (void)talvero::Sys().Close(f.Handle);
-  if (std::fflush(stdout) != 0 || std::ferror(stdout) || !talvero::tools::ConsoleWritesOk()) {
-    talvero::tools::Print(stderr, "%s: cannot write standard output\n", kName);
-    return kExitFailure;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) || !tools::ConsoleWritesOk()) {
+    tools::Print(stderr, "%s: cannot write standard output\n", kTool.Name);
+    return tools::kExitFailure;
   }
-  return kExitOk;
+  return tools::kExitOk;
 }
 
 std::string DateText(const talvero::LocalDate& d) {
@@ -118,8 +111,8 @@ void PrintMonth(const char* which, const talvero::MonthCallers& m) {
   for (int i = 0; i < m.Count; ++i) {
     const talvero::CallerCount& c = m.Entries[i];
     std::printf("  \"%s\" of \"%s\": %u calls, %u minutes (last run's day %u calls, %u minutes)\n",
-                talvero::tools::PrintableName(std::string(c.Name.view())).c_str(),
-                talvero::tools::PrintableName(std::string(c.City.view())).c_str(), c.AllCalls(),
+                tools::PrintableName(std::string(c.Name.view())).c_str(),
+                tools::PrintableName(std::string(c.City.view())).c_str(), c.AllCalls(),
                 c.AllMinutes(), c.TodayCalls, c.TodayMinutes);
   }
 }
@@ -131,7 +124,7 @@ int DumpDays(const std::string& name) {
   const char* why = nullptr;
   talvero::DosError error;
   const talvero::ShortString path = talvero::ShortString::FromBytes(name.data(), name.size());
-  const std::string printable = talvero::tools::PrintableName(name);
+  const std::string printable = tools::PrintableName(name);
   switch (talvero::ReadHistoryFile(path, bytes, &history, &why, &error)) {
     case talvero::HistoryRead::kRead:
       break;
@@ -139,15 +132,17 @@ int DumpDays(const std::string& name) {
       error = talvero::kErrFileNotFound;
       [[fallthrough]];
     case talvero::HistoryRead::kUnreadable:
-      std::fprintf(stderr, "%s: cannot read %s: %s\n", kName, printable.c_str(),
+      std::fprintf(stderr, "%s: cannot read %s: %s\n", kTool.Name, printable.c_str(),
                    std::string(talvero::ErrorReason(error).view()).c_str());
-      return kExitFailure;
+      return tools::kExitFailure;
     case talvero::HistoryRead::kForeign:
-      std::fprintf(stderr, "%s: %s is not a call history: %s\n", kName, printable.c_str(), why);
-      return kExitFailure;
+      std::fprintf(stderr, "%s: %s is not a call history: %s\n", kTool.Name, printable.c_str(),
+                   why);
+      return tools::kExitFailure;
     case talvero::HistoryRead::kDamaged:
-      std::fprintf(stderr, "%s: %s is a damaged call history: %s\n", kName, printable.c_str(), why);
-      return kExitFailure;
+      std::fprintf(stderr, "%s: %s is a damaged call history: %s\n", kTool.Name, printable.c_str(),
+                   why);
+      return tools::kExitFailure;
   }
   std::printf("call history, version %u: %u days kept (at most %d), last run %s\n",
               talvero::kCallDaysVersion, history.DayCount, talvero::kMaxDays,
@@ -177,10 +172,10 @@ int DumpDays(const std::string& name) {
   PrintMonth("this month", history.ThisMonth);
   PrintMonth("last month", history.LastMonth);
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "%s: cannot write standard output\n", kName);
-    return kExitFailure;
+    std::fprintf(stderr, "%s: cannot write standard output\n", kTool.Name);
+    return tools::kExitFailure;
   }
-  return kExitOk;
+  return tools::kExitOk;
 }
 
 // 1..31, or 0 when the text is not such a day.
@@ -229,7 +224,7 @@ std::string NotOfTheKind(talvero::dump::RecordKind kind, std::FILE* in) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  talvero::tools::PrepareConsoleOutput();
+  tools::PrepareConsoleOutput();
   int day = 0;
   bool force = false;
   std::string words[2];
@@ -237,38 +232,35 @@ int main(int argc, char** argv) {
   bool options_done = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
-    if (!options_done && (talvero::tools::AsksForHelp(arg) || (arg.size() > 1 && arg[0] == '-'))) {
+    if (!options_done && (tools::AsksForHelp(arg) || (arg.size() > 1 && arg[0] == '-'))) {
       if (arg == "--") {
         options_done = true;
-      } else if (talvero::tools::AnswersHelpOrVersion(kTool, arg)) {
-        return kExitOk;
+      } else if (tools::AnswersHelpOrVersion(kTool, arg)) {
+        return tools::kExitOk;
       } else if (arg == "--force") {
         force = true;
       } else if (arg == "--today" || arg.rfind("--today=", 0) == 0) {
         std::string value;
         if (arg == "--today") {
-          if (i + 1 >= argc) return UsageError(kName, "--today needs a day of the month", kUsage);
+          if (i + 1 >= argc) return tools::UsageError(kTool, "--today needs a day of the month");
           value = argv[++i];
         } else {
           value = arg.substr(8);
         }
         day = ParseDay(value);
         if (day == 0) {
-          return UsageError(kName,
-                            "--today takes a day of the month from 1 to 31, not '" +
-                                talvero::tools::PrintableName(value) + "'",
-                            kUsage);
+          return tools::UsageError(kTool, "--today takes a day of the month from 1 to 31, not '" +
+                                              tools::PrintableName(value) + "'");
         }
       } else {
-        return UsageError(kName, "unknown option '" + talvero::tools::PrintableName(arg) + "'",
-                          kUsage);
+        return tools::UsageError(kTool, "unknown option '" + tools::PrintableName(arg) + "'");
       }
       continue;
     }
-    if (word_count == 2) return UsageError(kName, "too many arguments", kUsage);
+    if (word_count == 2) return tools::UsageError(kTool, "too many arguments");
     words[word_count++] = arg;
   }
-  if (word_count < 2) return UsageError(kName, "a kind of file and a FILE are needed", kUsage);
+  if (word_count < 2) return tools::UsageError(kTool, "a kind of file and a FILE are needed");
 
   talvero::dump::RecordKind kind = talvero::dump::RecordKind::kLastCall;
   const std::string kind_word = Lower(words[0]);
@@ -284,27 +276,25 @@ int main(int argc, char** argv) {
   } else if (kind_word == "history" || kind_word == "velmox") {
     kind = talvero::dump::RecordKind::kHistory;
   } else {
-    return UsageError(kName,
-                      "the kind of file is 'lastcall', 'history', 'binkd' or 'days', not '" +
-                          talvero::tools::PrintableName(words[0]) + "'",
-                      kUsage);
+    return tools::UsageError(kTool,
+                             "the kind of file is 'lastcall', 'history', 'binkd' or 'days', not '" +
+                                 tools::PrintableName(words[0]) + "'");
   }
 
   // The name as talvero finds the names of TALVERO.CTL, by the same code.
   const std::string& name = words[1];
-  const std::string resolved = talvero::tools::TalveroName(kName, name);
+  const std::string resolved = tools::TalveroName(kTool.Name, name);
   if (resolved.empty()) {
-    talvero::tools::Print(stderr, "%s: cannot read %s: %s\n", kName,
-                          talvero::tools::PrintableName(name).c_str(),
-                          talvero::tools::ReasonOf(talvero::kErrPathNotFound).c_str());
-    return kExitFailure;
+    tools::Print(stderr, "%s: cannot read %s: %s\n", kTool.Name, tools::PrintableName(name).c_str(),
+                 tools::ReasonOf(talvero::kErrPathNotFound).c_str());
+    return tools::kExitFailure;
   }
   std::string why;
-  std::FILE* in = talvero::tools::OpenForReading(resolved, &why);
+  std::FILE* in = tools::OpenForReading(resolved, &why);
   if (in == nullptr) {
-    talvero::tools::Print(stderr, "%s: cannot read %s: %s\n", kName,
-                          talvero::tools::PrintableName(name).c_str(), why.c_str());
-    return kExitFailure;
+    tools::Print(stderr, "%s: cannot read %s: %s\n", kTool.Name, tools::PrintableName(name).c_str(),
+                 why.c_str());
+    return tools::kExitFailure;
   }
   if (binkd) {
     // A regular file, as the check above found: the log is read from its
@@ -316,12 +306,11 @@ int main(int argc, char** argv) {
     std::string not_kind = NotOfTheKind(kind, in);
     if (!not_kind.empty()) {
       std::fclose(in);
-      talvero::tools::Print(
-          stderr, "%s: %s is not a %s file: %s (--force lists it anyway)\n", kName,
-          talvero::tools::PrintableName(name).c_str(),
-          kind == talvero::dump::RecordKind::kLastCall ? "last-callers" : "mailer history",
-          not_kind.c_str());
-      return kExitFailure;
+      tools::Print(stderr, "%s: %s is not a %s file: %s (--force lists it anyway)\n", kTool.Name,
+                   tools::PrintableName(name).c_str(),
+                   kind == talvero::dump::RecordKind::kLastCall ? "last-callers" : "mailer history",
+                   not_kind.c_str());
+      return tools::kExitFailure;
     }
   }
   talvero::dump::DumpSummary summary = talvero::dump::DumpRecords(
@@ -329,13 +318,13 @@ int main(int argc, char** argv) {
   std::fclose(in);
   if (summary.ReadError) {
     std::fflush(stdout);
-    talvero::tools::Print(stderr, "%s: read error in %s\n", kName,
-                          talvero::tools::PrintableName(words[1]).c_str());
-    return kExitFailure;
+    tools::Print(stderr, "%s: read error in %s\n", kTool.Name,
+                 tools::PrintableName(words[1]).c_str());
+    return tools::kExitFailure;
   }
-  if (std::fflush(stdout) != 0 || std::ferror(stdout) || !talvero::tools::ConsoleWritesOk()) {
-    talvero::tools::Print(stderr, "%s: cannot write standard output\n", kName);
-    return kExitFailure;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) || !tools::ConsoleWritesOk()) {
+    tools::Print(stderr, "%s: cannot write standard output\n", kTool.Name);
+    return tools::kExitFailure;
   }
-  return kExitOk;
+  return tools::kExitOk;
 }

@@ -26,11 +26,7 @@
 
 namespace {
 
-using talvero::tools::kExitFailure;
-using talvero::tools::kExitOk;
-using talvero::tools::NodeSetup;
-using talvero::tools::PrintableName;
-using talvero::tools::UsageError;
+namespace tools = talvero::tools;
 
 constexpr const char* kName = "talvero-schedule";
 constexpr const char* kUsage =
@@ -39,39 +35,38 @@ constexpr const char* kUsage =
     "       talvero-schedule remove NODEDIR [--cwd DIR] [--root DIR]";
 
 void PrintHelp() {
-  talvero::tools::Print(
-      stdout,
-      "Usage: %s\n"
-      "Sets up the runs of one node's talvero: after every call and daily at\n"
-      "00:00:30, so that the day rolls over when no call comes. NODEDIR holds\n"
-      "talvero (or a link to it) and its TALVERO.CTL.\n"
-      "\n"
-      "  show       print the three systemd units for the node: a .service that\n"
-      "             runs talvero --scheduled in the working directory as the\n"
-      "             owner of TALVERO.CTL, a .path that starts it whenever a\n"
-      "             LASTCALL, VELMOX or BINKD file of TALVERO.CTL is written,\n"
-      "             a .timer for 00:00:30 and for %s after the last run\n"
-      "  install    write them to %s, and when systemd runs,\n"
-      "             reload it, enable the .path and the .timer and run the\n"
-      "             .service once, so that today's screens are there at once\n"
-      "  remove     undo what install did, a failed state of the units too\n"
-      "  --cwd DIR  the working directory of the runs, where relative names in\n"
-      "             TALVERO.CTL start (default NODEDIR)\n"
-      "  --cron     print crontab lines instead, for a machine without systemd\n"
-      "  --root DIR write below DIR instead of /, and leave systemd alone\n"
-      "  --help     show this text and exit\n"
-      "  --version  show the version and exit\n"
-      "\n"
-      "A node whose TALVERO.CTL talvero --check finds fault with is refused, with\n"
-      "that report. The runs' console lines: journalctl -u talvero-NODE.service.\n"
-      "Exit status: 0 when done, 1 when refused or a step failed, 2 for bad\n"
-      "arguments.\n",
-      kUsage, talvero::tools::kQuietRunAfter, talvero::tools::kUnitDirectory);
+  tools::Print(stdout,
+               "Usage: %s\n"
+               "Sets up the runs of one node's talvero: after every call and daily at\n"
+               "00:00:30, so that the day rolls over when no call comes. NODEDIR holds\n"
+               "talvero (or a link to it) and its TALVERO.CTL.\n"
+               "\n"
+               "  show       print the three systemd units for the node: a .service that\n"
+               "             runs talvero --scheduled in the working directory as the\n"
+               "             owner of TALVERO.CTL, a .path that starts it whenever a\n"
+               "             LASTCALL, VELMOX or BINKD file of TALVERO.CTL is written,\n"
+               "             a .timer for 00:00:30 and for %s after the last run\n"
+               "  install    write them to %s, and when systemd runs,\n"
+               "             reload it, enable the .path and the .timer and run the\n"
+               "             .service once, so that today's screens are there at once\n"
+               "  remove     undo what install did, a failed state of the units too\n"
+               "  --cwd DIR  the working directory of the runs, where relative names in\n"
+               "             TALVERO.CTL start (default NODEDIR)\n"
+               "  --cron     print crontab lines instead, for a machine without systemd\n"
+               "  --root DIR write below DIR instead of /, and leave systemd alone\n"
+               "  --help     show this text and exit\n"
+               "  --version  show the version and exit\n"
+               "\n"
+               "A node whose TALVERO.CTL talvero --check finds fault with is refused, with\n"
+               "that report. The runs' console lines: journalctl -u talvero-NODE.service.\n"
+               "Exit status: 0 when done, 1 when refused or a step failed, 2 for bad\n"
+               "arguments.\n",
+               kUsage, tools::kQuietRunAfter, tools::kUnitDirectory);
 }
 
 int Refuse(const std::string& why) {
-  talvero::tools::Print(stderr, "%s: %s\n", kName, why.c_str());
-  return kExitFailure;
+  tools::Print(stderr, "%s: %s\n", kName, why.c_str());
+  return tools::kExitFailure;
 }
 
 // Whom a program runs as: ourselves, or (when we are root) another user
@@ -83,7 +78,7 @@ struct Identity {
   std::vector<gid_t> Groups;
 };
 
-Identity OwnerIdentity(const NodeSetup& node) {
+Identity OwnerIdentity(const tools::NodeSetup& node) {
   Identity id;
   if (geteuid() != 0 || node.OwnerId == 0) return id;
   id.Other = true;
@@ -152,7 +147,7 @@ std::string GroupName(gid_t gid) {
 // After a check that found fault: the user it ran as, which the runs run
 // as too, that user's groups, and how to let that user reach a directory
 // (the node directory's group as the example), or mend the line.
-std::string AccessAdvice(const NodeSetup& node) {
+std::string AccessAdvice(const tools::NodeSetup& node) {
   const Identity id = OwnerIdentity(node);
   std::string user = node.User;
   std::vector<gid_t> groups = id.Groups;
@@ -181,9 +176,9 @@ std::string AccessAdvice(const NodeSetup& node) {
 
 // The node as talvero would run it, checked by its own talvero --check;
 // false after saying why not.
-bool ReadCheckedNode(const std::string& node_dir, const std::string& cwd, NodeSetup* node) {
+bool ReadCheckedNode(const std::string& node_dir, const std::string& cwd, tools::NodeSetup* node) {
   std::string why;
-  if (!talvero::tools::ReadNode(node_dir, cwd, node, &why)) {
+  if (!tools::ReadNode(node_dir, cwd, node, &why)) {
     Refuse(why);
     return false;
   }
@@ -193,11 +188,11 @@ bool ReadCheckedNode(const std::string& node_dir, const std::string& cwd, NodeSe
       RunProgram({node->Program, "--check"}, node->WorkDir, &report, OwnerIdentity(*node));
   if (code == 0) return true;
   if (code == 1) {
-    talvero::tools::Print(stderr, "%s: talvero --check finds fault with %s:\n%s", kName,
-                          PrintableName(node->ControlFile).c_str(), report.c_str());
-    talvero::tools::Print(stderr, "%s: %s\n", kName, AccessAdvice(*node).c_str());
+    tools::Print(stderr, "%s: talvero --check finds fault with %s:\n%s", kName,
+                 tools::PrintableName(node->ControlFile).c_str(), report.c_str());
+    tools::Print(stderr, "%s: %s\n", kName, AccessAdvice(*node).c_str());
   } else {
-    Refuse("cannot run " + PrintableName(node->Program) + " --check as " + node->User +
+    Refuse("cannot run " + tools::PrintableName(node->Program) + " --check as " + node->User +
            ", the owner of TALVERO.CTL, whom the runs run as: that user must be able to "
            "reach the node and run its talvero");
   }
@@ -206,7 +201,7 @@ bool ReadCheckedNode(const std::string& node_dir, const std::string& cwd, NodeSe
 
 // systemd as this machine has it: running when /run/systemd/system is a
 // directory, asked through systemctl.
-class MachineSystemd : public talvero::tools::Systemd {
+class MachineSystemd : public tools::Systemd {
  public:
   bool Runs() override {
     struct stat st;
@@ -220,43 +215,43 @@ class MachineSystemd : public talvero::tools::Systemd {
 };
 
 int Show(const std::string& node_dir, const std::string& cwd, bool cron) {
-  NodeSetup node;
-  if (!ReadCheckedNode(node_dir, cwd, &node)) return kExitFailure;
+  tools::NodeSetup node;
+  if (!ReadCheckedNode(node_dir, cwd, &node)) return tools::kExitFailure;
   if (cron) {
-    const std::string lines = talvero::tools::CrontabLines(node);
-    talvero::tools::Write(stdout, lines.data(), lines.size());
-    return kExitOk;
+    const std::string lines = tools::CrontabLines(node);
+    tools::Write(stdout, lines.data(), lines.size());
+    return tools::kExitOk;
   }
   bool first = true;
-  for (const talvero::tools::UnitFile& unit : talvero::tools::UnitsOf(node)) {
-    talvero::tools::Print(stdout, "%s# %s/%s\n%s", first ? "" : "\n",
-                          talvero::tools::kUnitDirectory, unit.Name.c_str(), unit.Text.c_str());
+  for (const tools::UnitFile& unit : tools::UnitsOf(node)) {
+    tools::Print(stdout, "%s# %s/%s\n%s", first ? "" : "\n", tools::kUnitDirectory,
+                 unit.Name.c_str(), unit.Text.c_str());
     first = false;
   }
-  return kExitOk;
+  return tools::kExitOk;
 }
 
 int Install(const std::string& node_dir, const std::string& cwd, const std::string& root,
             bool below_root) {
-  NodeSetup node;
-  if (!ReadCheckedNode(node_dir, cwd, &node)) return kExitFailure;
+  tools::NodeSetup node;
+  if (!ReadCheckedNode(node_dir, cwd, &node)) return tools::kExitFailure;
   MachineSystemd systemd;
   std::string why;
-  if (!talvero::tools::InstallUnits(node, root, below_root, systemd, &why)) return Refuse(why);
-  return kExitOk;
+  if (!tools::InstallUnits(node, root, below_root, systemd, &why)) return Refuse(why);
+  return tools::kExitOk;
 }
 
 // The units' name comes from the node directory alone, which need not be
 // there any more.
 int Remove(const std::string& node_dir, const std::string& root, bool below_root) {
-  NodeSetup node;
-  node.NodeDir = talvero::tools::NormalizedPath(node_dir);
+  tools::NodeSetup node;
+  node.NodeDir = tools::NormalizedPath(node_dir);
   char resolved[PATH_MAX];
   if (realpath(node_dir.c_str(), resolved) != nullptr) node.NodeDir = resolved;
   MachineSystemd systemd;
   std::string why;
-  if (!talvero::tools::RemoveUnits(node, root, below_root, systemd, &why)) return Refuse(why);
-  return kExitOk;
+  if (!tools::RemoveUnits(node, root, below_root, systemd, &why)) return Refuse(why);
+  return tools::kExitOk;
 }
 
 }  // namespace
@@ -270,45 +265,47 @@ int main(int argc, char** argv) {
   bool cron = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (talvero::tools::AsksForHelp(arg)) {
+    if (tools::AsksForHelp(arg)) {
       PrintHelp();
-      return kExitOk;
+      return tools::kExitOk;
     }
     if (arg == "--version") {
-      talvero::tools::PrintVersion(kName);
-      return kExitOk;
+      tools::PrintVersion(kName);
+      return tools::kExitOk;
     }
     if (arg == "--cwd" || arg == "--root") {
-      if (i + 1 >= argc) return UsageError(kName, arg + " needs a directory", kUsage);
+      if (i + 1 >= argc) return tools::UsageError(kName, arg + " needs a directory", kUsage);
       (arg == "--cwd" ? cwd : root) = argv[++i];
       (arg == "--cwd" ? have_cwd : have_root) = true;
     } else if (arg == "--cron") {
       cron = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
-      return UsageError(kName, "unknown option '" + PrintableName(arg) + "'", kUsage);
+      return tools::UsageError(kName, "unknown option '" + tools::PrintableName(arg) + "'", kUsage);
     } else {
       words.push_back(arg);
     }
   }
-  if (words.empty()) return UsageError(kName, "no command given", kUsage);
+  if (words.empty()) return tools::UsageError(kName, "no command given", kUsage);
   const std::string& command = words[0];
   if (command != "show" && command != "install" && command != "remove") {
-    return UsageError(kName, "unknown command '" + PrintableName(command) + "'", kUsage);
+    return tools::UsageError(kName, "unknown command '" + tools::PrintableName(command) + "'",
+                             kUsage);
   }
-  if (words.size() < 2) return UsageError(kName, "no NODEDIR given", kUsage);
-  if (words.size() > 2) return UsageError(kName, "too many arguments", kUsage);
-  if (cron && command != "show") return UsageError(kName, "--cron goes with show", kUsage);
+  if (words.size() < 2) return tools::UsageError(kName, "no NODEDIR given", kUsage);
+  if (words.size() > 2) return tools::UsageError(kName, "too many arguments", kUsage);
+  if (cron && command != "show") return tools::UsageError(kName, "--cron goes with show", kUsage);
   if (have_root && command == "show") {
-    return UsageError(kName, "--root goes with install and remove", kUsage);
+    return tools::UsageError(kName, "--root goes with install and remove", kUsage);
   }
-  if (have_cwd && cwd.empty()) return UsageError(kName, "--cwd needs a directory", kUsage);
+  if (have_cwd && cwd.empty()) return tools::UsageError(kName, "--cwd needs a directory", kUsage);
   const std::string& node_dir = words[1];
   if (!have_cwd) cwd = node_dir;
   if (have_root) {
-    if (root.empty()) return UsageError(kName, "--root needs a directory", kUsage);
+    if (root.empty()) return tools::UsageError(kName, "--root needs a directory", kUsage);
     char resolved[PATH_MAX];
     if (realpath(root.c_str(), resolved) == nullptr) {
-      return Refuse("cannot use --root " + PrintableName(root) + ": " + std::strerror(errno));
+      return Refuse("cannot use --root " + tools::PrintableName(root) + ": " +
+                    std::strerror(errno));
     }
     root = std::strcmp(resolved, "/") == 0 ? "" : resolved;
   }

@@ -23,17 +23,13 @@
 
 namespace {
 
-using talvero::tools::kExitFailure;
-using talvero::tools::kExitOk;
-using talvero::tools::UsageError;
-using talvero::tools::Utf8;
-using talvero::tools::Wide;
+namespace tools = talvero::tools;
+using tools::Utf8;
+using tools::Wide;
 
-constexpr const char* kName = "talvero-schedule";
-constexpr const char* kUsage =
-    "talvero-schedule show NODEDIR [--cwd DIR] | install NODEDIR [--cwd DIR] | remove NODEDIR";
-
-constexpr const char* kHelp =
+constexpr tools::ToolText kTool{
+    "talvero-schedule",
+    "talvero-schedule show NODEDIR [--cwd DIR] | install NODEDIR [--cwd DIR] | remove NODEDIR",
     "Makes the Task Scheduler task that runs NODEDIR\\talvero.exe --quiet every\n"
     "minute and at 00:00:30 (the first run of a new day), as the user who installs\n"
     "it, while that user is logged on. talvero-start.exe, beside this program,\n"
@@ -53,8 +49,7 @@ constexpr const char* kHelp =
     "show and install first check that NODEDIR holds talvero.exe and TALVERO.CTL\n"
     "and that talvero.exe --check finds no problem in it, run in DIR.\n"
     "Exit status: 0 when done, 1 when refused or schtasks failed, 2 for bad\n"
-    "arguments.\n";
-constexpr talvero::tools::ToolText kTool{kName, kUsage, kHelp};
+    "arguments.\n"};
 
 // The full name of a directory, without a "\" at its end (but a root's).
 std::wstring FullDirectory(const std::wstring& dir) {
@@ -98,7 +93,7 @@ int RunProgram(const std::wstring& program, const std::vector<std::wstring>& arg
     si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   }
   PROCESS_INFORMATION pi = {};
-  std::vector<wchar_t> command = talvero::tools::CommandLine(program, args);
+  std::vector<wchar_t> command = tools::CommandLine(program, args);
   const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, output != nullptr,
                                       0, nullptr, cwd.empty() ? nullptr : cwd.c_str(), &si, &pi);
   if (write_end != nullptr) CloseHandle(write_end);
@@ -112,7 +107,7 @@ int RunProgram(const std::wstring& program, const std::vector<std::wstring>& arg
     while (ReadFile(read_end, buf, sizeof buf, &got, nullptr) && got > 0) output->append(buf, got);
     CloseHandle(read_end);
   }
-  return talvero::tools::ExitCodeAtEnd(pi);
+  return tools::ExitCodeAtEnd(pi);
 }
 
 // talvero-start.exe, which the task runs: beside this program, as the zip
@@ -147,41 +142,41 @@ std::string UserId() {
 bool NodeIsReady(const std::wstring& node, const std::wstring& cwd) {
   const std::string shown = Utf8(node);
   if (!IsDirectory(node)) {
-    talvero::tools::Print(stderr, "%s: %s is not a directory\n", kName, shown.c_str());
+    tools::Print(stderr, "%s: %s is not a directory\n", kTool.Name, shown.c_str());
     return false;
   }
   for (const wchar_t* file : {L"talvero.exe", L"TALVERO.CTL"}) {
     if (!IsFile(Joined(node, file))) {
-      talvero::tools::Print(
-          stderr, "%s: %s holds no %s: a node directory holds talvero.exe and its TALVERO.CTL\n",
-          kName, shown.c_str(), Utf8(file).c_str());
+      tools::Print(stderr,
+                   "%s: %s holds no %s: a node directory holds talvero.exe and its TALVERO.CTL\n",
+                   kTool.Name, shown.c_str(), Utf8(file).c_str());
       return false;
     }
   }
   if (!IsDirectory(cwd)) {
-    talvero::tools::Print(stderr, "%s: the working directory %s is not a directory\n", kName,
-                          Utf8(cwd).c_str());
+    tools::Print(stderr, "%s: the working directory %s is not a directory\n", kTool.Name,
+                 Utf8(cwd).c_str());
     return false;
   }
   std::string report;
   const int code = RunProgram(Joined(node, L"talvero.exe"), {L"--check"}, cwd, &report);
   if (code == 0) return true;
   if (code < 0) {
-    talvero::tools::Print(stderr, "%s: cannot run %s\n", kName,
-                          Utf8(Joined(node, L"talvero.exe")).c_str());
+    tools::Print(stderr, "%s: cannot run %s\n", kTool.Name,
+                 Utf8(Joined(node, L"talvero.exe")).c_str());
     return false;
   }
   std::fflush(stdout);
-  talvero::tools::Print(stderr, "%s: talvero.exe --check finds a problem in %s; mend it first:\n%s",
-                        kName, Utf8(Joined(node, L"TALVERO.CTL")).c_str(), report.c_str());
+  tools::Print(stderr, "%s: talvero.exe --check finds a problem in %s; mend it first:\n%s",
+               kTool.Name, Utf8(Joined(node, L"TALVERO.CTL")).c_str(), report.c_str());
   return false;
 }
 
 int Install(const talvero::schedule::TaskSpec& task) {
   wchar_t dir[MAX_PATH], file[MAX_PATH];
   if (GetTempPathW(MAX_PATH, dir) == 0 || GetTempFileNameW(dir, L"tvs", 0, file) == 0) {
-    talvero::tools::Print(stderr, "%s: cannot make a temporary file for the task's XML\n", kName);
-    return kExitFailure;
+    tools::Print(stderr, "%s: cannot make a temporary file for the task's XML\n", kTool.Name);
+    return tools::kExitFailure;
   }
   const std::string bytes = talvero::schedule::TaskXmlFile(task);
   HANDLE h = CreateFileW(file, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY,
@@ -199,21 +194,20 @@ int Install(const talvero::schedule::TaskSpec& task) {
   }
   DeleteFileW(file);
   if (!written) {
-    talvero::tools::Print(stderr, "%s: cannot write the task's XML to a temporary file\n", kName);
-    return kExitFailure;
+    tools::Print(stderr, "%s: cannot write the task's XML to a temporary file\n", kTool.Name);
+    return tools::kExitFailure;
   }
   if (code != 0) {
-    talvero::tools::Print(stderr,
-                          "%s: schtasks /Create did not register the task \"%s\" (exit code %d)\n",
-                          kName, task.Name.c_str(), code);
-    return kExitFailure;
+    tools::Print(stderr, "%s: schtasks /Create did not register the task \"%s\" (exit code %d)\n",
+                 kTool.Name, task.Name.c_str(), code);
+    return tools::kExitFailure;
   }
-  talvero::tools::Print(
+  tools::Print(
       stdout,
       "%s: the task \"%s\" runs %s every minute and at 00:00:30, in %s, without a window;\n"
       "what the runs say goes into TALVERO.LOG beside it\n",
-      kName, task.Name.c_str(), task.Program.c_str(), task.WorkingDirectory.c_str());
-  return kExitOk;
+      kTool.Name, task.Name.c_str(), task.Program.c_str(), task.WorkingDirectory.c_str());
+  return tools::kExitOk;
 }
 
 // Whether the Task Scheduler holds a task of this name, asked through its
@@ -252,55 +246,53 @@ int TaskExists(const std::wstring& name) {
 
 int Remove(const std::string& name) {
   if (TaskExists(Wide(name)) == 0) {
-    talvero::tools::Print(stderr,
-                          "%s: there is no task \"%s\" to remove: this folder's task was never "
-                          "installed, or is removed already\n",
-                          kName, name.c_str());
-    return kExitFailure;
+    tools::Print(stderr,
+                 "%s: there is no task \"%s\" to remove: this folder's task was never "
+                 "installed, or is removed already\n",
+                 kTool.Name, name.c_str());
+    return tools::kExitFailure;
   }
   const int code = RunProgram(Schtasks(), {L"/Delete", L"/TN", Wide(name), L"/F"}, L"", nullptr);
   if (code != 0) {
-    talvero::tools::Print(stderr,
-                          "%s: schtasks /Delete did not delete the task \"%s\" (exit code %d)\n",
-                          kName, name.c_str(), code);
-    return kExitFailure;
+    tools::Print(stderr, "%s: schtasks /Delete did not delete the task \"%s\" (exit code %d)\n",
+                 kTool.Name, name.c_str(), code);
+    return tools::kExitFailure;
   }
-  return kExitOk;
+  return tools::kExitOk;
 }
 
 }  // namespace
 
 int main() {
-  talvero::tools::PrepareConsoleOutput();
+  tools::PrepareConsoleOutput();
   // The arguments in UTF-16, as the system holds them.
-  const std::vector<std::wstring> args = talvero::tools::WideArguments();
+  const std::vector<std::wstring> args = tools::WideArguments();
 
   std::vector<std::wstring> words;
   std::wstring cwd;
   bool cwd_given = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::wstring& a = args[i];
-    if (talvero::tools::AnswersHelpOrVersion(kTool, Utf8(a))) return kExitOk;
+    if (tools::AnswersHelpOrVersion(kTool, Utf8(a))) return tools::kExitOk;
     if (a == L"--cwd") {
-      if (i + 1 == args.size()) return UsageError(kName, "--cwd needs a directory", kUsage);
+      if (i + 1 == args.size()) return tools::UsageError(kTool, "--cwd needs a directory");
       cwd = args[++i];
       cwd_given = true;
       continue;
     }
     if (a.size() > 1 && a[0] == L'-') {
-      return UsageError(kName, "unknown option '" + talvero::tools::PrintableName(Utf8(a)) + "'",
-                        kUsage);
+      return tools::UsageError(kTool, "unknown option '" + tools::PrintableName(Utf8(a)) + "'");
     }
     words.push_back(a);
   }
-  if (words.empty()) return UsageError(kName, "show, install or remove, and NODEDIR", kUsage);
+  if (words.empty()) return tools::UsageError(kTool, "show, install or remove, and NODEDIR");
   const std::wstring& command = words[0];
   if (command != L"show" && command != L"install" && command != L"remove") {
-    return UsageError(
-        kName, "unknown command '" + talvero::tools::PrintableName(Utf8(command)) + "'", kUsage);
+    return tools::UsageError(kTool,
+                             "unknown command '" + tools::PrintableName(Utf8(command)) + "'");
   }
-  if (words.size() != 2) return UsageError(kName, "one NODEDIR is needed", kUsage);
-  if (command == L"remove" && cwd_given) return UsageError(kName, "remove takes no --cwd", kUsage);
+  if (words.size() != 2) return tools::UsageError(kTool, "one NODEDIR is needed");
+  if (command == L"remove" && cwd_given) return tools::UsageError(kTool, "remove takes no --cwd");
 
   const std::wstring node = FullDirectory(words[1]);
   // Windows takes a folder's name in any letter case: the task's name is
@@ -311,15 +303,14 @@ int main() {
   if (command == L"remove") return Remove(name);
 
   const std::wstring run_in = cwd_given ? FullDirectory(cwd) : node;
-  if (!NodeIsReady(node, run_in)) return kExitFailure;
+  if (!NodeIsReady(node, run_in)) return tools::kExitFailure;
   const std::wstring starter = StarterBesideUs();
   if (!IsFile(starter)) {
-    talvero::tools::Print(
-        stderr,
-        "%s: %s is missing: the task runs talvero.exe through it, so that no window "
-        "opens; keep it beside talvero-schedule.exe, as the zip holds them\n",
-        kName, Utf8(starter).c_str());
-    return kExitFailure;
+    tools::Print(stderr,
+                 "%s: %s is missing: the task runs talvero.exe through it, so that no window "
+                 "opens; keep it beside talvero-schedule.exe, as the zip holds them\n",
+                 kTool.Name, Utf8(starter).c_str());
+    return tools::kExitFailure;
   }
   talvero::schedule::TaskSpec task;
   task.Program = Utf8(Joined(node, L"talvero.exe"));
@@ -329,8 +320,8 @@ int main() {
   task.Name = name;
   if (command == L"show") {
     const std::string xml = talvero::schedule::TaskXml(task);
-    talvero::tools::Write(stdout, xml.data(), xml.size());
-    return kExitOk;
+    tools::Write(stdout, xml.data(), xml.size());
+    return tools::kExitOk;
   }
   return Install(task);
 }

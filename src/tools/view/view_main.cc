@@ -13,16 +13,12 @@
 
 namespace {
 
-using talvero::tools::kExitFailure;
-using talvero::tools::kExitOk;
+namespace tools = talvero::tools;
 using talvero::view::RenderStyle;
 using talvero::view::ScreenRenderer;
 
-constexpr const char* kName = "talvero-view";
-constexpr const char* kUsage =
-    "talvero-view [--plain | --ansi | --html] [--no-pause] [--force] FILE...";
-
-constexpr const char* kHelp =
+constexpr tools::ToolText kTool{
+    "talvero-view", "talvero-view [--plain | --ansi | --html] [--no-pause] [--force] FILE...",
     "Shows BBS screen files (TODAYS.ASC, WELCOME1.ASC, YSTERDAY.ASC) as a caller\n"
     "sees them: colour codes as colours, code page 437 as UTF-8, ^L as a cleared\n"
     "screen and ^A as a pause that waits for Enter. Other control bytes are shown\n"
@@ -39,14 +35,13 @@ constexpr const char* kHelp =
     "  --version   show the version and exit\n"
     "\n"
     "Exit status: 0 when every FILE was shown, 1 when one could not be read or\n"
-    "is not a screen file, 2 for bad arguments.\n";
-constexpr talvero::tools::ToolText kTool{kName, kUsage, kHelp};
+    "is not a screen file, 2 for bad arguments.\n"};
 
 class StdoutSink : public talvero::view::ScreenSink {
  public:
   explicit StdoutSink(bool pauses) : pauses_(pauses) {}
   void Write(const std::string& text) override {
-    (void)talvero::tools::Write(stdout, text.data(), text.size());
+    (void)tools::Write(stdout, text.data(), text.size());
   }
   void Pause() override {
     std::fflush(stdout);
@@ -70,18 +65,18 @@ void ResetTerminalAndExit(int) {
   static const char kReset[] = "\x1b[0m\n";
   ssize_t ignored = write(STDOUT_FILENO, kReset, sizeof kReset - 1);
   (void)ignored;
-  talvero::tools::RestoreConsoleOutput();
+  tools::RestoreConsoleOutput();
   _exit(130);
 }
 
 bool ShowFile(const std::string& path, RenderStyle style, bool force,
               talvero::view::ScreenSink* sink) {
   std::string why;
-  std::FILE* f = talvero::tools::OpenScreenName(kName, path, &why);
+  std::FILE* f = tools::OpenScreenName(kTool.Name, path, &why);
   if (f == nullptr) {
     std::fflush(stdout);
-    talvero::tools::Print(stderr, "%s: cannot read %s: %s\n", kName,
-                          talvero::tools::PrintableName(path).c_str(), why.c_str());
+    tools::Print(stderr, "%s: cannot read %s: %s\n", kTool.Name, tools::PrintableName(path).c_str(),
+                 why.c_str());
     return false;
   }
   ScreenRenderer renderer(style, sink);
@@ -92,8 +87,8 @@ bool ShowFile(const std::string& path, RenderStyle style, bool force,
     if (!force) {
       std::fclose(f);
       std::fflush(stdout);
-      talvero::tools::Print(stderr, "%s: %s is not a screen file: %s (--force shows it anyway)\n",
-                            kName, talvero::tools::PrintableName(path).c_str(), not_screen);
+      tools::Print(stderr, "%s: %s is not a screen file: %s (--force shows it anyway)\n",
+                   kTool.Name, tools::PrintableName(path).c_str(), not_screen);
       return false;
     }
     renderer.ShowEveryControlByte();
@@ -104,8 +99,7 @@ bool ShowFile(const std::string& path, RenderStyle style, bool force,
   renderer.Finish();
   if (failed) {
     std::fflush(stdout);
-    talvero::tools::Print(stderr, "%s: read error in %s\n", kName,
-                          talvero::tools::PrintableName(path).c_str());
+    tools::Print(stderr, "%s: read error in %s\n", kTool.Name, tools::PrintableName(path).c_str());
     return false;
   }
   return true;
@@ -114,7 +108,7 @@ bool ShowFile(const std::string& path, RenderStyle style, bool force,
 }  // namespace
 
 int main(int argc, char** argv) {
-  talvero::tools::PrepareConsoleOutput();
+  tools::PrepareConsoleOutput();
   enum class Choice { kAuto, kPlain, kAnsi, kHtml } choice = Choice::kAuto;
   bool no_pause = false;
   bool force = false;
@@ -122,13 +116,13 @@ int main(int argc, char** argv) {
   bool options_done = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
-    if (!options_done && (talvero::tools::AsksForHelp(arg) || (arg.size() > 1 && arg[0] == '-'))) {
+    if (!options_done && (tools::AsksForHelp(arg) || (arg.size() > 1 && arg[0] == '-'))) {
       Choice wanted = Choice::kAuto;
       if (arg == "--") {
         options_done = true;
         continue;
-      } else if (talvero::tools::AnswersHelpOrVersion(kTool, arg)) {
-        return kExitOk;
+      } else if (tools::AnswersHelpOrVersion(kTool, arg)) {
+        return tools::kExitOk;
       } else if (arg == "--no-pause") {
         no_pause = true;
         continue;
@@ -142,19 +136,17 @@ int main(int argc, char** argv) {
       } else if (arg == "--html") {
         wanted = Choice::kHtml;
       } else {
-        return talvero::tools::UsageError(
-            kName, "unknown option '" + talvero::tools::PrintableName(arg) + "'", kUsage);
+        return tools::UsageError(kTool, "unknown option '" + tools::PrintableName(arg) + "'");
       }
       if (choice != Choice::kAuto && choice != wanted) {
-        return talvero::tools::UsageError(kName, "--plain, --ansi and --html exclude each other",
-                                          kUsage);
+        return tools::UsageError(kTool, "--plain, --ansi and --html exclude each other");
       }
       choice = wanted;
       continue;
     }
-    for (std::string& file : talvero::tools::MatchingFiles(arg)) files.push_back(file);
+    for (std::string& file : tools::MatchingFiles(arg)) files.push_back(file);
   }
-  if (files.empty()) return talvero::tools::UsageError(kName, "no FILE given", kUsage);
+  if (files.empty()) return tools::UsageError(kTool, "no FILE given");
 
   RenderStyle style = RenderStyle::kPlain;
   if (choice == Choice::kAnsi || (choice == Choice::kAuto && isatty(STDOUT_FILENO))) {
@@ -174,14 +166,14 @@ int main(int argc, char** argv) {
     if (style == RenderStyle::kHtml) {
       sink.Write(talvero::view::HtmlFileHeading(path));
     } else if (files.size() > 1) {
-      sink.Write("==> " + talvero::tools::PrintableName(path) + " <==\n");
+      sink.Write("==> " + tools::PrintableName(path) + " <==\n");
     }
     if (!ShowFile(path, style, force, &sink)) all_shown = false;
   }
   if (style == RenderStyle::kHtml) sink.Write(talvero::view::HtmlPageEnd());
-  if (std::fflush(stdout) != 0 || std::ferror(stdout) || !talvero::tools::ConsoleWritesOk()) {
-    talvero::tools::Print(stderr, "%s: cannot write standard output\n", kName);
-    return kExitFailure;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) || !tools::ConsoleWritesOk()) {
+    tools::Print(stderr, "%s: cannot write standard output\n", kTool.Name);
+    return tools::kExitFailure;
   }
-  return all_shown ? kExitOk : kExitFailure;
+  return all_shown ? tools::kExitOk : tools::kExitFailure;
 }
