@@ -118,6 +118,8 @@ class Checker {
                         const char* const* names, int count, const char* what);
   // Without a TEXTPATH line: the current directory, where the screens go.
   void CheckScreensDirectory();
+  void CheckCallSource(int number, const ShortString& line, const ControlLine& c,
+                       ControlEncoding encoding);
   void CheckLineNumber(int number, const char* keyword, const ControlLine& c);
   OpenFile OpenCallFile(int number, const char* keyword, const ShortString& path);
   void CheckCallFile(int number, const char* keyword, const ControlLine& c);
@@ -342,21 +344,9 @@ void Checker::CheckLine(int number, const ShortString& line, ControlEncoding enc
       ++comments_;
       break;
     case ControlKeyword::kLastCall:
-      NoteFillFile(FillFileKind::kLastCalls, c.Argument);
-      CheckPath(number, "LASTCALL", line, c, encoding);
-      CheckCallFile(number, "LASTCALL", c);
-      break;
     case ControlKeyword::kVelmox:
-      NoteFillFile(FillFileKind::kVelmox, c.Argument);
-      CheckLineNumber(number, "VELMOX", c);
-      CheckPath(number, "VELMOX", line, c, encoding);
-      CheckCallFile(number, "VELMOX", c);
-      break;
     case ControlKeyword::kBinkd:
-      NoteFillFile(FillFileKind::kBinkd, c.Argument);
-      CheckLineNumber(number, "BINKD", c);
-      CheckPath(number, "BINKD", line, c, encoding);
-      CheckBinkdLog(number, c);
+      CheckCallSource(number, line, c, encoding);
       break;
     case ControlKeyword::kBbs:
       CheckBbsName(number, c, encoding);
@@ -397,6 +387,27 @@ void Checker::CheckLine(int number, const ShortString& line, ControlEncoding enc
             .End();
       }
       break;
+  }
+}
+
+// LASTCALL, VELMOX and BINKD: the file is noted for the history's first
+// fill, the line number (the mailer's and binkd's) and the path are
+// checked, and the file is read as a run reads it.
+void Checker::CheckCallSource(int number, const ShortString& line, const ControlLine& c,
+                              ControlEncoding encoding) {
+  const bool bbs = c.Kind == ControlKeyword::kLastCall;
+  const bool binkd = c.Kind == ControlKeyword::kBinkd;
+  const char* keyword = bbs ? "LASTCALL" : binkd ? "BINKD" : "VELMOX";
+  NoteFillFile(bbs     ? FillFileKind::kLastCalls
+               : binkd ? FillFileKind::kBinkd
+                       : FillFileKind::kVelmox,
+               c.Argument);
+  if (!bbs) CheckLineNumber(number, keyword, c);
+  CheckPath(number, keyword, line, c, encoding);
+  if (binkd) {
+    CheckBinkdLog(number, c);
+  } else {
+    CheckCallFile(number, keyword, c);
   }
 }
 
