@@ -174,20 +174,18 @@ class Recorder final : public BinkdSessionSink {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace talvero;
   if (size < 5) return 0;
-  const int prefill = PrefillFrom(data[0]);
-  const auto line = static_cast<int16_t>(data[1] | data[2] << 8);
-  const int day = 1 + data[3] % 31;
+  const ReaderInput in = ReaderInputOf(data);
   const int month = 1 + data[4] % 12;
   const std::string log(reinterpret_cast<const char*>(data + 5), size - 5);
   const std::string path = "/fuzz/binkd.log";
-  const std::vector<Told> model = Model(log, day, month);
+  const std::vector<Told> model = Model(log, in.Day, month);
 
   FuzzPlatform sys;
   sys.PutFile(path, log);
   OpenFile f{kNoFile, ShortString(path.c_str())};
   FUZZ_CHECK(Sys().OpenExisting(f.Name, 0x40, &f.Handle) == kNoError, "open");
   Recorder recorder;
-  (void)ReadTodaysSessions(f, static_cast<uint8_t>(day), static_cast<uint8_t>(month), &recorder);
+  (void)ReadTodaysSessions(f, static_cast<uint8_t>(in.Day), static_cast<uint8_t>(month), &recorder);
   FUZZ_CHECK(Sys().Close(f.Handle) == kNoError, "close");
   FUZZ_CHECK(
       recorder.told.size() == model.size(),
@@ -210,22 +208,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The run's reader: the entries of the sessions that count.
   FuzzPlatform run;
-  run.set_day(day);
-  PrefillTable(prefill);
-  TodayDate = LocalDate{2026, month, day};
+  run.set_day(in.Day);
+  PrefillTable(in.Prefill);
+  TodayDate = LocalDate{2026, month, in.Day};
   run.PutFile(path, log);
-  const int code = FuzzExitCodeOf([&] { ReadBinkdLog(line, path.c_str()); });
+  const int code = FuzzExitCodeOf([&] { ReadBinkdLog(in.Line, path.c_str()); });
   int counted = 0, stored = 0;
   for (const Told& t : model) {
     if (t.Outcome != BinkdOutcome::kCounts) continue;
     ++counted;
-    if (prefill + stored >= kCallTableSize) continue;
+    if (in.Prefill + stored >= kCallTableSize) continue;
     ++stored;
-    const CallEntry& e = CallAt(prefill + stored);
+    const CallEntry& e = CallAt(in.Prefill + stored);
     const ModelSession& m = t.Session;
-    const std::string where = "entry " + std::to_string(prefill + stored);
+    const std::string where = "entry " + std::to_string(in.Prefill + stored);
     FUZZ_CHECK(Str(e.StartTime) == m.Start && Str(e.EndTime) == m.End, where + " times");
-    FUZZ_CHECK(e.Line == static_cast<uint8_t>(line & 0xFF) && e.OverIp, where + " line");
+    FUZZ_CHECK(e.Line == static_cast<uint8_t>(in.Line & 0xFF) && e.OverIp, where + " line");
     // The screen shows SYS and ZYZ each cut to a mailer record's field.
     std::string names = m.Sys.empty() && m.Zyz.empty()
                             ? m.Host
@@ -235,9 +233,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     names.resize(width, ' ');
     FUZZ_CHECK(Str(e.Caller) == names + " [" + m.Tag + "]", where + " Caller " + Str(e.Caller));
   }
-  FUZZ_CHECK(CallCount == prefill + stored,
-             std::to_string(CallCount) + " entries, model " + std::to_string(prefill + stored));
-  FUZZ_CHECK(BbsCallCount == prefill, "BbsCallCount changed");
+  FUZZ_CHECK(CallCount == in.Prefill + stored,
+             std::to_string(CallCount) + " entries, model " + std::to_string(in.Prefill + stored));
+  FUZZ_CHECK(BbsCallCount == in.Prefill, "BbsCallCount changed");
   CheckEndOfReading(run, path, code, false, counted - stored);
   return 0;
 }

@@ -43,10 +43,8 @@ int32_t Le32(const uint8_t* p) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace talvero;
   if (size < 4) return 0;
-  const int prefill = PrefillFrom(data[0]);
-  const auto line = static_cast<int16_t>(data[1] | data[2] << 8);
-  const int day = 1 + data[3] % 31;
-  char today[3] = {static_cast<char>('0' + day / 10), static_cast<char>('0' + day % 10), 0};
+  const ReaderInput in = ReaderInputOf(data);
+  char today[3] = {static_cast<char>('0' + in.Day / 10), static_cast<char>('0' + in.Day % 10), 0};
   const std::string file(reinterpret_cast<const char*>(data + 4), size - 4);
   const std::string path = "/fuzz/HISTORY.DAT";
   const size_t records = file.size() / kMailerHistoryRecordSize;
@@ -74,10 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   FuzzPlatform sys;
-  PrefillTable(prefill);
+  PrefillTable(in.Prefill);
   TodayDay = today;
   sys.PutFile(path, file);
-  const int code = FuzzExitCodeOf([&] { ReadMailerHistory(line, path.c_str()); });
+  const int code = FuzzExitCodeOf([&] { ReadMailerHistory(in.Line, path.c_str()); });
 
   int taken = 0, stored = 0;
   for (size_t r = 0; r < records; ++r) {
@@ -88,14 +86,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                            static_cast<uint16_t>(rec[184] | rec[185] << 8)));
     if (ModelLess(end, start)) continue;
     ++taken;
-    if (prefill + stored >= kCallTableSize) continue;
+    if (in.Prefill + stored >= kCallTableSize) continue;
     ++stored;
-    const CallEntry& e = CallAt(prefill + stored);
-    const std::string where = "entry " + std::to_string(prefill + stored);
+    const CallEntry& e = CallAt(in.Prefill + stored);
+    const std::string where = "entry " + std::to_string(in.Prefill + stored);
     FUZZ_CHECK(Str(e.StartTime) == start, where + " StartTime");
     FUZZ_CHECK(Str(e.EndTime) == Cut(end, 5), where + " EndTime");
     FUZZ_CHECK(e.Baud == Le32(rec + 2), where + " Baud");
-    FUZZ_CHECK(e.Line == static_cast<uint8_t>(line & 0xFF), where + " Line");
+    FUZZ_CHECK(e.Line == static_cast<uint8_t>(in.Line & 0xFF), where + " Line");
     const std::string node = ModelField(rec, 55, 40);
     const std::string tag = node.substr(0, node.find('.'));
     const size_t width = 52 - tag.size();
@@ -104,9 +102,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     names.resize(width, ' ');
     FUZZ_CHECK(Str(e.Caller) == names + " [" + tag + "]", where + " Caller " + Str(e.Caller));
   }
-  FUZZ_CHECK(CallCount == prefill + stored,
-             std::to_string(CallCount) + " entries, model " + std::to_string(prefill + stored));
-  FUZZ_CHECK(BbsCallCount == prefill, "BbsCallCount changed");
+  FUZZ_CHECK(CallCount == in.Prefill + stored,
+             std::to_string(CallCount) + " entries, model " + std::to_string(in.Prefill + stored));
+  FUZZ_CHECK(BbsCallCount == in.Prefill, "BbsCallCount changed");
 
   CheckEndOfReading(sys, path, code, partial, taken - stored);
   return 0;

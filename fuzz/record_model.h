@@ -63,6 +63,18 @@ inline void PrefillTable(int count) {
 // none, sometimes close to or at the table's 800.
 inline int PrefillFrom(uint8_t b) { return b >= 0xF0 ? kCallTableSize - (b - 0xF0) : 0; }
 
+// The head of a dated reader's input: one byte for PrefillFrom, two of the
+// line number the calls are shown under, one for the day of the month.
+struct ReaderInput {
+  int Prefill;
+  int16_t Line;
+  int Day;
+};
+inline ReaderInput ReaderInputOf(const uint8_t* data) {
+  return ReaderInput{PrefillFrom(data[0]), static_cast<int16_t>(data[1] | data[2] << 8),
+                     1 + data[3] % 31};
+}
+
 }  // namespace talvero
 
 #endif  // TALVERO_FUZZ_RECORD_MODEL_H_
