@@ -9,36 +9,40 @@ namespace talvero {
 
 namespace {
 
-// Byte offsets of the fields the program uses; the bytes between hold
-// fields of the BBS that nothing here looks at.
-constexpr size_t kLineNumberAt = 0;
-constexpr size_t kCallerNameAt = 1;
-constexpr size_t kCallerCityAt = 73;
-constexpr size_t kSpeedAt = 99;
-constexpr size_t kLogonTimeAt = 105;
-constexpr size_t kLogoffTimeAt = 111;
+// Where the fields the program uses begin, in bytes from the record's
+// start; the bytes between hold fields of the BBS that nothing here looks
+// at.
+struct LastCallFields {
+  size_t LineNumber, CallerName, CallerCity, Speed, LogonTime, LogoffTime;
+};
+constexpr LastCallFields kAt{.LineNumber = 0,
+                             .CallerName = 1,
+                             .CallerCity = 73,
+                             .Speed = 99,
+                             .LogonTime = 105,
+                             .LogoffTime = 111};
 
 }  // namespace
 
 LastCallRecord DecodeLastCallRecord(const uint8_t* bytes) {
   LastCallRecord r;
-  r.LineNumber = bytes[kLineNumberAt];
-  r.CallerName = DecodeText<35>(bytes + kCallerNameAt, &r.Damaged);
-  r.CallerCity = DecodeText<25>(bytes + kCallerCityAt, &r.Damaged);
-  r.Speed = DecodeFixed16(bytes + kSpeedAt);
-  r.LogonTime = DecodeText<5>(bytes + kLogonTimeAt, &r.Damaged);
-  r.LogoffTime = DecodeText<5>(bytes + kLogoffTimeAt, &r.Damaged);
+  r.LineNumber = bytes[kAt.LineNumber];
+  r.CallerName = DecodeText<35>(bytes + kAt.CallerName, &r.Damaged);
+  r.CallerCity = DecodeText<25>(bytes + kAt.CallerCity, &r.Damaged);
+  r.Speed = DecodeFixed16(bytes + kAt.Speed);
+  r.LogonTime = DecodeText<5>(bytes + kAt.LogonTime, &r.Damaged);
+  r.LogoffTime = DecodeText<5>(bytes + kAt.LogoffTime, &r.Damaged);
   return r;
 }
 
 void EncodeLastCallRecord(const LastCallRecord& record, uint8_t* out) {
   std::memset(out, 0, kLastCallRecordSize);
-  out[kLineNumberAt] = record.LineNumber;
-  EncodeText(record.CallerName, out + kCallerNameAt);
-  EncodeText(record.CallerCity, out + kCallerCityAt);
-  EncodeFixed16(record.Speed, out + kSpeedAt);
-  EncodeText(record.LogonTime, out + kLogonTimeAt);
-  EncodeText(record.LogoffTime, out + kLogoffTimeAt);
+  out[kAt.LineNumber] = record.LineNumber;
+  EncodeText(record.CallerName, out + kAt.CallerName);
+  EncodeText(record.CallerCity, out + kAt.CallerCity);
+  EncodeFixed16(record.Speed, out + kAt.Speed);
+  EncodeText(record.LogonTime, out + kAt.LogonTime);
+  EncodeText(record.LogoffTime, out + kAt.LogoffTime);
 }
 
 int HiddenIndexOfLastCall(const LastCallRecord& record) {

@@ -11,15 +11,19 @@ namespace talvero {
 
 namespace {
 
-// Byte offsets of the fields the program uses; the bytes between hold
-// fields of the mailer that nothing here looks at.
-constexpr size_t kSpeedAt = 2;
-constexpr size_t kNodeTextAt = 55;
-constexpr size_t kNamePart1At = 96;
-constexpr size_t kNamePart2At = 137;
-constexpr size_t kConnectTimeAt = 178;
-constexpr size_t kDurationAt = 184;
-constexpr size_t kDateTextAt = kMailerDateTextAt;
+// Where the fields the program uses begin, in bytes from the record's
+// start; the bytes between hold fields of the mailer that nothing here
+// looks at.
+struct MailerFields {
+  size_t Speed, NodeText, NamePart1, NamePart2, ConnectTime, Duration, DateText;
+};
+constexpr MailerFields kAt{.Speed = 2,
+                           .NodeText = 55,
+                           .NamePart1 = 96,
+                           .NamePart2 = 137,
+                           .ConnectTime = 178,
+                           .Duration = 184,
+                           .DateText = kMailerDateTextAt};
 constexpr int kDateTextRoom = 11;
 
 // The caller text puts the node tag, in brackets, at its end: names cut
@@ -33,25 +37,25 @@ constexpr uint8_t kSpace = 0x20;
 MailerHistoryRecord DecodeMailerHistoryRecord(const uint8_t* bytes) {
   MailerHistoryRecord r;
   // Two's complement, as the mailer wrote it.
-  r.Speed = static_cast<int32_t>(DecodeFixed32(bytes + kSpeedAt));
-  r.NodeText = DecodeText<40>(bytes + kNodeTextAt, &r.Damaged);
-  r.NamePart1 = DecodeText<40>(bytes + kNamePart1At, &r.Damaged);
-  r.NamePart2 = DecodeText<40>(bytes + kNamePart2At, &r.Damaged);
-  r.ConnectTime = DecodeText<5>(bytes + kConnectTimeAt, &r.Damaged);
-  r.Duration = DecodeFixed16(bytes + kDurationAt);
-  r.DateText = DecodeText<11>(bytes + kDateTextAt, &r.Damaged);
+  r.Speed = static_cast<int32_t>(DecodeFixed32(bytes + kAt.Speed));
+  r.NodeText = DecodeText<40>(bytes + kAt.NodeText, &r.Damaged);
+  r.NamePart1 = DecodeText<40>(bytes + kAt.NamePart1, &r.Damaged);
+  r.NamePart2 = DecodeText<40>(bytes + kAt.NamePart2, &r.Damaged);
+  r.ConnectTime = DecodeText<5>(bytes + kAt.ConnectTime, &r.Damaged);
+  r.Duration = DecodeFixed16(bytes + kAt.Duration);
+  r.DateText = DecodeText<11>(bytes + kAt.DateText, &r.Damaged);
   return r;
 }
 
 void EncodeMailerHistoryRecord(const MailerHistoryRecord& record, uint8_t* out) {
   std::memset(out, 0, kMailerHistoryRecordSize);
-  EncodeFixed32(static_cast<uint32_t>(record.Speed), out + kSpeedAt);
-  EncodeText(record.NodeText, out + kNodeTextAt);
-  EncodeText(record.NamePart1, out + kNamePart1At);
-  EncodeText(record.NamePart2, out + kNamePart2At);
-  EncodeText(record.ConnectTime, out + kConnectTimeAt);
-  EncodeFixed16(record.Duration, out + kDurationAt);
-  EncodeText(record.DateText, out + kDateTextAt);
+  EncodeFixed32(static_cast<uint32_t>(record.Speed), out + kAt.Speed);
+  EncodeText(record.NodeText, out + kAt.NodeText);
+  EncodeText(record.NamePart1, out + kAt.NamePart1);
+  EncodeText(record.NamePart2, out + kAt.NamePart2);
+  EncodeText(record.ConnectTime, out + kAt.ConnectTime);
+  EncodeFixed16(record.Duration, out + kAt.Duration);
+  EncodeText(record.DateText, out + kAt.DateText);
 }
 
 bool MailerRecordIsTodayInFull(const uint8_t* bytes, const BoundedString<2>& today) {
@@ -59,7 +63,7 @@ bool MailerRecordIsTodayInFull(const uint8_t* bytes, const BoundedString<2>& tod
   // the record's bytes without decoding them: from the first byte that is
   // not a space to the end of that word, or to the end of the text (its
   // trailing spaces included) when no other word follows.
-  const uint8_t* field = bytes + kDateTextAt;
+  const uint8_t* field = bytes + kAt.DateText;
   int len = field[0] > kDateTextRoom ? kDateTextRoom : field[0];
   const uint8_t* text = field + 1;
   // Most records of a long history are of other days, and most of those
