@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "calls/call_table.h"
-#include "platform/linux/linux_platform.h"
+#include "platform/native_platform.h"
 #include "platform/platform_wrapper.h"
 
 namespace talvero {
@@ -20,7 +20,7 @@ class QuietPlatform : public PlatformWrapper {
   DosError ConsoleLine(const uint8_t*, size_t) override { return kNoError; }
 
  private:
-  LinuxPlatform real_;
+  NativePlatform real_;
   ScopedPlatform scope_{this};
 };
 

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "app/run_lock.h"
-#include "platform/linux/linux_platform.h"
+#include "platform/native_platform.h"
 #include "platform/platform_wrapper.h"
 #include "testing/short_text.h"
 #include "testing/temp_dir.h"
@@ -61,7 +61,7 @@ TEST(RunLockOrderTest, DirectoriesNamedInOppositeOrdersAreLockedInOneOrder) {
   auto run = [&](const std::string& one, const std::string& two, int tell, int hear) {
     const pid_t pid = fork();
     if (pid == 0) {
-      LinuxPlatform real;
+      NativePlatform real;
       MeetingRun meeting(&real, tell, hear);
       ScopedPlatform scope(&meeting);
       const ShortString dirs[] = {Name(one), Name(two)};

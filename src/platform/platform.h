@@ -5,7 +5,7 @@
 // Operations that can fail give a DosError (dos_error.h), which cannot be
 // dropped unseen; they never end the run themselves. Whether a failure is fatal is the caller's
 // decision (see fatal.h and files.h). The real implementation is
-// LinuxPlatform or WindowsPlatform; tests put a wrapper that records and fails
+// NativePlatform (native_platform.h); tests put a wrapper that records and fails
 // operations in its place (ScopedPlatform).
 #ifndef TALVERO_PLATFORM_PLATFORM_H_
 #define TALVERO_PLATFORM_PLATFORM_H_

@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "platform/linux/internal.h"
-#include "platform/linux/linux_platform.h"
+#include "platform/native_platform.h"
 
 namespace talvero {
 
@@ -23,13 +23,13 @@ LocalDate LocalDateOf(time_t t) {
 
 }  // namespace posix
 
-LocalDate LinuxPlatform::Today() {
+LocalDate NativePlatform::Today() {
   const LocalDate today = posix::LocalDateOf(time(nullptr));
   // A clock beyond the calendar's reach is taken for its first day.
   return today.Known() ? today : LocalDate{1970, 1, 1};
 }
 
-LocalTime LinuxPlatform::Now() {
+LocalTime NativePlatform::Now() {
   LocalTime now;
   const time_t t = time(nullptr);
   struct tm local;
@@ -47,13 +47,13 @@ LocalTime LinuxPlatform::Now() {
   return now;
 }
 
-int64_t LinuxPlatform::Milliseconds() {
+int64_t NativePlatform::Milliseconds() {
   struct timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-void LinuxPlatform::Sleep(int milliseconds) {
+void NativePlatform::Sleep(int milliseconds) {
   if (milliseconds <= 0) return;
   struct timespec ts;
   ts.tv_sec = milliseconds / 1000;
@@ -62,7 +62,7 @@ void LinuxPlatform::Sleep(int milliseconds) {
   nanosleep(&ts, nullptr);
 }
 
-void LinuxPlatform::Exit(int code) {
+void NativePlatform::Exit(int code) {
   ResetConsoleColour();
   // A lock file is not the kernel's: it goes before the process does.
   ReleaseLocks();

@@ -10,7 +10,7 @@
 #include "platform/cp437.h"
 #include "platform/linux/dos_error.h"
 #include "platform/linux/internal.h"
-#include "platform/linux/linux_platform.h"
+#include "platform/native_platform.h"
 
 namespace talvero {
 
@@ -31,7 +31,7 @@ constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 }  // namespace
 
-void LinuxPlatform::StartConsole() {
+void NativePlatform::StartConsole() {
   console_is_terminal_ = isatty(kConsoleFd) == 1;
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
@@ -45,7 +45,7 @@ void LinuxPlatform::StartConsole() {
   signal(SIGPIPE, SIG_IGN);
 }
 
-DosError LinuxPlatform::ConsoleLine(const uint8_t* bytes, size_t n) {
+DosError NativePlatform::ConsoleLine(const uint8_t* bytes, size_t n) {
   char out[1024];
   size_t len = 0;
   for (size_t i = 0; i < n; ++i) {
@@ -65,7 +65,7 @@ DosError LinuxPlatform::ConsoleLine(const uint8_t* bytes, size_t n) {
   return kNoError;
 }
 
-void LinuxPlatform::ConsoleColour(uint8_t attr) {
+void NativePlatform::ConsoleColour(uint8_t attr) {
   if (!console_is_terminal_) return;
   // The foreground alone: bright colours as 90..97. Background and blink
   // stay the terminal's own.
@@ -79,17 +79,17 @@ void LinuxPlatform::ConsoleColour(uint8_t attr) {
   (void)WriteAll(kConsoleFd, seq, static_cast<size_t>(len));
 }
 
-bool LinuxPlatform::TakeInterrupt() {
+bool NativePlatform::TakeInterrupt() {
   if (interrupted == 0) return false;
   interrupted = 0;
   return true;
 }
 
-void LinuxPlatform::DiscardTypeAhead() {
+void NativePlatform::DiscardTypeAhead() {
   if (isatty(0) == 1) tcflush(0, TCIFLUSH);
 }
 
-void LinuxPlatform::StandardOutput(const char* bytes, size_t n) {
+void NativePlatform::StandardOutput(const char* bytes, size_t n) {
   // The failure line is plain text: where standard output shares the
   // terminal with the console, the console's colour must not carry over.
   ResetConsoleColour();
@@ -98,7 +98,7 @@ void LinuxPlatform::StandardOutput(const char* bytes, size_t n) {
   (void)WriteAll(kOutputFd, bytes, n);
 }
 
-void LinuxPlatform::ResetConsoleColour() {
+void SystemState::ResetConsoleColour() {
   // Best effort, as the colour itself: the run is ending.
   if (console_is_terminal_ && colour_written_) (void)WriteAll(kConsoleFd, "\x1b[0m", 4);
   colour_written_ = false;

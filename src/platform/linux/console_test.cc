@@ -1,4 +1,4 @@
-// The console of LinuxPlatform, seen from the other end of standard error:
+// The console of NativePlatform, seen from the other end of standard error:
 // a plain file (no terminal) and a pseudo-terminal. Each case runs in a
 // child process, as Exit ends the process.
 #include <fcntl.h>
@@ -12,14 +12,14 @@
 #include <initializer_list>
 #include <string>
 
-#include "platform/linux/linux_platform.h"
+#include "platform/native_platform.h"
 #include "testing/process.h"
 #include "testing/temp_dir.h"
 
 namespace talvero {
 namespace {
 
-void Line(LinuxPlatform* p, const std::string& text) {
+void Line(NativePlatform* p, const std::string& text) {
   if (p->ConsoleLine(reinterpret_cast<const uint8_t*>(text.data()), text.size()) != kNoError)
     _exit(99);
 }
@@ -27,7 +27,7 @@ void Line(LinuxPlatform* p, const std::string& text) {
 // What the program shows at its start: the banner's colours, an error
 // line, a long line, then the end of the run.
 [[noreturn]] void RunConsoleInChild() {
-  LinuxPlatform p;
+  NativePlatform p;
   p.StartConsole();
   Line(&p, "");
   p.ConsoleColour(14);
@@ -142,7 +142,7 @@ TEST(LinuxConsole, FailureLineOnTheTerminalIsNotInConsoleColour) {
   ASSERT_NO_FATAL_FAILURE(RunInChild(
       term.Slave, {1, 2},
       [] {
-        LinuxPlatform p;
+        NativePlatform p;
         p.StartConsole();
         p.ConsoleColour(7);
         Line(&p, "x");
@@ -159,7 +159,7 @@ TEST(LinuxConsole, FailureLineOnTheTerminalIsNotInConsoleColour) {
 TEST(LinuxConsole, InterruptOnlyRaisesAFlag) {
   struct sigaction old;
   ASSERT_EQ(0, sigaction(SIGINT, nullptr, &old));
-  LinuxPlatform p;
+  NativePlatform p;
   p.StartConsole();
   struct sigaction now;
   ASSERT_EQ(0, sigaction(SIGINT, nullptr, &now));
@@ -178,7 +178,7 @@ TEST(LinuxConsole, StandardOutputGetsTheBytesAlone) {
   ASSERT_NO_FATAL_FAILURE(RunOnPlainFile(
       {1},
       [] {
-        LinuxPlatform p;
+        NativePlatform p;
         p.StandardOutput("Error 003 at 0102:001F.\r\n", 25);
         p.Exit(3);
       },

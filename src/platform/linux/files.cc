@@ -12,7 +12,7 @@
 #include "platform/linux/dos_error.h"
 #include "platform/linux/dos_name.h"
 #include "platform/linux/internal.h"
-#include "platform/linux/linux_platform.h"
+#include "platform/native_platform.h"
 
 namespace talvero {
 
@@ -120,15 +120,15 @@ int RenameNoReplace(const char* from, const char* to) {
 
 // Files of records or bytes are regular files: a FIFO or a device named as
 // a call source would otherwise block the run or feed it without end.
-DosError LinuxPlatform::OpenExisting(const ShortString& name, uint8_t open_mode, FileHandle* out) {
+DosError NativePlatform::OpenExisting(const ShortString& name, uint8_t open_mode, FileHandle* out) {
   return OpenName(name, AccessOf(open_mode), out, OpenKind::kRegularOnly);
 }
 
-DosError LinuxPlatform::OpenText(const ShortString& name, FileHandle* out) {
+DosError NativePlatform::OpenText(const ShortString& name, FileHandle* out) {
   return OpenName(name, O_RDONLY, out);
 }
 
-DosError LinuxPlatform::Create(const ShortString& name, FileHandle* out) {
+DosError NativePlatform::Create(const ShortString& name, FileHandle* out) {
   // An entry of another case keeps its spelling and is truncated in place.
   return OpenName(name, O_WRONLY | O_CREAT | O_TRUNC, out);
 }
@@ -158,23 +158,23 @@ DosError ReadFully(FileHandle f, int64_t at, void* buf, size_t n, size_t* got) {
 
 }  // namespace
 
-DosError LinuxPlatform::Read(FileHandle f, void* buf, size_t n, size_t* got) {
+DosError NativePlatform::Read(FileHandle f, void* buf, size_t n, size_t* got) {
   return ReadFully(f, -1, buf, n, got);
 }
 
-DosError LinuxPlatform::Write(FileHandle f, const void* buf, size_t n, size_t* put) {
+DosError NativePlatform::Write(FileHandle f, const void* buf, size_t n, size_t* put) {
   int err = WriteAll(f, static_cast<const char*>(buf), n, put);
   return err == 0 ? kNoError : DosErrorFromErrno(err, true);
 }
 
-DosError LinuxPlatform::Close(FileHandle f) {
+DosError NativePlatform::Close(FileHandle f) {
   // The descriptor is released even when close reports EINTR; closing it
   // again could close a descriptor opened meanwhile.
   if (close(f) != 0 && errno != EINTR) return DosErrorFromErrno(errno, true);
   return kNoError;
 }
 
-DosError LinuxPlatform::FindEntry(const ShortString& name, int32_t* size) {
+DosError NativePlatform::FindEntry(const ShortString& name, int32_t* size) {
   *size = 0;
   LinuxName n;
   if (DosError e = ResolveDosName(name, &n)) return e;
@@ -195,7 +195,7 @@ DosError LinuxPlatform::FindEntry(const ShortString& name, int32_t* size) {
   return kNoError;
 }
 
-DosError LinuxPlatform::ClearAttributes(const ShortString& name) {
+DosError NativePlatform::ClearAttributes(const ShortString& name) {
   LinuxName n;
   if (DosError e = ResolveDosName(name, &n)) return e;
   // The entry itself, held open without following a link, so that a name
@@ -228,7 +228,7 @@ DosError LinuxPlatform::ClearAttributes(const ShortString& name) {
   return result;
 }
 
-DosError LinuxPlatform::Erase(const ShortString& name) {
+DosError NativePlatform::Erase(const ShortString& name) {
   LinuxName n;
   if (DosError e = ResolveDosName(name, &n)) return e;
   // unlink never removes a directory (EISDIR, error 5).
@@ -236,7 +236,7 @@ DosError LinuxPlatform::Erase(const ShortString& name) {
   return kNoError;
 }
 
-DosError LinuxPlatform::Rename(const ShortString& from, const ShortString& to) {
+DosError NativePlatform::Rename(const ShortString& from, const ShortString& to) {
   LinuxName source;
   if (DosError e = ResolveExisting(from, &source)) return e;
   LinuxName target;
@@ -251,7 +251,7 @@ DosError LinuxPlatform::Rename(const ShortString& from, const ShortString& to) {
   return kNoError;
 }
 
-DosError LinuxPlatform::SizeOfOpen(FileHandle f, int64_t* size) {
+DosError NativePlatform::SizeOfOpen(FileHandle f, int64_t* size) {
   *size = 0;
   struct stat st;
   if (fstat(f, &st) != 0) return DosErrorFromErrno(errno, true);
@@ -259,13 +259,13 @@ DosError LinuxPlatform::SizeOfOpen(FileHandle f, int64_t* size) {
   return kNoError;
 }
 
-DosError LinuxPlatform::ReadAt(FileHandle f, int64_t offset, void* buf, size_t n, size_t* got) {
+DosError NativePlatform::ReadAt(FileHandle f, int64_t offset, void* buf, size_t n, size_t* got) {
   // A negative offset is none a file has.
   if (offset < 0) return kErrGeneralFailure;
   return ReadFully(f, offset, buf, n, got);
 }
 
-DosError LinuxPlatform::StampOfOpen(FileHandle f, FileStamp* stamp) {
+DosError NativePlatform::StampOfOpen(FileHandle f, FileStamp* stamp) {
   *stamp = FileStamp{};
   struct stat st;
   if (fstat(f, &st) != 0) return DosErrorFromErrno(errno, true);
@@ -278,7 +278,7 @@ DosError LinuxPlatform::StampOfOpen(FileHandle f, FileStamp* stamp) {
 
 // SEEK_DATA and SEEK_HOLE, where the file system has them; they move the
 // file's position, which is put back for Read.
-DosError LinuxPlatform::DataRange(FileHandle f, int64_t from, int64_t* data, int64_t* hole) {
+DosError NativePlatform::DataRange(FileHandle f, int64_t from, int64_t* data, int64_t* hole) {
   *data = from;
   *hole = from;
   if (from < 0) return kErrGeneralFailure;
@@ -304,5 +304,8 @@ DosError LinuxPlatform::DataRange(FileHandle f, int64_t from, int64_t* data, int
   if (lseek(f, was, SEEK_SET) < 0) return DosErrorFromErrno(errno, true);
   return kNoError;
 }
+
+// The reasons are the program's own words: none of the system's.
+ShortString NativePlatform::SystemReason(DosError) { return ShortString(); }
 
 }  // namespace talvero

@@ -1,4 +1,4 @@
-#include "platform/linux/linux_platform.h"
+#include "platform/native_platform.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,7 +25,7 @@ class LinuxPlatformTest : public ::testing::Test {
   ShortString At(const std::string& name) const { return Name(dir_.path() + "/" + name); }
 
   TempDir dir_;
-  LinuxPlatform sys_;
+  NativePlatform sys_;
 };
 
 TEST_F(LinuxPlatformTest, OpenModesGiveTheirAccess) {

@@ -9,7 +9,7 @@
 
 #include "platform/linux/dos_error.h"
 #include "platform/linux/dos_name.h"
-#include "platform/linux/linux_platform.h"
+#include "platform/native_platform.h"
 
 namespace talvero {
 
@@ -18,7 +18,7 @@ namespace talvero {
 // is refused (a directory the user may search and write but not read, a
 // network file system without locks), a lock file made by an exclusive
 // create stands for it (see TakeLockFile).
-LockResult LinuxPlatform::TryLockDirectory(const ShortString& dir) {
+LockResult NativePlatform::TryLockDirectory(const ShortString& dir) {
   const char* path = ".";
   LinuxName n;
   if (!dir.empty()) {
@@ -64,7 +64,7 @@ LockResult LinuxPlatform::TryLockDirectory(const ShortString& dir) {
   return result;
 }
 
-DosError LinuxPlatform::IdentifyDirectory(const ShortString& dir, DirectoryId* id) {
+DosError NativePlatform::IdentifyDirectory(const ShortString& dir, DirectoryId* id) {
   *id = DirectoryId{};
   const char* path = ".";
   LinuxName n;

@@ -25,7 +25,7 @@
 #include <ctime>
 
 #include "platform/linux/internal.h"
-#include "platform/linux/linux_platform.h"
+#include "platform/native_platform.h"
 
 namespace talvero {
 
@@ -186,7 +186,7 @@ void RemoveOwn(const char* path, int fd, size_t written) {
 
 }  // namespace
 
-LockResult LinuxPlatform::TakeLockFile(const char* dir, HeldLock* held) {
+LockResult SystemState::TakeLockFile(const char* dir, HeldLock* held) {
   char lock[sizeof held->LockFile];
   char guard[sizeof held->LockFile];
   if (std::snprintf(lock, sizeof lock, "%s/%s", dir, kLockFileName) >=
@@ -240,19 +240,19 @@ LockResult LinuxPlatform::TakeLockFile(const char* dir, HeldLock* held) {
   return LockResult::kTaken;
 }
 
-void LinuxPlatform::Release(HeldLock* held) {
+void SystemState::Release(HeldLock* held) {
   // A lock file goes only while it is still this run's own.
   if (held->LockFile[0] != '\0') RemoveOwn(held->LockFile, held->Fd, held->IdLength);
   close(held->Fd);
   *held = HeldLock{};
 }
 
-void LinuxPlatform::UnlockDirectory() {
+void NativePlatform::UnlockDirectory() {
   if (lock_count_ > 0) Release(&locks_[--lock_count_]);
 }
 
-void LinuxPlatform::ReleaseLocks() {
-  while (lock_count_ > 0) UnlockDirectory();
+void SystemState::ReleaseLocks() {
+  while (lock_count_ > 0) Release(&locks_[--lock_count_]);
 }
 
 }  // namespace talvero

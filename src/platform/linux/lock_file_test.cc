@@ -17,7 +17,7 @@
 #include <ctime>
 #include <string>
 
-#include "platform/linux/linux_platform.h"
+#include "platform/native_platform.h"
 #include "testing/short_text.h"
 #include "testing/temp_dir.h"
 
@@ -48,7 +48,7 @@ int InChild(uid_t uid, Fn fn) {
 // Takes the lock and ends without giving it up, as a killed run: its lock
 // file stays, naming a process that is gone.
 int TakeAndDie(const ShortString& dir) {
-  auto* run = new LinuxPlatform;  // never deleted: the lock is not given up
+  auto* run = new NativePlatform;  // never deleted: the lock is not given up
   return run->TryLockDirectory(dir) == LockResult::kTaken ? 0 : 1;
 }
 
@@ -95,7 +95,7 @@ class LockFileTest : public ::testing::Test {
   // it has none after 50.
   int TriesToTake() const {
     return InChild(kRunUid, [&] {
-      LinuxPlatform run;
+      NativePlatform run;
       for (int i = 1; i <= 50; ++i) {
         if (run.TryLockDirectory(Locked()) == LockResult::kTaken) return i;
         usleep(20 * 1000);
@@ -177,7 +177,7 @@ TEST_F(LockFileTest, ALockNameThatIsNoFileIsToldAtOnce) {
                                      : mkfifo(path.c_str(), 0644);
     ASSERT_EQ(0, made);
     EXPECT_EQ(0, InChild(kRunUid, [&] {
-                LinuxPlatform run;
+                NativePlatform run;
                 return run.TryLockDirectory(Locked()) == c.Want ? 0 : 1;
               }));
     (void)rmdir(path.c_str());
@@ -203,7 +203,7 @@ TEST_F(LockFileTest, ARunRemovesOnlyItsOwnLockFileThoughTheInodeIsTheSame) {
     }
     char b = 'n';
     {
-      LinuxPlatform run;
+      NativePlatform run;
       if (run.TryLockDirectory(Locked()) == LockResult::kTaken) b = 'y';
       if (write(held[1], &b, 1) != 1 || read(go[0], &b, 1) != 1) _exit(1);
     }  // the run ends: it gives up its lock
@@ -265,7 +265,7 @@ TEST_F(LockFileTest, UnderHidepidAnotherUsersLiveRunKeepsItsLock) {
     if (setgroups(0, nullptr) != 0 || setgid(kHolderUid) != 0 || setuid(kHolderUid) != 0) {
       _exit(99);
     }
-    LinuxPlatform run;
+    NativePlatform run;
     char b = run.TryLockDirectory(Locked()) == LockResult::kTaken ? 'y' : 'n';
     if (write(held[1], &b, 1) != 1 || read(go[0], &b, 1) != 1) _exit(1);
     _exit(0);
@@ -291,7 +291,7 @@ TEST_F(LockFileTest, UnderHidepidAnotherUsersLiveRunKeepsItsLock) {
       }
       if (setgroups(0, nullptr) != 0 || setgid(kRunUid) != 0 || setuid(kRunUid) != 0) return 99;
       if (access(holder_proc.c_str(), R_OK) == 0) return 78;
-      LinuxPlatform run;
+      NativePlatform run;
       return run.TryLockDirectory(Locked()) == c.Want ? 0 : 1;
     });
     if (got == 77) {

@@ -1,4 +1,4 @@
-// LinuxPlatform::FullName, CanCreateIn and NameOfUtf8: names as the file system sees
+// NativePlatform::FullName, CanCreateIn and NameOfUtf8: names as the file system sees
 // them, for talvero --check.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,8 +10,8 @@
 
 #include "platform/linux/dos_error.h"
 #include "platform/linux/dos_name.h"
-#include "platform/linux/linux_platform.h"
 #include "platform/linux/program_path.h"
+#include "platform/native_platform.h"
 
 namespace talvero {
 
@@ -26,7 +26,7 @@ DosError Resolve(const ShortString& name, LinuxName* out) {
 
 }  // namespace
 
-size_t LinuxPlatform::FullName(const ShortString& name, char* buf, size_t cap) {
+size_t NativePlatform::FullName(const ShortString& name, char* buf, size_t cap) {
   LinuxName n;
   if (Resolve(name, &n) != kNoError) return 0;
   char cwd[kRoom];
@@ -34,7 +34,7 @@ size_t LinuxPlatform::FullName(const ShortString& name, char* buf, size_t cap) {
   return AbsolutePath(cwd, n.Path, buf, cap);
 }
 
-DosError LinuxPlatform::CanCreateIn(const ShortString& directory) {
+DosError NativePlatform::CanCreateIn(const ShortString& directory) {
   LinuxName n;
   if (DosError e = Resolve(directory, &n)) return e;
   struct stat st;
@@ -63,7 +63,7 @@ DosError LinuxPlatform::CanCreateIn(const ShortString& directory) {
 
 // Linux names are bytes, and the bytes of UTF-8 are the names that Linux
 // programs write.
-int LinuxPlatform::NameOfUtf8(const ShortString& utf8, ShortString* name) {
+int NativePlatform::NameOfUtf8(const ShortString& utf8, ShortString* name) {
   *name = utf8;
   return 0;
 }

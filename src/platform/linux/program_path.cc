@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/linux/linux_platform.h"
+#include "platform/native_platform.h"
 
 namespace talvero {
 
@@ -115,7 +115,7 @@ size_t StartedPath(const char* argv0, const char* cwd, const char* search_path, 
   }
 }
 
-size_t LinuxPlatform::ProgramPath(char* buf, size_t cap) {
+size_t NativePlatform::ProgramPath(char* buf, size_t cap) {
   if (!program_path_known_) {
     program_path_length_ = FindProgramPath(program_path_, sizeof program_path_);
     program_path_known_ = true;
@@ -125,7 +125,7 @@ size_t LinuxPlatform::ProgramPath(char* buf, size_t cap) {
   return n;
 }
 
-size_t LinuxPlatform::FindProgramPath(char* buf, size_t cap) {
+size_t SystemState::FindProgramPath(char* buf, size_t cap) {
   if (cap == 0) return 0;
   // The path as started, when it leads to this very program; a first
   // argument that names another file (a caller may set it to anything)

@@ -16,7 +16,7 @@
 #include "platform/linux/dos_error.h"
 #include "platform/linux/dos_name.h"
 #include "platform/linux/internal.h"
-#include "platform/linux/linux_platform.h"
+#include "platform/native_platform.h"
 
 namespace talvero {
 
@@ -97,9 +97,11 @@ int MoveOpenFile(const struct stat& file, const struct stat* replaced, const cha
 
 }  // namespace
 
-LinuxPlatform::~LinuxPlatform() { ReleaseLocks(); }
+NativePlatform::NativePlatform() = default;
 
-bool LinuxPlatform::OrdersRenames(unsigned long long device) {
+NativePlatform::~NativePlatform() { ReleaseLocks(); }
+
+bool SystemState::OrdersRenames(unsigned long long device) {
   if (!order_known_ || order_device_ != device) {
     order_device_ = device;
     orders_ = posix::OrdersReplacingRenames(device);
@@ -108,7 +110,7 @@ bool LinuxPlatform::OrdersRenames(unsigned long long device) {
   return orders_;
 }
 
-DosError LinuxPlatform::CreateNew(const ShortString& name, FileHandle* out) {
+DosError NativePlatform::CreateNew(const ShortString& name, FileHandle* out) {
   *out = kNoFile;
   LinuxName n;
   if (DosError e = ResolveNewName(name, &n)) return e;
@@ -121,7 +123,7 @@ DosError LinuxPlatform::CreateNew(const ShortString& name, FileHandle* out) {
   return kNoError;
 }
 
-DosError LinuxPlatform::Inspect(const ShortString& name, EntryInfo* info) {
+DosError NativePlatform::Inspect(const ShortString& name, EntryInfo* info) {
   *info = EntryInfo();
   LinuxName n;
   if (DosError e = ResolveExisting(name, &n)) return e;
@@ -154,7 +156,7 @@ DosError LinuxPlatform::Inspect(const ShortString& name, EntryInfo* info) {
   return kNoError;
 }
 
-DosError LinuxPlatform::LinkTarget(const ShortString& name, ShortString* target) {
+DosError NativePlatform::LinkTarget(const ShortString& name, ShortString* target) {
   LinuxName n;
   if (DosError e = ResolveExisting(name, &n)) return e;
   // Follows the chain of links to its last one, so that a dangling chain
@@ -205,7 +207,7 @@ DosError LinuxPlatform::LinkTarget(const ShortString& name, ShortString* target)
   return kNoError;
 }
 
-DosError LinuxPlatform::Replace(const ShortString& from, const ShortString& to) {
+DosError NativePlatform::Replace(const ShortString& from, const ShortString& to) {
   LinuxName source;
   if (DosError e = ResolveExisting(from, &source)) return e;
   LinuxName target;
@@ -259,7 +261,7 @@ DosError LinuxPlatform::Replace(const ShortString& from, const ShortString& to) 
   return moved == 0 ? kNoError : NameError(moved, target);
 }
 
-DosError LinuxPlatform::OpenScreen(const ShortString& name, FileHandle* out) {
+DosError NativePlatform::OpenScreen(const ShortString& name, FileHandle* out) {
   *out = kNoFile;
   LinuxName n;
   if (DosError e = ResolveExisting(name, &n)) return e;
@@ -274,7 +276,7 @@ DosError LinuxPlatform::OpenScreen(const ShortString& name, FileHandle* out) {
   return kNoError;
 }
 
-DosError LinuxPlatform::HardLink(FileHandle existing, const ShortString& to) {
+DosError NativePlatform::HardLink(FileHandle existing, const ShortString& to) {
   LinuxName target;
   if (DosError e = ResolveNewName(to, &target)) return e;
   struct stat st;
@@ -295,7 +297,7 @@ DosError LinuxPlatform::HardLink(FileHandle existing, const ShortString& to) {
   return kNoError;
 }
 
-DosError LinuxPlatform::MarkWritten(FileHandle f) {
+DosError NativePlatform::MarkWritten(FileHandle f) {
   struct stat st;
   if (fstat(f, &st) != 0) return DosErrorFromErrno(errno, true);
   if (!S_ISREG(st.st_mode) || st.st_nlink != 1) return kErrAccessDenied;
@@ -303,7 +305,7 @@ DosError LinuxPlatform::MarkWritten(FileHandle f) {
   return kNoError;
 }
 
-DosError LinuxPlatform::Flush(const ShortString& name, bool replaces) {
+DosError NativePlatform::Flush(const ShortString& name, bool replaces) {
   LinuxName n;
   if (DosError e = ResolveExisting(name, &n)) return e;
   int fd = OpenNoFollow(n.Path);

@@ -11,7 +11,7 @@
 
 #include "platform/dos_error.h"
 #include "platform/linux/internal.h"
-#include "platform/linux/linux_platform.h"
+#include "platform/native_platform.h"
 #include "testing/short_text.h"
 #include "testing/temp_dir.h"
 
@@ -23,7 +23,7 @@ class ScreenFilesLinuxTest : public ::testing::Test {
   ShortString At(const std::string& name) const { return Name(dir_.path() + "/" + name); }
   std::string Path(const std::string& name) const { return dir_.Join(name); }
   TempDir dir_;
-  LinuxPlatform sys_;
+  NativePlatform sys_;
 };
 
 TEST_F(ScreenFilesLinuxTest, InspectTellsKindSizeLinksAndDate) {
@@ -243,7 +243,7 @@ TEST_F(ScreenFilesLinuxTest, DirectoryLockIsHeldAgainstOtherProcesses) {
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    LinuxPlatform other;
+    NativePlatform other;
     char b = other.TryLockDirectory(At("")) == LockResult::kTaken ? 'y' : 'n';
     if (write(ready[1], &b, 1) != 1) _exit(1);
     if (read(go[0], &b, 1) != 1) _exit(1);
@@ -265,7 +265,7 @@ TEST_F(ScreenFilesLinuxTest, DirectoryLockIsHeldAgainstOtherProcesses) {
   pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    LinuxPlatform other;
+    NativePlatform other;
     _exit(other.TryLockDirectory(At("")) == LockResult::kTaken ? 0 : 1);
   }
   ASSERT_EQ(pid, waitpid(pid, &status, 0));
@@ -311,11 +311,11 @@ TEST_F(ScreenFilesLinuxTest, WhereFlockIsRefusedALockFileStandsForIt) {
   // Taken, then busy for a second run while the first lives; the first is
   // killed (its platform never goes), leaving the file.
   EXPECT_EQ(0, InChild([&] {
-              auto* first = new LinuxPlatform;
+              auto* first = new NativePlatform;
               if (first->TryLockDirectory(dir) != LockResult::kTaken) return 1;
               struct stat held;
               if (stat(lock_file.c_str(), &held) != 0) return 2;
-              LinuxPlatform second;
+              NativePlatform second;
               if (second.TryLockDirectory(dir) != LockResult::kBusy) return 3;
               return 0;
             }));
@@ -323,7 +323,7 @@ TEST_F(ScreenFilesLinuxTest, WhereFlockIsRefusedALockFileStandsForIt) {
   // Its process is gone: the file is taken over, and goes when its new run
   // gives the lock up, or ends.
   EXPECT_EQ(0, InChild([&] {
-              LinuxPlatform next;
+              NativePlatform next;
               if (next.TryLockDirectory(dir) != LockResult::kTaken) return 1;
               next.UnlockDirectory();
               struct stat left;
@@ -343,7 +343,7 @@ TEST_F(ScreenFilesLinuxTest, WhereFlockIsRefusedALockFileStandsForIt) {
     struct timespec times[2] = {{time(nullptr) - c.Age, 0}, {time(nullptr) - c.Age, 0}};
     ASSERT_EQ(0, utimensat(AT_FDCWD, lock_file.c_str(), times, 0));
     EXPECT_EQ(0, InChild([&] {
-                LinuxPlatform run;
+                NativePlatform run;
                 return run.TryLockDirectory(dir) == c.Want ? 0 : 1;
               }))
         << c.Age << " s old";

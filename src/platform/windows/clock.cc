@@ -1,10 +1,10 @@
 // The clock, the program's own path and the exit on Windows.
+#include "platform/native_platform.h"
 #include "platform/windows/internal.h"
-#include "platform/windows/windows_platform.h"
 
 namespace talvero {
 
-LocalDate WindowsPlatform::Today() {
+LocalDate NativePlatform::Today() {
   SYSTEMTIME local;
   GetLocalTime(&local);
   LocalDate date;
@@ -14,7 +14,7 @@ LocalDate WindowsPlatform::Today() {
   return date;
 }
 
-LocalTime WindowsPlatform::Now() {
+LocalTime NativePlatform::Now() {
   SYSTEMTIME local;
   GetLocalTime(&local);
   LocalTime now;
@@ -34,9 +34,9 @@ LocalTime WindowsPlatform::Now() {
   return now;
 }
 
-int64_t WindowsPlatform::Milliseconds() { return static_cast<int64_t>(GetTickCount64()); }
+int64_t NativePlatform::Milliseconds() { return static_cast<int64_t>(GetTickCount64()); }
 
-void WindowsPlatform::Sleep(int milliseconds) {
+void NativePlatform::Sleep(int milliseconds) {
   if (milliseconds <= 0) return;
   // An interrupt ends the wait early; the caller looks at it.
   HANDLE wake = windows::WakeEvent();
@@ -47,7 +47,7 @@ void WindowsPlatform::Sleep(int milliseconds) {
   WaitForSingleObject(wake, static_cast<DWORD>(milliseconds));
 }
 
-size_t WindowsPlatform::ProgramPath(char* buf, size_t cap) {
+size_t NativePlatform::ProgramPath(char* buf, size_t cap) {
   if (cap == 0) return 0;
   // Asked in wide characters and given in the code page of the file
   // calls, so that the control file's name is the program directory's.
@@ -62,7 +62,7 @@ size_t WindowsPlatform::ProgramPath(char* buf, size_t cap) {
   return n;
 }
 
-void WindowsPlatform::Exit(int code) {
+void NativePlatform::Exit(int code) {
   RestoreConsole();
   ExitProcess(static_cast<UINT>(code));
 }

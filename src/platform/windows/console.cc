@@ -8,9 +8,9 @@
 // bytes as they are.
 #include "platform/cp437.h"
 #include "platform/dos_error.h"
+#include "platform/native_platform.h"
 #include "platform/windows/dos_error.h"
 #include "platform/windows/internal.h"
-#include "platform/windows/windows_platform.h"
 
 namespace talvero {
 
@@ -54,13 +54,13 @@ HANDLE WakeEvent() {
 
 }  // namespace windows
 
-void WindowsPlatform::StartConsole() {
+void NativePlatform::StartConsole() {
   error_output_.Start(STD_ERROR_HANDLE);
   windows::WakeEvent();
   SetConsoleCtrlHandler(OnControl, TRUE);
 }
 
-DosError WindowsPlatform::ConsoleLine(const uint8_t* bytes, size_t n) {
+DosError NativePlatform::ConsoleLine(const uint8_t* bytes, size_t n) {
   HANDLE h = GetStdHandle(STD_ERROR_HANDLE);
   if (!error_output_.IsConsole()) {
     char out[1024];
@@ -85,11 +85,11 @@ DosError WindowsPlatform::ConsoleLine(const uint8_t* bytes, size_t n) {
   return error_output_.Write(kLineEnd, sizeof kLineEnd, windows::ConsoleCharset::kCp437);
 }
 
-void WindowsPlatform::ConsoleColour(uint8_t attr) { error_output_.SetForeground(attr); }
+void NativePlatform::ConsoleColour(uint8_t attr) { error_output_.SetForeground(attr); }
 
-bool WindowsPlatform::TakeInterrupt() { return InterlockedExchange(&interrupted, 0) != 0; }
+bool NativePlatform::TakeInterrupt() { return InterlockedExchange(&interrupted, 0) != 0; }
 
-void WindowsPlatform::DiscardTypeAhead() {
+void NativePlatform::DiscardTypeAhead() {
   HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
   DWORD mode;
   if (in != nullptr && in != INVALID_HANDLE_VALUE && GetConsoleMode(in, &mode)) {
@@ -97,7 +97,7 @@ void WindowsPlatform::DiscardTypeAhead() {
   }
 }
 
-void WindowsPlatform::StandardOutput(const char* bytes, size_t n) {
+void NativePlatform::StandardOutput(const char* bytes, size_t n) {
   // The failure line is plain text: where standard output shares the
   // console, the console's colour must not carry over.
   ResetConsoleColour();
@@ -116,9 +116,9 @@ void WindowsPlatform::StandardOutput(const char* bytes, size_t n) {
   }
 }
 
-void WindowsPlatform::ResetConsoleColour() { error_output_.ResetColour(); }
+void SystemState::ResetConsoleColour() { error_output_.ResetColour(); }
 
-void WindowsPlatform::RestoreConsole() {
+void SystemState::RestoreConsole() {
   error_output_.Restore();
   standard_output_.Restore();
 }

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "platform/dos_error.h"
+#include "platform/native_platform.h"
 #include "platform/windows/dos_error.h"
 #include "platform/windows/internal.h"
 #include "platform/windows/system_message.h"
-#include "platform/windows/windows_platform.h"
 
 namespace talvero {
 
@@ -206,9 +206,9 @@ DWORD AccessOf(uint8_t open_mode) {
 
 }  // namespace
 
-WindowsPlatform::WindowsPlatform() { SetFileApisToOEM(); }
+NativePlatform::NativePlatform() { SetFileApisToOEM(); }
 
-ShortString WindowsPlatform::SystemReason(DosError error) {
+ShortString NativePlatform::SystemReason(DosError error) {
   DWORD code = 0;
   DosError given;
   if (!windows::LastFailure(&code, &given) || given != error) return ShortString();
@@ -217,20 +217,19 @@ ShortString WindowsPlatform::SystemReason(DosError error) {
   return ShortString::FromBytes(text, n);
 }
 
-WindowsPlatform::~WindowsPlatform() {
+NativePlatform::~NativePlatform() {
   for (int i = 0; i < lock_count_; ++i) CloseHandle(static_cast<HANDLE>(locks_[i].File));
 }
 
-DosError WindowsPlatform::OpenExisting(const ShortString& name, uint8_t open_mode,
-                                       FileHandle* out) {
+DosError NativePlatform::OpenExisting(const ShortString& name, uint8_t open_mode, FileHandle* out) {
   return OpenName(name, AccessOf(open_mode), OPEN_EXISTING, out, OpenKind::kRegularOnly);
 }
 
-DosError WindowsPlatform::OpenText(const ShortString& name, FileHandle* out) {
+DosError NativePlatform::OpenText(const ShortString& name, FileHandle* out) {
   return OpenName(name, GENERIC_READ, OPEN_EXISTING, out);
 }
 
-DosError WindowsPlatform::Create(const ShortString& name, FileHandle* out) {
+DosError NativePlatform::Create(const ShortString& name, FileHandle* out) {
   // An existing file is truncated in place, as a DOS create does: it keeps
   // its spelling and its attributes, and a read-only file fails.
   if (DosError e = OpenName(name, GENERIC_WRITE, OPEN_ALWAYS, out)) return e;
@@ -276,14 +275,14 @@ DosError ReadFully(HANDLE h, int64_t at, void* buf, size_t n, size_t* got) {
 
 }  // namespace
 
-DosError WindowsPlatform::Read(FileHandle f, void* buf, size_t n, size_t* got) {
+DosError NativePlatform::Read(FileHandle f, void* buf, size_t n, size_t* got) {
   *got = 0;
   HANDLE h = windows::FileOf(f);
   if (h == INVALID_HANDLE_VALUE) return windows::OwnError(kErrGeneralFailure);
   return ReadFully(h, -1, buf, n, got);
 }
 
-DosError WindowsPlatform::Write(FileHandle f, const void* buf, size_t n, size_t* put) {
+DosError NativePlatform::Write(FileHandle f, const void* buf, size_t n, size_t* put) {
   *put = 0;
   HANDLE h = windows::FileOf(f);
   if (h == INVALID_HANDLE_VALUE) return windows::OwnError(kErrGeneralFailure);
@@ -308,14 +307,14 @@ DosError WindowsPlatform::Write(FileHandle f, const void* buf, size_t n, size_t*
   return kNoError;
 }
 
-DosError WindowsPlatform::Close(FileHandle f) {
+DosError NativePlatform::Close(FileHandle f) {
   HANDLE h = windows::RemoveFile(f);
   if (h == INVALID_HANDLE_VALUE) return windows::OwnError(kErrGeneralFailure);
   if (!CloseHandle(h)) return LastError();
   return kNoError;
 }
 
-DosError WindowsPlatform::FindEntry(const ShortString& name, int32_t* size) {
+DosError NativePlatform::FindEntry(const ShortString& name, int32_t* size) {
   *size = 0;
   Name n;
   if (DosError e = PrepareName(name, &n)) return e;
@@ -334,7 +333,7 @@ DosError WindowsPlatform::FindEntry(const ShortString& name, int32_t* size) {
   return kNoError;
 }
 
-DosError WindowsPlatform::ClearAttributes(const ShortString& name) {
+DosError NativePlatform::ClearAttributes(const ShortString& name) {
   Name n;
   if (DosError e = PrepareName(name, &n)) return e;
   DWORD a = GetFileAttributesA(n.Path);
@@ -355,7 +354,7 @@ DosError WindowsPlatform::ClearAttributes(const ShortString& name) {
   return kNoError;
 }
 
-DosError WindowsPlatform::Erase(const ShortString& name) {
+DosError NativePlatform::Erase(const ShortString& name) {
   Name n;
   if (DosError e = PrepareName(name, &n)) return e;
   // DeleteFile never removes a directory (error 5).
@@ -363,7 +362,7 @@ DosError WindowsPlatform::Erase(const ShortString& name) {
   return kNoError;
 }
 
-DosError WindowsPlatform::Rename(const ShortString& from, const ShortString& to) {
+DosError NativePlatform::Rename(const ShortString& from, const ShortString& to) {
   Name source;
   if (DosError e = PrepareName(from, &source)) return e;
   if (GetFileAttributesA(source.Path) == INVALID_FILE_ATTRIBUTES) return LastNameError(source);
@@ -374,7 +373,7 @@ DosError WindowsPlatform::Rename(const ShortString& from, const ShortString& to)
   return kNoError;
 }
 
-DosError WindowsPlatform::SizeOfOpen(FileHandle f, int64_t* size) {
+DosError NativePlatform::SizeOfOpen(FileHandle f, int64_t* size) {
   *size = 0;
   HANDLE h = windows::FileOf(f);
   if (h == INVALID_HANDLE_VALUE) return windows::OwnError(kErrGeneralFailure);
@@ -384,7 +383,7 @@ DosError WindowsPlatform::SizeOfOpen(FileHandle f, int64_t* size) {
   return kNoError;
 }
 
-DosError WindowsPlatform::ReadAt(FileHandle f, int64_t offset, void* buf, size_t n, size_t* got) {
+DosError NativePlatform::ReadAt(FileHandle f, int64_t offset, void* buf, size_t n, size_t* got) {
   *got = 0;
   HANDLE h = windows::FileOf(f);
   if (h == INVALID_HANDLE_VALUE || offset < 0) return windows::OwnError(kErrGeneralFailure);
@@ -401,7 +400,7 @@ DosError WindowsPlatform::ReadAt(FileHandle f, int64_t offset, void* buf, size_t
   return error;
 }
 
-DosError WindowsPlatform::StampOfOpen(FileHandle f, FileStamp* stamp) {
+DosError NativePlatform::StampOfOpen(FileHandle f, FileStamp* stamp) {
   *stamp = FileStamp{};
   HANDLE h = windows::FileOf(f);
   if (h == INVALID_HANDLE_VALUE) return windows::OwnError(kErrGeneralFailure);
@@ -419,7 +418,7 @@ DosError WindowsPlatform::StampOfOpen(FileHandle f, FileStamp* stamp) {
 
 // The allocated ranges of a sparse file (FSCTL_QUERY_ALLOCATED_RANGES);
 // a file that is not sparse has no holes.
-DosError WindowsPlatform::DataRange(FileHandle f, int64_t from, int64_t* data, int64_t* hole) {
+DosError NativePlatform::DataRange(FileHandle f, int64_t from, int64_t* data, int64_t* hole) {
   *data = from;
   *hole = from;
   HANDLE h = windows::FileOf(f);

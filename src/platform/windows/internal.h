@@ -48,7 +48,7 @@ DosError PrepareName(const ShortString& name, Name* out);
 
 // The error number of a failed call on a prepared name. These, and
 // SystemError, keep the Windows code as the last failure's, for
-// WindowsPlatform::SystemReason.
+// NativePlatform::SystemReason.
 DosError NameError(DWORD code, const Name& name);
 DosError LastNameError(const Name& name);
 DosError LastError();

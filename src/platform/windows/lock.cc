@@ -2,10 +2,10 @@
 // sharing and deleted when it is closed.
 #include <cstring>
 
+#include "platform/native_platform.h"
 #include "platform/windows/dos_error.h"
 #include "platform/windows/dos_name.h"
 #include "platform/windows/internal.h"
-#include "platform/windows/windows_platform.h"
 
 namespace talvero {
 
@@ -21,7 +21,7 @@ constexpr size_t kPathRoom = 1024;
 // when it is closed: a second run cannot open it while the first holds it,
 // and Windows closes it when the process ends, however it ends, so nothing
 // is left behind.
-LockResult WindowsPlatform::TryLockDirectory(const ShortString& dir) {
+LockResult NativePlatform::TryLockDirectory(const ShortString& dir) {
   char path[kPathRoom];
   size_t n = TranslateWindowsName(dir, path);
   if (n == 0) {
@@ -81,14 +81,14 @@ LockResult WindowsPlatform::TryLockDirectory(const ShortString& dir) {
   return LockResult::kTaken;
 }
 
-void WindowsPlatform::UnlockDirectory() {
+void NativePlatform::UnlockDirectory() {
   if (lock_count_ == 0) return;
   HeldLock& held = locks_[--lock_count_];
   CloseHandle(static_cast<HANDLE>(held.File));
   held = HeldLock{};
 }
 
-DosError WindowsPlatform::IdentifyDirectory(const ShortString& dir, DirectoryId* id) {
+DosError NativePlatform::IdentifyDirectory(const ShortString& dir, DirectoryId* id) {
   *id = DirectoryId{};
   char path[kPathRoom];
   if (TranslateWindowsName(dir, path) == 0) std::memcpy(path, ".", 2);

@@ -1,12 +1,12 @@
-// WindowsPlatform::FullName, CanCreateIn and NameOfUtf8: names as the file system sees
+// NativePlatform::FullName, CanCreateIn and NameOfUtf8: names as the file system sees
 // them, for talvero --check.
 #include "platform/dos_error.h"
+#include "platform/native_platform.h"
 #include "platform/windows/internal.h"
-#include "platform/windows/windows_platform.h"
 
 namespace talvero {
 
-size_t WindowsPlatform::FullName(const ShortString& name, char* buf, size_t cap) {
+size_t NativePlatform::FullName(const ShortString& name, char* buf, size_t cap) {
   windows::Name n;
   if (name.empty()) {
     n.Path[0] = '.';
@@ -25,7 +25,7 @@ size_t WindowsPlatform::FullName(const ShortString& name, char* buf, size_t cap)
 
 // A directory in which a file can be made: tried with a file that the
 // system deletes as soon as it is closed.
-DosError WindowsPlatform::CanCreateIn(const ShortString& directory) {
+DosError NativePlatform::CanCreateIn(const ShortString& directory) {
   windows::Name n;
   if (directory.empty()) {
     n.Path[0] = '.';
@@ -60,7 +60,7 @@ DosError WindowsPlatform::CanCreateIn(const ShortString& directory) {
   return kNoError;
 }
 
-int WindowsPlatform::NameOfUtf8(const ShortString& utf8, ShortString* name) {
+int NativePlatform::NameOfUtf8(const ShortString& utf8, ShortString* name) {
   name->Clear();
   if (utf8.empty()) return 0;
   wchar_t wide[256];

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "platform/dos_error.h"
+#include "platform/native_platform.h"
 #include "platform/windows/dos_error.h"
 #include "platform/windows/internal.h"
-#include "platform/windows/windows_platform.h"
 
 namespace talvero {
 
@@ -190,7 +190,7 @@ bool IsPlainName(const char* path, size_t n) {
 
 }  // namespace
 
-DosError WindowsPlatform::CreateNew(const ShortString& name, FileHandle* out) {
+DosError NativePlatform::CreateNew(const ShortString& name, FileHandle* out) {
   *out = kNoFile;
   Name n;
   if (DosError e = PrepareName(name, &n)) return e;
@@ -202,7 +202,7 @@ DosError WindowsPlatform::CreateNew(const ShortString& name, FileHandle* out) {
   return windows::AddFile(h, out);
 }
 
-DosError WindowsPlatform::Inspect(const ShortString& name, EntryInfo* info) {
+DosError NativePlatform::Inspect(const ShortString& name, EntryInfo* info) {
   *info = EntryInfo();
   Name n;
   if (DosError e = PrepareName(name, &n)) return e;
@@ -231,7 +231,7 @@ DosError WindowsPlatform::Inspect(const ShortString& name, EntryInfo* info) {
   return kNoError;
 }
 
-DosError WindowsPlatform::LinkTarget(const ShortString& name, ShortString* target) {
+DosError NativePlatform::LinkTarget(const ShortString& name, ShortString* target) {
   Name n;
   DWORD attributes;
   if (DosError e = PrepareExisting(name, &n, &attributes)) return e;
@@ -288,7 +288,7 @@ DosError WindowsPlatform::LinkTarget(const ShortString& name, ShortString* targe
   return kNoError;
 }
 
-DosError WindowsPlatform::Replace(const ShortString& from, const ShortString& to) {
+DosError NativePlatform::Replace(const ShortString& from, const ShortString& to) {
   Name source;
   DWORD source_attributes;
   if (DosError e = PrepareExisting(from, &source, &source_attributes)) return e;
@@ -350,7 +350,7 @@ DosError WindowsPlatform::Replace(const ShortString& from, const ShortString& to
 // Screen files are opened without sharing deletion: while the run holds
 // one open, its name cannot be moved or deleted, so the name the file has
 // now is the file's for as long as it is open.
-DosError WindowsPlatform::OpenScreen(const ShortString& name, FileHandle* out) {
+DosError NativePlatform::OpenScreen(const ShortString& name, FileHandle* out) {
   *out = kNoFile;
   Name n;
   if (DosError e = PrepareName(name, &n)) return e;
@@ -374,7 +374,7 @@ DosError WindowsPlatform::OpenScreen(const ShortString& name, FileHandle* out) {
   return windows::AddFile(h, out);
 }
 
-DosError WindowsPlatform::HardLink(FileHandle existing, const ShortString& to) {
+DosError NativePlatform::HardLink(FileHandle existing, const ShortString& to) {
   HANDLE h = windows::FileOf(existing);
   if (h == INVALID_HANDLE_VALUE) return windows::OwnError(kErrAccessDenied);
   Name target;
@@ -393,7 +393,7 @@ DosError WindowsPlatform::HardLink(FileHandle existing, const ShortString& to) {
   return kNoError;
 }
 
-DosError WindowsPlatform::MarkWritten(FileHandle f) {
+DosError NativePlatform::MarkWritten(FileHandle f) {
   HANDLE h = windows::FileOf(f);
   if (h == INVALID_HANDLE_VALUE) return windows::OwnError(kErrAccessDenied);
   BY_HANDLE_FILE_INFORMATION info;
@@ -406,7 +406,7 @@ DosError WindowsPlatform::MarkWritten(FileHandle f) {
 
 // No file system of Windows is known to order a renamed file's data before
 // the rename: every file is written out.
-DosError WindowsPlatform::Flush(const ShortString& name, bool replaces) {
+DosError NativePlatform::Flush(const ShortString& name, bool replaces) {
   (void)replaces;
   Name n;
   if (DosError e = PrepareName(name, &n)) return e;

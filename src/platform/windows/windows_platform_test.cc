@@ -1,4 +1,4 @@
-#include "platform/windows/windows_platform.h"
+#include "platform/native_platform.h"
 
 #include <windows.h>
 
@@ -29,7 +29,7 @@ class WindowsPlatformTest : public ::testing::Test {
   ShortString At(const std::string& name) const { return Name(dir_.path() + "\\" + name); }
 
   TempDir dir_;
-  WindowsPlatform sys_;
+  NativePlatform sys_;
 };
 
 // A device is not a file of records.
