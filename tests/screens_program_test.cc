@@ -39,15 +39,19 @@ const std::string kBbsRow =
     " \x0B[09" "14:05-14:20 \x0B[0B" "Anna Berg, Oslo                                        "
     "  \x0B[09" "1" "  \x0B[0B" "28800";
 
-const std::string kTodays = std::string() +
-    "\r\n" +
-    " \x0B[0B" "Calls todays at " "Nordlys BBS" "\r\n" +
+// The table both screens show, between blank lines.
+const std::string kTable = std::string() +
     "\r\n" +
     kHeader + "\r\n" +
     kRule + "\r\n" +
     kMailerRow + "\r\n" +
     kBbsRow + "\r\n" +
+    "\r\n";
+
+const std::string kTodays = std::string() +
     "\r\n" +
+    " \x0B[0B" "Calls todays at " "Nordlys BBS" "\r\n" +
+    kTable +
     " \x0B[0B" "2" "\x0B[09 calls today (" "\x0B[0B" "1"
         "\x0B[09 on bbs), total online time " "27 mins" "." "\r\n" +
     "\r\n" +
@@ -56,12 +60,7 @@ const std::string kTodays = std::string() +
 const std::string kWelcome = std::string() +
     "\x0C" "\r\n" +
     " \x0B[0B" "Last 12 calls to " "Nordlys BBS" "\r\n" +
-    "\r\n" +
-    kHeader + "\r\n" +
-    kRule + "\r\n" +
-    kMailerRow + "\r\n" +
-    kBbsRow + "\r\n" +
-    "\r\n" +
+    kTable +
     " \x0B[09" "Total Minutes Online : " "\x0B[0B" "27 mins" "\r\n" +
     " \x0B[09" "Total Callers Today  : " "\x0B[0B" "2" "\r\n" +
     " \x0B[09" "Bbs Callers Today    : " "\x0B[0B" "1" "\r\n" +
@@ -114,12 +113,29 @@ class ScreensRun : public ::testing::Test {
 
   std::string Txt(const std::string& name) const { return "txt/" + name; }
 
+  // The screens' directory holds exactly the entries `listing` names, and
+  // those of `screens` with these bytes.
+  void ExpectTxt(const std::string& listing,
+                 const std::vector<std::pair<std::string, std::string>>& screens) const {
+    EXPECT_EQ(Listing(dir_.Path("txt")), listing);
+    for (const auto& [name, bytes] : screens) EXPECT_EQ(dir_.Get(Txt(name)), bytes) << name;
+  }
+
   // The console lines of the screen phase: from "Sorting" on.
   static std::vector<std::string> ScreenLines(const ProcessResult& r) {
     std::vector<std::string> lines = r.lines();
     auto it = std::find_if(lines.begin(), lines.end(),
                            [](const std::string& l) { return l.rfind("Sorting (", 0) == 0; });
     return std::vector<std::string>(it, lines.end());
+  }
+
+  // The run ended with this exit code and a failure line that begins
+  // "Error NNN at UUUU:", after these console lines from "Sorting" on.
+  static void ExpectFailed(const ProcessResult& r, int exit_code, const std::string& failure,
+                           const std::vector<std::string>& lines) {
+    EXPECT_EQ(r.ExitCode, exit_code);
+    EXPECT_EQ(r.Out.substr(0, 18), failure) << r.Out;
+    EXPECT_EQ(ScreenLines(r), lines);
   }
 
   ProgramDir dir_;
@@ -134,19 +150,16 @@ TEST_F(ScreensRun, NormalDayReplacesTodaysScreenAndLeavesYesterdayAlone) {
   EXPECT_EQ(r.ExitCode, 0);
   EXPECT_EQ(r.Out, "");
   EXPECT_EQ(ScreenLines(r), kNormalDayLines);
-  EXPECT_EQ(Listing(dir_.Path("txt")), "TODAYS.ASC WELCOME1.ASC YSTERDAY.ASC");
-  EXPECT_EQ(dir_.Get(Txt("TODAYS.ASC")), kTodays);
-  EXPECT_EQ(dir_.Get(Txt("WELCOME1.ASC")), kWelcome);
-  EXPECT_EQ(dir_.Get(Txt("YSTERDAY.ASC")), "yesterday's screen");
+  ExpectTxt("TODAYS.ASC WELCOME1.ASC YSTERDAY.ASC", {{"TODAYS.ASC", kTodays},
+                                                     {"WELCOME1.ASC", kWelcome},
+                                                     {"YSTERDAY.ASC", "yesterday's screen"}});
 }
 
 TEST_F(ScreensRun, FirstRunLeavesNoTemporaryFile) {
   const ProcessResult r = dir_.Run(kDay);
 
   EXPECT_EQ(r.ExitCode, 0);
-  EXPECT_EQ(Listing(dir_.Path("txt")), "TODAYS.ASC WELCOME1.ASC");
-  EXPECT_EQ(dir_.Get(Txt("TODAYS.ASC")), kTodays);
-  EXPECT_EQ(dir_.Get(Txt("WELCOME1.ASC")), kWelcome);
+  ExpectTxt("TODAYS.ASC WELCOME1.ASC", {{"TODAYS.ASC", kTodays}, {"WELCOME1.ASC", kWelcome}});
 }
 
 // A screen already in place byte for byte is left as it is, the same file
@@ -222,10 +235,8 @@ TEST_F(ScreensRun, NewDayKeepsThePreviousScreenAsYesterday) {
   EXPECT_EQ(r.Out, "");
   EXPECT_EQ(ScreenLines(r), kNewDayLines);
   // The lower-case entry is replaced under its own spelling.
-  EXPECT_EQ(Listing(dir_.Path("txt")), "WELCOME1.ASC YSTERDAY.ASC todays.asc");
-  EXPECT_EQ(dir_.Get(Txt("todays.asc")), kTodays);
-  EXPECT_EQ(dir_.Get(Txt("YSTERDAY.ASC")), yesterday);
-  EXPECT_EQ(dir_.Get(Txt("WELCOME1.ASC")), kWelcome);
+  ExpectTxt("WELCOME1.ASC YSTERDAY.ASC todays.asc",
+            {{"todays.asc", kTodays}, {"YSTERDAY.ASC", yesterday}, {"WELCOME1.ASC", kWelcome}});
 }
 
 // The first run after midnight may find as many calls as the night's last
@@ -239,9 +250,8 @@ TEST_F(ScreensRun, NewDateKeepsYesterdayEvenWhenTheScreenIsAsLong) {
 
   EXPECT_EQ(r.ExitCode, 0) << r.Out;
   EXPECT_EQ(ScreenLines(r), kNewDayLines);
-  EXPECT_EQ(Listing(dir_.Path("txt")), "TODAYS.ASC WELCOME1.ASC YSTERDAY.ASC");
-  EXPECT_EQ(dir_.Get(Txt("TODAYS.ASC")), kTodays);
-  EXPECT_EQ(dir_.Get(Txt("YSTERDAY.ASC")), kTodays);
+  ExpectTxt("TODAYS.ASC WELCOME1.ASC YSTERDAY.ASC",
+            {{"TODAYS.ASC", kTodays}, {"YSTERDAY.ASC", kTodays}});
 }
 
 // A TODAYS.BAK that a killed run left behind is removed before the new
@@ -255,8 +265,7 @@ TEST_F(ScreensRun, LeftoverTodaysBakIsRemovedNotWrittenThrough) {
   const ProcessResult r = dir_.Run(kDay);
 
   EXPECT_EQ(r.ExitCode, 0) << r.Out;
-  EXPECT_EQ(Listing(dir_.Path("txt")), "TODAYS.ASC WELCOME1.ASC");
-  EXPECT_EQ(dir_.Get(Txt("TODAYS.ASC")), kTodays);
+  ExpectTxt("TODAYS.ASC WELCOME1.ASC", {{"TODAYS.ASC", kTodays}});
   EXPECT_EQ(dir_.Get("elsewhere.txt"), "not a screen");
 }
 
@@ -265,14 +274,10 @@ TEST_F(ScreensRun, TodaysAscThatCannotBeDeletedLeavesTheNewScreenInTodaysBak) {
 
   const ProcessResult r = dir_.Run(kDay);
 
-  EXPECT_EQ(r.ExitCode, 5);
-  EXPECT_EQ(r.Out.substr(0, 18), "Error 005 at 0603:") << r.Out;
-  const std::vector<std::string> want = {
-      "Sorting (2 calls)", "writing txt/TODAYS.ASC",
-      kMark + " ERROR replacing txt/TODAYS.ASC with txt/TODAYS.BAK: access denied"};
-  EXPECT_EQ(ScreenLines(r), want);
-  EXPECT_EQ(Listing(dir_.Path("txt")), "TODAYS.ASC/ TODAYS.BAK");
-  EXPECT_EQ(dir_.Get(Txt("TODAYS.BAK")), kTodays);
+  ExpectFailed(r, 5, "Error 005 at 0603:",
+               {"Sorting (2 calls)", "writing txt/TODAYS.ASC",
+                kMark + " ERROR replacing txt/TODAYS.ASC with txt/TODAYS.BAK: access denied"});
+  ExpectTxt("TODAYS.ASC/ TODAYS.BAK", {{"TODAYS.BAK", kTodays}});
 }
 
 TEST_F(ScreensRun, YesterdayThatIsADirectoryDoesNotStopTheRollover) {
@@ -292,9 +297,8 @@ TEST_F(ScreensRun, YesterdayThatIsADirectoryDoesNotStopTheRollover) {
       "writing txt/WELCOME1.ASC",
   };
   EXPECT_EQ(ScreenLines(r), want);
-  EXPECT_EQ(Listing(dir_.Path("txt")), "TODAYS.ASC WELCOME1.ASC YSTERDAY.ASC/");
-  EXPECT_EQ(dir_.Get(Txt("TODAYS.ASC")), kTodays);
-  EXPECT_EQ(dir_.Get(Txt("WELCOME1.ASC")), kWelcome);
+  ExpectTxt("TODAYS.ASC WELCOME1.ASC YSTERDAY.ASC/",
+            {{"TODAYS.ASC", kTodays}, {"WELCOME1.ASC", kWelcome}});
 }
 
 TEST_F(ScreensRun, MissingTextDirectoryFailsAtTheCreateAndChangesNothing) {
@@ -303,12 +307,9 @@ TEST_F(ScreensRun, MissingTextDirectoryFailsAtTheCreateAndChangesNothing) {
 
   const ProcessResult r = dir_.Run(kDay);
 
-  EXPECT_EQ(r.ExitCode, 3);
-  EXPECT_EQ(r.Out.substr(0, 18), "Error 003 at 0602:") << r.Out;
-  const std::vector<std::string> want = {
-      "Sorting (2 calls)", "writing missing/TODAYS.ASC",
-      kMark + " ERROR creating missing/TODAYS.BAK: path not found"};
-  EXPECT_EQ(ScreenLines(r), want);
+  ExpectFailed(r, 3, "Error 003 at 0602:",
+               {"Sorting (2 calls)", "writing missing/TODAYS.ASC",
+                kMark + " ERROR creating missing/TODAYS.BAK: path not found"});
   EXPECT_EQ(Listing(dir_.dir()), before);
   EXPECT_EQ(Listing(dir_.Path("txt")), "");
 }
