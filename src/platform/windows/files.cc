@@ -161,12 +161,6 @@ size_t ToFileCodePage(const wchar_t* w, size_t wn, char* out, size_t cap) {
 
 }  // namespace windows
 
-using windows::kShareAll;
-using windows::LastError;
-using windows::LastNameError;
-using windows::Name;
-using windows::PrepareName;
-
 namespace {
 
 constexpr int32_t kLargestSize = 2147483647;
@@ -179,11 +173,11 @@ enum class OpenKind { kAnyButDirectory, kRegularOnly };
 DosError OpenName(const ShortString& name, DWORD access, DWORD disposition, FileHandle* out,
                   OpenKind kind = OpenKind::kAnyButDirectory) {
   *out = kNoFile;
-  Name n;
-  if (DosError e = PrepareName(name, &n)) return e;
-  HANDLE h =
-      CreateFileA(n.Path, access, kShareAll, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return LastNameError(n);
+  windows::Name n;
+  if (DosError e = windows::PrepareName(name, &n)) return e;
+  HANDLE h = CreateFileA(n.Path, access, windows::kShareAll, nullptr, disposition,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return windows::LastNameError(n);
   if (kind == OpenKind::kRegularOnly && GetFileType(h) != FILE_TYPE_DISK) {
     CloseHandle(h);
     return windows::OwnError(kErrAccessDenied);
@@ -235,7 +229,7 @@ DosError NativePlatform::Create(const ShortString& name, FileHandle* out) {
   if (DosError e = OpenName(name, GENERIC_WRITE, OPEN_ALWAYS, out)) return e;
   HANDLE h = windows::FileOf(*out);
   if (!SetEndOfFile(h)) {
-    DosError e = LastError();
+    DosError e = windows::LastError();
     CloseHandle(windows::RemoveFile(*out));
     *out = kNoFile;
     return e;
@@ -295,7 +289,7 @@ DosError NativePlatform::Write(FileHandle f, const void* buf, size_t n, size_t* 
     if (!WriteFile(h, from + done, chunk, &w, nullptr)) {
       done += w;
       *put = done;
-      return LastError();
+      return windows::LastError();
     }
     if (w == 0) {
       *put = done;
@@ -310,14 +304,14 @@ DosError NativePlatform::Write(FileHandle f, const void* buf, size_t n, size_t* 
 DosError NativePlatform::Close(FileHandle f) {
   HANDLE h = windows::RemoveFile(f);
   if (h == INVALID_HANDLE_VALUE) return windows::OwnError(kErrGeneralFailure);
-  if (!CloseHandle(h)) return LastError();
+  if (!CloseHandle(h)) return windows::LastError();
   return kNoError;
 }
 
 DosError NativePlatform::FindEntry(const ShortString& name, int32_t* size) {
   *size = 0;
-  Name n;
-  if (DosError e = PrepareName(name, &n)) return e;
+  windows::Name n;
+  if (DosError e = windows::PrepareName(name, &n)) return e;
   windows::EntryAttributes a;
   if (DosError e = windows::AttributesOf(n, &a)) return e;
   // A link counts with what it leads to; a link that leads nowhere is
@@ -334,10 +328,10 @@ DosError NativePlatform::FindEntry(const ShortString& name, int32_t* size) {
 }
 
 DosError NativePlatform::ClearAttributes(const ShortString& name) {
-  Name n;
-  if (DosError e = PrepareName(name, &n)) return e;
+  windows::Name n;
+  if (DosError e = windows::PrepareName(name, &n)) return e;
   DWORD a = GetFileAttributesA(n.Path);
-  if (a == INVALID_FILE_ATTRIBUTES) return LastNameError(n);
+  if (a == INVALID_FILE_ATTRIBUTES) return windows::LastNameError(n);
   // A link is erased as it is: its target's attributes stay as they are.
   if ((a & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return kNoError;
   // A directory is never erased, so its attributes are left alone.
@@ -349,27 +343,28 @@ DosError NativePlatform::ClearAttributes(const ShortString& name) {
   DWORD kept =
       a & (FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_TEMPORARY);
   if (!SetFileAttributesA(n.Path, kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL)) {
-    return LastNameError(n);
+    return windows::LastNameError(n);
   }
   return kNoError;
 }
 
 DosError NativePlatform::Erase(const ShortString& name) {
-  Name n;
-  if (DosError e = PrepareName(name, &n)) return e;
+  windows::Name n;
+  if (DosError e = windows::PrepareName(name, &n)) return e;
   // DeleteFile never removes a directory (error 5).
-  if (!DeleteFileA(n.Path)) return LastNameError(n);
+  if (!DeleteFileA(n.Path)) return windows::LastNameError(n);
   return kNoError;
 }
 
 DosError NativePlatform::Rename(const ShortString& from, const ShortString& to) {
-  Name source;
-  if (DosError e = PrepareName(from, &source)) return e;
-  if (GetFileAttributesA(source.Path) == INVALID_FILE_ATTRIBUTES) return LastNameError(source);
-  Name target;
-  if (DosError e = PrepareName(to, &target)) return e;
+  windows::Name source;
+  if (DosError e = windows::PrepareName(from, &source)) return e;
+  if (GetFileAttributesA(source.Path) == INVALID_FILE_ATTRIBUTES)
+    return windows::LastNameError(source);
+  windows::Name target;
+  if (DosError e = windows::PrepareName(to, &target)) return e;
   // Without MOVEFILE_REPLACE_EXISTING an existing name fails (error 5).
-  if (!MoveFileExA(source.Path, target.Path, 0)) return LastNameError(target);
+  if (!MoveFileExA(source.Path, target.Path, 0)) return windows::LastNameError(target);
   return kNoError;
 }
 
@@ -378,7 +373,7 @@ DosError NativePlatform::SizeOfOpen(FileHandle f, int64_t* size) {
   HANDLE h = windows::FileOf(f);
   if (h == INVALID_HANDLE_VALUE) return windows::OwnError(kErrGeneralFailure);
   LARGE_INTEGER n;
-  if (!GetFileSizeEx(h, &n)) return LastError();
+  if (!GetFileSizeEx(h, &n)) return windows::LastError();
   *size = static_cast<int64_t>(n.QuadPart);
   return kNoError;
 }
@@ -392,10 +387,10 @@ DosError NativePlatform::ReadAt(FileHandle f, int64_t offset, void* buf, size_t 
   LARGE_INTEGER zero;
   zero.QuadPart = 0;
   LARGE_INTEGER was;
-  if (!SetFilePointerEx(h, zero, &was, FILE_CURRENT)) return LastError();
+  if (!SetFilePointerEx(h, zero, &was, FILE_CURRENT)) return windows::LastError();
   DosError error = ReadFully(h, offset, buf, n, got);
   if (!SetFilePointerEx(h, was, nullptr, FILE_BEGIN) && !error) {
-    error = LastError();
+    error = windows::LastError();
   }
   return error;
 }
@@ -405,7 +400,7 @@ DosError NativePlatform::StampOfOpen(FileHandle f, FileStamp* stamp) {
   HANDLE h = windows::FileOf(f);
   if (h == INVALID_HANDLE_VALUE) return windows::OwnError(kErrGeneralFailure);
   BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(h, &info)) return LastError();
+  if (!GetFileInformationByHandle(h, &info)) return windows::LastError();
   stamp->Volume = info.dwVolumeSerialNumber;
   stamp->Index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
   stamp->Size =
@@ -424,7 +419,7 @@ DosError NativePlatform::DataRange(FileHandle f, int64_t from, int64_t* data, in
   HANDLE h = windows::FileOf(f);
   if (h == INVALID_HANDLE_VALUE || from < 0) return windows::OwnError(kErrGeneralFailure);
   BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(h, &info)) return LastError();
+  if (!GetFileInformationByHandle(h, &info)) return windows::LastError();
   const int64_t size =
       static_cast<int64_t>((static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
   if (from >= size) return kNoError;

@@ -11,12 +11,6 @@
 
 namespace talvero {
 
-using windows::kShareAll;
-using windows::LastError;
-using windows::LastNameError;
-using windows::Name;
-using windows::PrepareName;
-
 namespace {
 
 constexpr size_t kPathRoom = 1024;
@@ -62,7 +56,7 @@ bool IsLink(DWORD attributes, const char* path) {
 // who own what an elevated sysop makes). When the owner cannot be read
 // (a file system without owners), the link counts as the running user's.
 bool OwnedByAnother(const char* path) {
-  HANDLE h = CreateFileA(path, READ_CONTROL, kShareAll, nullptr, OPEN_EXISTING,
+  HANDLE h = CreateFileA(path, READ_CONTROL, windows::kShareAll, nullptr, OPEN_EXISTING,
                          FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   PSID owner = nullptr;
@@ -99,10 +93,10 @@ bool OwnedByAnother(const char* path) {
 }
 
 // The name's entry must exist.
-DosError PrepareExisting(const ShortString& name, Name* n, DWORD* attributes) {
-  if (DosError e = PrepareName(name, n)) return e;
+DosError PrepareExisting(const ShortString& name, windows::Name* n, DWORD* attributes) {
+  if (DosError e = windows::PrepareName(name, n)) return e;
   *attributes = GetFileAttributesA(n->Path);
-  if (*attributes == INVALID_FILE_ATTRIBUTES) return LastNameError(*n);
+  if (*attributes == INVALID_FILE_ATTRIBUTES) return windows::LastNameError(*n);
   return kNoError;
 }
 
@@ -130,7 +124,7 @@ size_t FinalPath(HANDLE h, char* out, size_t cap) {
 // What a link says it leads to, in the file calls' code page. false when
 // the reparse data cannot be read or is not a link's.
 bool ReadLink(const char* path, char* out, size_t cap, size_t* len, bool* relative) {
-  HANDLE h = CreateFileA(path, 0, kShareAll, nullptr, OPEN_EXISTING,
+  HANDLE h = CreateFileA(path, 0, windows::kShareAll, nullptr, OPEN_EXISTING,
                          FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   alignas(8) unsigned char data[16 * 1024];
@@ -192,20 +186,20 @@ bool IsPlainName(const char* path, size_t n) {
 
 DosError NativePlatform::CreateNew(const ShortString& name, FileHandle* out) {
   *out = kNoFile;
-  Name n;
-  if (DosError e = PrepareName(name, &n)) return e;
+  windows::Name n;
+  if (DosError e = windows::PrepareName(name, &n)) return e;
   // CREATE_NEW fails on any entry of the name, a link included, which it
   // never follows.
-  HANDLE h = CreateFileA(n.Path, GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
+  HANDLE h = CreateFileA(n.Path, GENERIC_WRITE, windows::kShareAll, nullptr, CREATE_NEW,
                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return LastNameError(n);
+  if (h == INVALID_HANDLE_VALUE) return windows::LastNameError(n);
   return windows::AddFile(h, out);
 }
 
 DosError NativePlatform::Inspect(const ShortString& name, EntryInfo* info) {
   *info = EntryInfo();
-  Name n;
-  if (DosError e = PrepareName(name, &n)) return e;
+  windows::Name n;
+  if (DosError e = windows::PrepareName(name, &n)) return e;
   windows::EntryAttributes a;
   if (DosError e = windows::AttributesOf(n, &a)) return e;
   if (IsLink(a.Attributes, n.Path)) {
@@ -232,7 +226,7 @@ DosError NativePlatform::Inspect(const ShortString& name, EntryInfo* info) {
 }
 
 DosError NativePlatform::LinkTarget(const ShortString& name, ShortString* target) {
-  Name n;
+  windows::Name n;
   DWORD attributes;
   if (DosError e = PrepareExisting(name, &n, &attributes)) return e;
   // Follows the chain of links to its last one, so that a dangling chain
@@ -273,8 +267,8 @@ DosError NativePlatform::LinkTarget(const ShortString& name, ShortString* target
     std::memcpy(dir, path, dir_len);
     dir[dir_len] = '\0';
   }
-  HANDLE h =
-      CreateFileA(dir, 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE h = CreateFileA(dir, 0, windows::kShareAll, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return windows::OwnError(kErrPathNotFound);
   char real[kPathRoom];
   size_t rn = FinalPath(h, real, sizeof real);
@@ -289,11 +283,11 @@ DosError NativePlatform::LinkTarget(const ShortString& name, ShortString* target
 }
 
 DosError NativePlatform::Replace(const ShortString& from, const ShortString& to) {
-  Name source;
+  windows::Name source;
   DWORD source_attributes;
   if (DosError e = PrepareExisting(from, &source, &source_attributes)) return e;
-  Name target;
-  if (DosError e = PrepareName(to, &target)) return e;
+  windows::Name target;
+  if (DosError e = windows::PrepareName(to, &target)) return e;
   char target_path[kPathRoom];
   std::memcpy(target_path, target.Path, target.Length + 1);
   DWORD old = GetFileAttributesA(target.Path);
@@ -316,7 +310,8 @@ DosError NativePlatform::Replace(const ShortString& from, const ShortString& to)
     if (!link) {
       // A file with other names (the second name of yesterday's screen)
       // keeps the attributes those names share.
-      HANDLE h = CreateFileA(source.Path, 0, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+      HANDLE h =
+          CreateFileA(source.Path, 0, windows::kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
       BY_HANDLE_FILE_INFORMATION info;
       bool single = h != INVALID_HANDLE_VALUE && GetFileInformationByHandle(h, &info) != 0 &&
                     info.nNumberOfLinks == 1;
@@ -324,14 +319,14 @@ DosError NativePlatform::Replace(const ShortString& from, const ShortString& to)
       if (single) {
         DWORD wanted = old & kKeptAttributes;
         if (!SetFileAttributesA(source.Path, wanted != 0 ? wanted : FILE_ATTRIBUTE_NORMAL)) {
-          return LastNameError(source);
+          return windows::LastNameError(source);
         }
       }
       // A read-only file cannot be replaced; the new one is read-only in
       // its place.
       if ((old & FILE_ATTRIBUTE_READONLY) != 0) {
         if (!SetFileAttributesA(target_path, old & ~FILE_ATTRIBUTE_READONLY)) {
-          return LastNameError(target);
+          return windows::LastNameError(target);
         }
         unprotected = true;
       }
@@ -340,7 +335,7 @@ DosError NativePlatform::Replace(const ShortString& from, const ShortString& to)
   // Write-through: the move is on the disk when it returns, after the
   // file's data, which Flush wrote out before.
   if (!MoveFileExA(source.Path, target_path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    DosError e = LastNameError(target);
+    DosError e = windows::LastNameError(target);
     if (unprotected) SetFileAttributesA(target_path, old);
     return e;
   }
@@ -352,8 +347,8 @@ DosError NativePlatform::Replace(const ShortString& from, const ShortString& to)
 // now is the file's for as long as it is open.
 DosError NativePlatform::OpenScreen(const ShortString& name, FileHandle* out) {
   *out = kNoFile;
-  Name n;
-  if (DosError e = PrepareName(name, &n)) return e;
+  windows::Name n;
+  if (DosError e = windows::PrepareName(name, &n)) return e;
   constexpr DWORD kShareNoDelete = FILE_SHARE_READ | FILE_SHARE_WRITE;
   HANDLE h = CreateFileA(n.Path, GENERIC_READ | FILE_WRITE_ATTRIBUTES, kShareNoDelete, nullptr,
                          OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
@@ -362,7 +357,7 @@ DosError NativePlatform::OpenScreen(const ShortString& name, FileHandle* out) {
     h = CreateFileA(n.Path, GENERIC_READ, kShareNoDelete, nullptr, OPEN_EXISTING,
                     FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   }
-  if (h == INVALID_HANDLE_VALUE) return LastNameError(n);
+  if (h == INVALID_HANDLE_VALUE) return windows::LastNameError(n);
   BY_HANDLE_FILE_INFORMATION info;
   constexpr DWORD kNotAFile =
       FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
@@ -377,19 +372,19 @@ DosError NativePlatform::OpenScreen(const ShortString& name, FileHandle* out) {
 DosError NativePlatform::HardLink(FileHandle existing, const ShortString& to) {
   HANDLE h = windows::FileOf(existing);
   if (h == INVALID_HANDLE_VALUE) return windows::OwnError(kErrAccessDenied);
-  Name target;
-  if (DosError e = PrepareName(to, &target)) return e;
+  windows::Name target;
+  if (DosError e = windows::PrepareName(to, &target)) return e;
   if (GetFileAttributesA(target.Path) != INVALID_FILE_ATTRIBUTES)
     return windows::OwnError(kErrAccessDenied);
   BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(h, &info)) return LastError();
+  if (!GetFileInformationByHandle(h, &info)) return windows::LastError();
   if (info.nNumberOfLinks != 1) return windows::OwnError(kErrAccessDenied);
   // The open file's own path: it cannot be moved while it is open.
   char path[kPathRoom];
   size_t n = FinalPath(h, path, sizeof path - 1);
   if (n == 0) return windows::OwnError(kErrGeneralFailure);
   path[n] = '\0';
-  if (!CreateHardLinkA(target.Path, path, nullptr)) return LastNameError(target);
+  if (!CreateHardLinkA(target.Path, path, nullptr)) return windows::LastNameError(target);
   return kNoError;
 }
 
@@ -397,23 +392,23 @@ DosError NativePlatform::MarkWritten(FileHandle f) {
   HANDLE h = windows::FileOf(f);
   if (h == INVALID_HANDLE_VALUE) return windows::OwnError(kErrAccessDenied);
   BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(h, &info)) return LastError();
+  if (!GetFileInformationByHandle(h, &info)) return windows::LastError();
   if (info.nNumberOfLinks != 1) return windows::OwnError(kErrAccessDenied);
   FILETIME now;
   GetSystemTimeAsFileTime(&now);
-  return SetFileTime(h, nullptr, nullptr, &now) ? kNoError : LastError();
+  return SetFileTime(h, nullptr, nullptr, &now) ? kNoError : windows::LastError();
 }
 
 // No file system of Windows is known to order a renamed file's data before
 // the rename: every file is written out.
 DosError NativePlatform::Flush(const ShortString& name, bool replaces) {
   (void)replaces;
-  Name n;
-  if (DosError e = PrepareName(name, &n)) return e;
-  HANDLE h = CreateFileA(n.Path, GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+  windows::Name n;
+  if (DosError e = windows::PrepareName(name, &n)) return e;
+  HANDLE h = CreateFileA(n.Path, GENERIC_WRITE, windows::kShareAll, nullptr, OPEN_EXISTING,
                          FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return LastNameError(n);
-  DosError e = FlushFileBuffers(h) ? kNoError : LastError();
+  if (h == INVALID_HANDLE_VALUE) return windows::LastNameError(n);
+  DosError e = FlushFileBuffers(h) ? kNoError : windows::LastError();
   CloseHandle(h);
   return e;
 }
