@@ -1,5 +1,5 @@
 // Writes a call history of 400 days, the most it keeps, ending yesterday,
-// with full caller tables, into FILE: the history the STATS benchmark's
+// with full caller tables (each name with the days it called), into FILE: the history the STATS benchmark's
 // runs read and add today to.
 // Usage: make_calldays FILE YEAR MONTH DAY   (today's date)
 
@@ -49,6 +49,11 @@ int main(int argc, char** argv) {
       c.City = "Somewhere";
       c.Calls = static_cast<uint16_t>(1 + i % 40);
       c.Minutes = static_cast<uint32_t>(5 + i % 300);
+      // Days of the month up to the last run's (of last month's table, any
+      // of its days), and of the month before.
+      const int last = m == 0 ? history.LastRun.Day : 28;
+      c.Days = talvero::DayBit(1 + i % last) | talvero::DayBit(1 + (i * 7) % last);
+      c.DaysBefore = talvero::DayBit(1 + (i * 3) % 28);
     }
   }
   const size_t size = talvero::EncodeHistory(history, bytes);

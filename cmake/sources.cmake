@@ -28,6 +28,7 @@ set(TALVERO_HISTORY_SOURCES
   src/history/call_days.cc
   src/history/call_history.cc
   src/history/first_fill.cc
+  src/history/recent_callers.cc
   src/history/record_today.cc)
 # The platform: its interface, the wrapper and the services every system
 # shares stand in src/platform; each system's code in a folder of its own.

@@ -787,10 +787,13 @@ void Checker::CheckHistory() {
                   first.Month, first.Day, last.Year, last.Month, last.Day);
     line.Text(dates);
   }
-  line.Text(" (at most 400), and ")
-      .Number(history->ThisMonth.Count)
-      .Text(" callers of this month")
-      .End();
+  // Of the names of the table, those carried over from last month that have
+  // not called yet are no callers of this month.
+  int callers = 0;
+  for (int i = 0; i < history->ThisMonth.Count; ++i) {
+    if (history->ThisMonth.Entries[i].AllCalls() > 0) ++callers;
+  }
+  line.Text(" (at most 400), and ").Number(callers).Text(" callers of this month").End();
 }
 
 // What the first run fills of the days before today, and what it cannot.

@@ -27,10 +27,16 @@ void PutDate(uint8_t* p, const LocalDate& d) {
 LocalDate GetDate(const uint8_t* p) { return LocalDate{Get16(p), p[2], p[3]}; }
 
 bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+}  // namespace
+
 int DaysInMonth(int y, int m) {
   static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   return m == 2 && IsLeap(y) ? 29 : kDays[m - 1];
 }
+
+namespace {
+
 bool ValidDate(const LocalDate& d) {
   return d.Year >= 1980 && d.Year <= 9999 && d.Month >= 1 && d.Month <= 12 && d.Day >= 1 &&
          d.Day <= DaysInMonth(d.Year, d.Month);
@@ -128,6 +134,8 @@ void EncodeCallerTableHeader(const MonthCallers& month, uint8_t* p) {
   p[2] = static_cast<uint8_t>(month.Month);
   p[3] = month.Flags;
   Put16(p + 4, month.Count);
+  p[6] = month.UnknownDays;
+  p[7] = month.UnknownDaysBefore;
 }
 
 void EncodeCallerEntry(const CallerCount& c, uint8_t* e) {
@@ -137,6 +145,8 @@ void EncodeCallerEntry(const CallerCount& c, uint8_t* e) {
   Put32(e + 64, c.Minutes);
   Put16(e + 68, c.TodayCalls);
   Put16(e + 70, c.TodayMinutes);
+  Put32(e + 72, c.Days);
+  Put32(e + 76, c.DaysBefore);
 }
 
 bool DecodeCallerTableHeader(const uint8_t* p, MonthCallers* month, const char** why) {
@@ -144,10 +154,15 @@ bool DecodeCallerTableHeader(const uint8_t* p, MonthCallers* month, const char**
   month->Month = p[2];
   month->Flags = p[3];
   month->Count = Get16(p + 4);
+  month->UnknownDays = p[6];
+  month->UnknownDaysBefore = p[7];
   const bool empty = month->Year == 0 && month->Month == 0;
+  bool zeros = true;
+  for (int i = 8; i < static_cast<int>(kCallerTableHeaderSize); ++i) zeros = zeros && p[i] == 0;
   if ((!empty && !ValidDate(LocalDate{month->Year, month->Month, 1})) ||
-      (month->Flags & ~kCallersDropped) != 0 || month->Count > kMaxMonthCallers ||
-      (empty && month->Count != 0)) {
+      (month->Flags & ~(kCallersDropped | kCallersBeforeDropped)) != 0 ||
+      month->Count > kMaxMonthCallers || (empty && month->Count != 0) ||
+      month->UnknownDays > 31 || month->UnknownDaysBefore > 31 || !zeros) {
     *why = "a caller table's month or size is out of range";
     month->Count = 0;
     return false;
@@ -155,42 +170,59 @@ bool DecodeCallerTableHeader(const uint8_t* p, MonthCallers* month, const char**
   return true;
 }
 
-bool DecodeCallerEntry(const uint8_t* e, CallerCount* c, const char** why) {
-  if (e[0] > 35 || e[36] > 25) {
-    *why = "a caller's name or city is longer than its field";
-    return false;
-  }
-  c->Name = BoundedString<35>::FromBytes(e + 1, e[0]);
-  c->City = BoundedString<25>::FromBytes(e + 37, e[36]);
-  c->Calls = Get16(e + 62);
-  c->Minutes = Get32(e + 64);
-  c->TodayCalls = Get16(e + 68);
-  c->TodayMinutes = Get16(e + 70);
-  return true;
-}
-
 // A caller entry in memory is laid out as in the file (a length byte and
-// the room of each text, then the counts, little-endian), and its texts'
-// bytes past their lengths are kept 0, as the file's are: a table is read
-// and compared as one block. (Bytes past a text's length mean nothing: a
-// table read keeps those of the file, which this program writes as 0.)
+// the room of each text, then the counts and the days, little-endian), and
+// its texts' bytes past their lengths are kept 0, as the file's are: a
+// table is read and compared as one block. (Bytes past a text's length
+// mean nothing: a table read keeps those of the file, which this program
+// writes as 0.)
 static_assert(std::endian::native == std::endian::little, "the file's byte order");
 static_assert(sizeof(CallerCount) == kCallerEntrySize && offsetof(CallerCount, City) == 36 &&
                   offsetof(CallerCount, Calls) == 62 && offsetof(CallerCount, Minutes) == 64 &&
                   offsetof(CallerCount, TodayCalls) == 68 &&
-                  offsetof(CallerCount, TodayMinutes) == 70,
+                  offsetof(CallerCount, TodayMinutes) == 70 && offsetof(CallerCount, Days) == 72 &&
+                  offsetof(CallerCount, DaysBefore) == 76,
               "a caller entry is laid out as in the file");
+static_assert(kOldCallerEntrySize == offsetof(CallerCount, Days),
+              "a version-1 entry is this version's without the days");
 
-bool DecodeCallerEntries(const uint8_t* p, int count, CallerCount* out, const char** why) {
-  std::memcpy(static_cast<void*>(out), p, static_cast<size_t>(count) * kCallerEntrySize);
+bool DecodeCallerEntries(const uint8_t* p, int count, uint16_t version, CallerCount* out,
+                         const char** why) {
+  const size_t size = CallerEntrySize(version);
   for (int i = 0; i < count; ++i) {
-    if (p[0] > 35 || p[36] > 25) {
+    const uint8_t* e = p + i * size;
+    if (e[0] > 35 || e[36] > 25) {
       *why = "a caller's name or city is longer than its field";
       return false;
     }
-    p += kCallerEntrySize;
+  }
+  if (version != kCallDaysOldVersion) {
+    if (p != reinterpret_cast<const uint8_t*>(out)) {
+      std::memcpy(static_cast<void*>(out), p, static_cast<size_t>(count) * size);
+    }
+    return true;
+  }
+  // From the last entry back: entry i moves up from i * 72 to i * 80, over
+  // bytes of entries already moved only.
+  for (int i = count - 1; i >= 0; --i) {
+    auto* to = reinterpret_cast<uint8_t*>(&out[i]);
+    std::memmove(to, p + i * size, size);
+    std::memset(to + size, 0, kCallerEntrySize - size);
   }
   return true;
+}
+
+void UpgradeOldTable(const LocalDate& last_run, MonthCallers* month) {
+  month->UnknownDaysBefore = 31;
+  if (month->Year != last_run.Year || month->Month != last_run.Month) {
+    month->UnknownDays = 31;
+    return;
+  }
+  month->UnknownDays = static_cast<uint8_t>(last_run.Day - 1);
+  for (int i = 0; i < month->Count; ++i) {
+    CallerCount& c = month->Entries[i];
+    if (c.TodayCalls > 0) c.Days = DayBit(last_run.Day);
+  }
 }
 
 namespace {
@@ -205,18 +237,23 @@ size_t EncodeCallers(const MonthCallers& month, uint8_t* p) {
 }
 
 // 0 when the table does not fit in n bytes or does not hold.
-size_t DecodeCallers(const uint8_t* p, size_t n, MonthCallers* month, const char** why) {
+size_t DecodeCallers(const uint8_t* p, size_t n, uint16_t version, const LocalDate& last_run,
+                     MonthCallers* month, const char** why) {
   if (n < kCallerTableHeaderSize) {
     *why = "the file ends inside a caller table";
     return 0;
   }
   if (!DecodeCallerTableHeader(p, month, why)) return 0;
-  const size_t size = CallerTableSize(month->Count);
+  const size_t size = CallerTableSize(month->Count, version);
   if (size > n) {
     *why = "the file ends inside a caller table";
     return 0;
   }
-  if (!DecodeCallerEntries(p + kCallerTableHeaderSize, month->Count, month->Entries, why)) return 0;
+  if (!DecodeCallerEntries(p + kCallerTableHeaderSize, month->Count, version, month->Entries,
+                           why)) {
+    return 0;
+  }
+  if (version == kCallDaysOldVersion) UpgradeOldTable(last_run, month);
   return size;
 }
 
@@ -246,9 +283,11 @@ void ClearHistory(CallHistory* history) {
   history->ThisMonth.Year = history->ThisMonth.Month = 0;
   history->ThisMonth.Flags = 0;
   history->ThisMonth.Count = 0;
+  history->ThisMonth.UnknownDays = history->ThisMonth.UnknownDaysBefore = 0;
   history->LastMonth.Year = history->LastMonth.Month = 0;
   history->LastMonth.Flags = 0;
   history->LastMonth.Count = 0;
+  history->LastMonth.UnknownDays = history->LastMonth.UnknownDaysBefore = 0;
   history->EarlierDays = 0;
   history->LastMonthUnread = false;
 }
@@ -259,12 +298,13 @@ HistoryVerdict DecodeHeader(const uint8_t* bytes, size_t n, CallDaysHeader* out,
     *why = "it does not begin with the history's name";
     return HistoryVerdict::kForeign;
   }
-  if (Get16(bytes + 16) != kCallDaysVersion) {
+  out->Version = Get16(bytes + 16);
+  if (out->Version != kCallDaysVersion && out->Version != kCallDaysOldVersion) {
     *why = "it is of another version of the history";
     return HistoryVerdict::kForeign;
   }
   *why = "its header's sizes are not this version's";
-  if (Get16(bytes + 18) != kDayRecordSize || Get16(bytes + 20) != kCallerEntrySize ||
+  if (Get16(bytes + 18) != kDayRecordSize || Get16(bytes + 20) != CallerEntrySize(out->Version) ||
       Get16(bytes + 22) > kMaxDays || Get16(bytes + 30) != 0) {
     return HistoryVerdict::kDamaged;
   }
@@ -281,9 +321,9 @@ HistoryVerdict DecodeHeader(const uint8_t* bytes, size_t n, CallDaysHeader* out,
 void EncodeHeader(const CallDaysHeader& header, uint8_t* out) {
   std::memset(out, 0, kCallDaysHeaderSize);
   std::memcpy(out, kCallDaysMagic, 16);
-  Put16(out + 16, kCallDaysVersion);
+  Put16(out + 16, header.Version);
   Put16(out + 18, kDayRecordSize);
-  Put16(out + 20, kCallerEntrySize);
+  Put16(out + 20, static_cast<uint32_t>(CallerEntrySize(header.Version)));
   Put16(out + 22, header.DayCount);
   PutDate(out + 24, header.LastRun);
   Put16(out + 28, header.FilledDays);
@@ -315,7 +355,7 @@ HistoryVerdict DecodeHistory(const uint8_t* bytes, size_t n, CallHistory* out, c
     return HistoryVerdict::kDamaged;
   }
   for (MonthCallers* month : {&out->ThisMonth, &out->LastMonth}) {
-    const size_t size = DecodeCallers(bytes + at, n - at, month, why);
+    const size_t size = DecodeCallers(bytes + at, n - at, header.Version, out->LastRun, month, why);
     if (size == 0) return HistoryVerdict::kDamaged;
     at += size;
   }

@@ -2,15 +2,17 @@
 // per local date (the calls and minutes online of each hour of the day, by
 // the start time, for BBS calls, mailer calls and binkd sessions, and the
 // day's totals), and the callers of this month and of the last, with their
-// calls and minutes. The one implementation of the layout: the run, the
-// dump tool and the tests all encode and decode through it.
+// calls and minutes and the days on which they called. The one
+// implementation of the layout: the run, the dump tool and the tests all
+// encode and decode through it.
 //
 // The file, little-endian throughout:
 //   header, 32 bytes:
 //     0  "TALVERO CALLDAYS" (16 bytes), the format's name
-//    16  u16 version (1)
+//    16  u16 version (2; a file of version 1 is read, and written again as
+//        version 2)
 //    18  u16 size of a day record (464)
-//    20  u16 size of a caller entry (72)
+//    20  u16 size of a caller entry (80; 72 in version 1)
 //    22  u16 number of day records that follow (at most 400)
 //    24  u16 year, u8 month, u8 day: the date of the last run, whose calls
 //        are the callers' "today" counts
@@ -22,11 +24,21 @@
 //   454  u16 distinct BBS callers, u8 flags (bit 0: filled from the mailer
 //        files, the BBS part unknown), 9 bytes 0
 //   two caller tables (this month, then the one before), each:
-//     0  u16 year, u8 month, u8 flags (bit 0: names dropped for room),
-//        u16 number of entries (at most 2000), 10 bytes 0
-//    16  entries of 72 bytes: name (length byte and 35 bytes), city (length
+//     0  u16 year, u8 month, u8 flags (bit 0: names of the month dropped for
+//        room; bit 1: names of the month before dropped, or not carried
+//        over, for room), u16 number of entries (at most 2000), u8 the
+//        first days of the month whose callers' days are not kept (0: none;
+//        a table of version 1 did not keep them), u8 the same of the month
+//        before, 8 bytes 0
+//    16  entries of 80 bytes: name (length byte and 35 bytes), city (length
 //        byte and 25 bytes), u16 calls and u32 minutes of the days before
-//        the last run's, u16 calls and u16 minutes of the last run's day
+//        the last run's, u16 calls and u16 minutes of the last run's day,
+//        u32 the days of the month on which the name called (bit d - 1 for
+//        day d), u32 the days of the month before on which it called
+//        (version 1 entries end after the last run's minutes, at 72)
+// On a new month the names that called in the last 29 days of the month
+// before come into the new table with no calls yet and those days, so that
+// this month's table alone tells the callers of the last 7 and 30 days.
 #ifndef TALVERO_HISTORY_CALL_DAYS_H_
 #define TALVERO_HISTORY_CALL_DAYS_H_
 
@@ -41,11 +53,14 @@ namespace talvero {
 constexpr char kCallDaysName[] = "CALLDAYS.DAT";
 constexpr char kCallDaysTemp[] = "CALLDAYS.NEW";
 constexpr char kCallDaysMagic[] = "TALVERO CALLDAYS";  // 16 bytes, no NUL kept
-constexpr uint16_t kCallDaysVersion = 1;
+constexpr uint16_t kCallDaysVersion = 2;
+// The version before, whose caller entries kept no days: read and upgraded.
+constexpr uint16_t kCallDaysOldVersion = 1;
 
 constexpr size_t kCallDaysHeaderSize = 32;
 constexpr size_t kDayRecordSize = 464;
-constexpr size_t kCallerEntrySize = 72;
+constexpr size_t kCallerEntrySize = 80;
+constexpr size_t kOldCallerEntrySize = 72;
 constexpr size_t kCallerTableHeaderSize = 16;
 constexpr int kMaxDays = 400;
 constexpr int kMaxMonthCallers = 2000;
@@ -88,17 +103,27 @@ struct CallerCount {
   uint32_t Minutes = 0;
   uint16_t TodayCalls = 0;  // the last run's day
   uint16_t TodayMinutes = 0;
+  uint32_t Days = 0;        // bit d - 1: the name called on day d of the month
+  uint32_t DaysBefore = 0;  // the same, of the month before
   [[nodiscard]] uint32_t AllCalls() const { return Calls + TodayCalls; }
   [[nodiscard]] uint32_t AllMinutes() const { return Minutes + TodayMinutes; }
 };
 
 constexpr uint8_t kCallersDropped = 0x01;
+constexpr uint8_t kCallersBeforeDropped = 0x02;
+
+// The bit of day d (1-31) in a caller's Days.
+constexpr uint32_t DayBit(int d) { return uint32_t{1} << (d - 1); }
 
 struct MonthCallers {
   int Year = 0;
   int Month = 0;
   uint8_t Flags = 0;
   uint16_t Count = 0;
+  // The first days of the month (of the month before) whose callers' days
+  // are not kept: a table read from a file of version 1 did not keep them.
+  uint8_t UnknownDays = 0;
+  uint8_t UnknownDaysBefore = 0;
   CallerCount Entries[kMaxMonthCallers];
 };
 
@@ -118,6 +143,7 @@ struct CallHistory {
 
 // The header's values.
 struct CallDaysHeader {
+  uint16_t Version = kCallDaysVersion;
   uint16_t DayCount = 0;
   LocalDate LastRun;
   uint16_t FilledDays = 0;
@@ -145,16 +171,26 @@ void EncodeHeader(const CallDaysHeader& header, uint8_t* out);
 bool DecodeDay(const uint8_t* p, DayRecord* day, const char** why);
 void EncodeDay(const DayRecord& day, uint8_t* p);
 // A caller table's header of kCallerTableHeaderSize bytes (Count is 0 when
-// it does not hold), and its entries of kCallerEntrySize bytes.
+// it does not hold), and its entries of CallerEntrySize(version) bytes.
 bool DecodeCallerTableHeader(const uint8_t* p, MonthCallers* month, const char** why);
 void EncodeCallerTableHeader(const MonthCallers& month, uint8_t* p);
-bool DecodeCallerEntry(const uint8_t* e, CallerCount* c, const char** why);
-// count entries at once; each entry's bytes in memory are then those the
-// file holds (EncodeCallerEntry).
-bool DecodeCallerEntries(const uint8_t* p, int count, CallerCount* out, const char** why);
+// count entries of the file's version at once, p either apart from out or
+// out's own bytes (a run reads a table straight into its place). Entries
+// of this version are then in memory as the file holds them
+// (EncodeCallerEntry); those of version 1 are made into this version's,
+// with no days known (UpgradeOldTable tells which).
+bool DecodeCallerEntries(const uint8_t* p, int count, uint16_t version, CallerCount* out,
+                         const char** why);
 void EncodeCallerEntry(const CallerCount& c, uint8_t* e);
-constexpr size_t CallerTableSize(int count) {
-  return kCallerTableHeaderSize + static_cast<size_t>(count) * kCallerEntrySize;
+// A table of a version-1 file, decoded, as this version keeps it: of the
+// month of the last run, the callers of that day have it among their days,
+// and the days before it are not known; of another month, no day is known.
+void UpgradeOldTable(const LocalDate& last_run, MonthCallers* month);
+constexpr size_t CallerEntrySize(uint16_t version) {
+  return version == kCallDaysOldVersion ? kOldCallerEntrySize : kCallerEntrySize;
+}
+constexpr size_t CallerTableSize(int count, uint16_t version = kCallDaysVersion) {
+  return kCallerTableHeaderSize + static_cast<size_t>(count) * CallerEntrySize(version);
 }
 
 // Encodes a history into out (room for kMaxCallDaysSize); the file's size.
@@ -166,6 +202,8 @@ int32_t DaysBetween(const LocalDate& a, const LocalDate& b);
 LocalDate AddDays(const LocalDate& d, int32_t n);
 // a < b as dates.
 bool DateBefore(const LocalDate& a, const LocalDate& b);
+// The days of the month.
+int DaysInMonth(int year, int month);
 
 }  // namespace talvero
 

@@ -51,13 +51,23 @@ TEST(CallDaysTest, EncodedHistoryDecodesAsItWas) {
   h.ThisMonth.Entries[0].City = "Oslo";
   h.ThisMonth.Entries[0].Calls = 4;
   h.ThisMonth.Entries[0].TodayCalls = 2;
+  h.ThisMonth.Entries[0].Days = DayBit(3) | DayBit(25);
+  h.ThisMonth.Entries[0].DaysBefore = DayBit(30);
+  h.ThisMonth.UnknownDays = 2;
   static uint8_t bytes[kMaxCallDaysSize];
   const size_t size = EncodeHistory(h, bytes);
   ASSERT_EQ(size, kCallDaysHeaderSize + 2 * kDayRecordSize + 2 * kCallerTableHeaderSize +
                       kCallerEntrySize);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), 16), "TALVERO CALLDAYS");
-  EXPECT_EQ(bytes[16], 1);
+  EXPECT_EQ(bytes[16], 2);
+  EXPECT_EQ(bytes[20], 80);
   EXPECT_EQ(bytes[22], 2);
+  // This month's table: its days not kept at 6, the entry's days at 72.
+  const uint8_t* table = bytes + kCallDaysHeaderSize + 2 * kDayRecordSize;
+  EXPECT_EQ(table[6], 2);
+  const uint8_t* entry = table + kCallerTableHeaderSize;
+  EXPECT_EQ(entry[72] | entry[73] << 8 | entry[74] << 16 | entry[75] << 24, 0x01000004);
+  EXPECT_EQ(entry[79], 0x20);
   // The first day's binkd total: calls at 436 + 12, minutes after them.
   const uint8_t* totals = bytes + kCallDaysHeaderSize + 436;
   EXPECT_EQ(totals[12], 3);
@@ -73,6 +83,9 @@ TEST(CallDaysTest, EncodedHistoryDecodesAsItWas) {
   ASSERT_EQ(back.ThisMonth.Count, 1);
   EXPECT_EQ(back.ThisMonth.Entries[0].Name.view(), "Anna Berg");
   EXPECT_EQ(back.ThisMonth.Entries[0].AllCalls(), 6u);
+  EXPECT_EQ(back.ThisMonth.Entries[0].Days, DayBit(3) | DayBit(25));
+  EXPECT_EQ(back.ThisMonth.Entries[0].DaysBefore, DayBit(30));
+  EXPECT_EQ(back.ThisMonth.UnknownDays, 2);
   EXPECT_EQ(back.LastMonth.Count, 0);
 }
 

@@ -43,6 +43,7 @@ void WarnLeftAlone(const ShortString& name, const char* what, const ShortString&
 // from it, and where nothing changed it is marked written through it.
 struct KeptFile {
   FileHandle Handle = kNoFile;
+  uint16_t Version = kCallDaysVersion;
   uint16_t Days = 0;    // the file's day records
   uint16_t Loaded = 0;  // the last of them, read into History.Days
   int64_t ThisMonthAt = 0;
@@ -86,7 +87,8 @@ HistoryRead ReadPart(int64_t offset, uint8_t* to, size_t n, const char** why, Do
 }
 
 // Reads the caller table at `at` into *month: its entries straight into
-// their place, which holds them as the file does (DecodeCallerEntries).
+// their place, which then holds them as the file does (DecodeCallerEntries;
+// a version-1 table is made into this version's there).
 HistoryRead ReadTable(int64_t at, MonthCallers* month, const char** why, DosError* error) {
   uint8_t header[kCallerTableHeaderSize];
   HistoryRead r = ReadPart(at, header, kCallerTableHeaderSize, why, error);
@@ -95,11 +97,14 @@ HistoryRead ReadTable(int64_t at, MonthCallers* month, const char** why, DosErro
   const uint16_t count = month->Count;
   month->Count = 0;
   auto* entries = reinterpret_cast<uint8_t*>(month->Entries);
-  r = ReadPart(at + static_cast<int64_t>(kCallerTableHeaderSize), entries, count * kCallerEntrySize,
-               why, error);
+  r = ReadPart(at + static_cast<int64_t>(kCallerTableHeaderSize), entries,
+               count * CallerEntrySize(Kept.Version), why, error);
   if (r != HistoryRead::kRead) return r;
-  if (!DecodeCallerEntries(entries, count, month->Entries, why)) return HistoryRead::kDamaged;
+  if (!DecodeCallerEntries(entries, count, Kept.Version, month->Entries, why)) {
+    return HistoryRead::kDamaged;
+  }
   month->Count = count;
+  if (Kept.Version == kCallDaysOldVersion) UpgradeOldTable(History.LastRun, month);
   return HistoryRead::kRead;
 }
 
@@ -135,6 +140,7 @@ HistoryRead ReadNeeded(const LocalDate& today, const char** why, DosError* error
     return HistoryRead::kDamaged;
   }
   if (verdict == HistoryVerdict::kDamaged) return HistoryRead::kDamaged;
+  Kept.Version = header.Version;
   Kept.Days = header.DayCount;
   History.LastRun = header.LastRun;
   History.FilledDays = header.FilledDays;
@@ -170,7 +176,7 @@ HistoryRead ReadNeeded(const LocalDate& today, const char** why, DosError* error
   r = ReadTable(Kept.ThisMonthAt, &History.ThisMonth, why, error);
   if (r != HistoryRead::kRead) return r;
   Kept.LastMonthAt =
-      Kept.ThisMonthAt + static_cast<int64_t>(CallerTableSize(History.ThisMonth.Count));
+      Kept.ThisMonthAt + static_cast<int64_t>(CallerTableSize(History.ThisMonth.Count, Kept.Version));
   uint8_t last_header[kCallerTableHeaderSize];
   r = ReadPart(Kept.LastMonthAt, last_header, kCallerTableHeaderSize, why, error);
   if (r != HistoryRead::kRead) {
@@ -178,7 +184,7 @@ HistoryRead ReadNeeded(const LocalDate& today, const char** why, DosError* error
     return r;
   }
   if (!DecodeCallerTableHeader(last_header, &History.LastMonth, why)) return HistoryRead::kDamaged;
-  Kept.LastMonthSize = CallerTableSize(History.LastMonth.Count);
+  Kept.LastMonthSize = CallerTableSize(History.LastMonth.Count, Kept.Version);
   if (size != Kept.LastMonthAt + static_cast<int64_t>(Kept.LastMonthSize)) {
     *why = size < Kept.LastMonthAt + static_cast<int64_t>(Kept.LastMonthSize)
                ? "the file ends inside a caller table"
@@ -188,6 +194,7 @@ HistoryRead ReadNeeded(const LocalDate& today, const char** why, DosError* error
   History.LastMonth.Year = History.LastMonth.Month = 0;
   History.LastMonth.Flags = 0;
   History.LastMonth.Count = 0;
+  History.LastMonth.UnknownDays = History.LastMonth.UnknownDaysBefore = 0;
   History.LastMonthUnread = true;
   if (today.Day <= 7) return ReadLastMonth(why, error);
   return HistoryRead::kRead;

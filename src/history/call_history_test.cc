@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -21,6 +22,7 @@
 #include "config/control_check.h"
 #include "history/call_days.h"
 #include "history/call_history.h"
+#include "history/recent_callers.h"
 #include "history/record_today.h"
 #include "screens/screen_decoder.h"
 #include "testing/binkd_log_fixtures.h"
@@ -72,6 +74,12 @@ class Node {
   }
 
   std::string Join(const std::string& name) const { return dir_.Join(name); }
+
+  // TALVERO.CTL gets the line from the next run on.
+  void AddLine(const std::string& line) const {
+    const std::string ctl = dir_.Join("TALVERO.CTL");
+    PutFile(ctl, GetFile(ctl) + line + "\r\n");
+  }
 
   // What --check tells on the date.
   std::vector<std::string> Check(const LocalDate& date) const {
@@ -630,7 +638,7 @@ TEST(CallHistoryTest, DamagedOrForeignFileIsNeverReplaced) {
     const char* Says;
   } cases[] = {
       {"a text file", "these are a sysop's notes\r\n", "is not a call history of this program"},
-      {"another version", history.substr(0, 16) + std::string("\x02\x00", 2) + history.substr(18),
+      {"another version", history.substr(0, 16) + std::string("\x03\x00", 2) + history.substr(18),
        "is not a call history of this program"},
       {"cut short", history.substr(0, history.size() - 5), "is damaged"},
       {"one byte more", history + "x", "is damaged"},
@@ -966,6 +974,296 @@ TEST(CallHistoryTest, CheckTellsWhatTheFirstRunCannotFill) {
     const int filled = DaysBetween(c.First, today);
     ExpectFilled(FillModelOf(c.Calls, c.First, today), node.Txt(kCallDaysName), filled, c.Name);
   }
+}
+
+// ---- The callers of the last days -----------------------------------------
+
+// Calls of a pool of twelve BBS callers and a few mail calls, varying with
+// the seed.
+std::vector<Call> PoolCalls(int seed, int count) {
+  std::vector<Call> calls;
+  for (int i = 0; i < count; ++i) {
+    const int kind = (seed + i) % 5 == 0 ? 1 : 0;
+    const std::string name =
+        kind == 0 ? "Caller " + std::string(1, static_cast<char>('A' + (seed * 5 + i * 7) % 12))
+                  : "Point";
+    calls.push_back({kind, name, "Town", Clock((seed * 31 + i * 97) % (23 * 60)), 1 + i % 9});
+  }
+  return calls;
+}
+
+// The Callers column of a totals row of ACTIVITY.ASC ("Today", "Last 7
+// days", ...), as shown.
+std::string CallersShown(const std::string& screen, const std::string& label) {
+  const Cells cells = Read(screen);
+  for (const auto& row : cells.Rows) {
+    std::string text;
+    for (const Cells::Cell& c : row) text += static_cast<char>(c.Byte);
+    if (text.rfind(" " + label + " ", 0) != 0) continue;
+    // The label, then calls, callers, mail, IP and minutes.
+    std::vector<std::string> words;
+    for (size_t at = text.find_first_not_of(' ', label.size() + 1); at != std::string::npos;) {
+      const size_t end = text.find(' ', at);
+      words.push_back(text.substr(at, end - at));
+      at = end == std::string::npos ? end : text.find_first_not_of(' ', end);
+    }
+    return words.size() == 5 ? words[1] : "row " + text;
+  }
+  return "no row " + label;
+}
+
+// The distinct names that called on the days of the last `days` up to
+// today, as the rules have them: each date's names are its last run's BBS
+// callers that no HIDE line named at that run; a run dated before the
+// latest date run changes nothing. A window that reaches a day two months
+// before today's month, which had callers, cannot be told ("-").
+struct NamesModel {
+  std::map<DateKey, std::set<std::string>> Names;
+  void Run(const LocalDate& date, const std::vector<Call>& calls,
+           const std::set<std::string>& hidden) {
+    if (!Names.empty() && Key(date) < Names.rbegin()->first) return;
+    std::set<std::string>& names = Names[Key(date)];
+    names.clear();
+    for (const Call& c : calls) {
+      if (c.Kind == 0 && hidden.count(c.Name) == 0) names.insert(c.Name);
+    }
+  }
+  std::string Callers(const LocalDate& today, int days) const {
+    const LocalDate month_first{today.Year, today.Month, 1};
+    const LocalDate last_before = AddDays(month_first, -1);
+    std::set<std::string> all;
+    for (int i = 0; i < days; ++i) {
+      const LocalDate d = AddDays(today, -i);
+      auto it = Names.find(Key(d));
+      if (it == Names.end()) continue;
+      if (DateBefore(d, LocalDate{last_before.Year, last_before.Month, 1}) && !it->second.empty()) {
+        return "-";
+      }
+      all.insert(it->second.begin(), it->second.end());
+    }
+    return std::to_string(all.size());
+  }
+};
+
+// Runs across a month's end and a year's, a date that jumps forward (past
+// a whole month) and back, a day run again with other calls, a HIDE line that
+// comes in: after each run the distinct callers of today, the last 7 days
+// and the last 30 days on ACTIVITY.ASC are those of the model, and ten
+// runs of a day leave the history one run leaves.
+TEST(CallHistoryTest, CallersOfTheLastDaysAreTheModels) {
+  struct Step {
+    LocalDate Date;
+    int Seed;
+    int Count;
+    const char* Hide;  // a HIDE line added before the run, or nullptr
+  };
+  const Step steps[] = {
+      {{2026, 11, 20}, 1, 6, nullptr},
+      {{2026, 11, 20}, 2, 9, nullptr},
+      {{2026, 11, 24}, 3, 4, nullptr},
+      {{2026, 11, 29}, 4, 7, nullptr},
+      {{2026, 11, 30}, 5, 3, nullptr},
+      {{2026, 12, 1}, 6, 5, nullptr},
+      {{2026, 12, 1}, 7, 8, "Caller C"},  // hidden from this run on
+      {{2026, 12, 3}, 8, 0, nullptr},
+      {{2026, 12, 9}, 9, 6, nullptr},
+      {{2026, 12, 5}, 10, 9, nullptr},  // back: nothing kept
+      {{2026, 12, 10}, 11, 5, nullptr},
+      {{2026, 12, 10}, 25, 2, nullptr},  // fewer calls
+      {{2026, 12, 22}, 12, 4, nullptr},
+      {{2026, 12, 28}, 13, 6, nullptr},
+      {{2026, 12, 31}, 14, 2, nullptr},
+      {{2027, 1, 2}, 15, 5, nullptr},
+      {{2027, 1, 6}, 16, 7, nullptr},
+      {{2027, 1, 29}, 17, 3, nullptr},
+      {{2027, 1, 31}, 18, 4, nullptr},
+      {{2027, 2, 1}, 19, 5, nullptr},
+      {{2027, 2, 20}, 20, 6, nullptr},
+      {{2027, 3, 1}, 21, 4, nullptr},  // 30 days reach 31 January
+      {{2027, 3, 2}, 22, 3, nullptr},
+      {{2027, 5, 3}, 23, 5, nullptr},  // past April
+      {{2027, 5, 4}, 24, 6, nullptr},
+  };
+  Node node;
+  NamesModel model;
+  std::set<std::string> hidden;
+  for (const Step& step : steps) {
+    const std::vector<Call> calls = PoolCalls(step.Seed, step.Count);
+    node.Calls(step.Date, calls);
+    if (step.Hide != nullptr) {
+      node.AddLine(std::string("HIDE ") + step.Hide);
+      hidden.insert(step.Hide);
+    }
+    const std::string tag = std::to_string(step.Date.Year) + "-" + std::to_string(step.Date.Month) +
+                            "-" + std::to_string(step.Date.Day) + " seed " +
+                            std::to_string(step.Seed);
+    ASSERT_EQ(node.Run(step.Date).ExitCode, 0) << tag;
+    model.Run(step.Date, calls, hidden);
+    if (step.Seed == 10) continue;  // the run dated back
+    const std::string screen = node.Txt("ACTIVITY.ASC");
+    EXPECT_EQ(CallersShown(screen, "Today"), model.Callers(step.Date, 1)) << tag;
+    EXPECT_EQ(CallersShown(screen, "Last 7 days"), model.Callers(step.Date, 7)) << tag;
+    EXPECT_EQ(CallersShown(screen, "Last 30 days"), model.Callers(step.Date, 30)) << tag;
+    const std::string history = node.Txt(kCallDaysName);
+    for (int i = 0; i < 9; ++i) ASSERT_EQ(node.Run(step.Date).ExitCode, 0) << tag;
+    EXPECT_EQ(node.Txt(kCallDaysName), history) << tag;
+    EXPECT_EQ(node.Txt("ACTIVITY.ASC"), screen) << tag;
+  }
+}
+
+// The bytes of a history as a file of version 1 holds it: entries of 72
+// bytes, without the days, and table headers without the days not kept.
+std::string AsVersion1(const std::string& v2) {
+  std::string out = v2.substr(0, kCallDaysHeaderSize);
+  out[16] = 1;
+  out[20] = 72;
+  const size_t days = static_cast<uint8_t>(v2[22]) | static_cast<uint8_t>(v2[23]) << 8;
+  size_t at = kCallDaysHeaderSize + days * kDayRecordSize;
+  out += v2.substr(kCallDaysHeaderSize, days * kDayRecordSize);
+  for (int table = 0; table < 2; ++table) {
+    std::string header = v2.substr(at, kCallerTableHeaderSize);
+    header[6] = header[7] = 0;
+    out += header;
+    const size_t count = static_cast<uint8_t>(header[4]) | static_cast<uint8_t>(header[5]) << 8;
+    at += kCallerTableHeaderSize;
+    for (size_t i = 0; i < count; ++i, at += kCallerEntrySize) out += v2.substr(at, 72);
+  }
+  return out;
+}
+
+// A file of version 1, which the released program writes, is read, not
+// taken for a foreign one: the run writes it again as version 2, as a
+// whole read and RecordToday make it; the days of the names are known from
+// the last run's day on (its callers have it), and the callers of the last
+// days are "-" while they reach a day before it that had callers.
+TEST(CallHistoryTest, AFileOfVersionOneIsReadAndWrittenAsVersionTwo) {
+  const CallHistory& h = LongHistory(60, Dec(19));
+  const std::string v1 = AsVersion1(Encoded(h));
+  static CallHistory whole;
+  const char* why = nullptr;
+  ASSERT_EQ(DecodeHistory(reinterpret_cast<const uint8_t*>(v1.data()), v1.size(), &whole, &why),
+            HistoryVerdict::kGood)
+      << why;
+  EXPECT_EQ(whole.ThisMonth.UnknownDays, 18);
+  EXPECT_EQ(whole.LastMonth.UnknownDays, 31);
+  EXPECT_EQ(whole.ThisMonth.Entries[50].Days, DayBit(19));  // a caller of the 19th
+  EXPECT_EQ(whole.ThisMonth.Entries[51].Days, 0u);
+
+  Node node;
+  node.PutTxt(kCallDaysName, v1);
+  node.Calls(Dec(20), PoolCalls(1, 6));
+  const Node::Outcome o = node.Run(Dec(20));
+  ASSERT_EQ(o.ExitCode, 0);
+  for (const auto& l : o.Lines) EXPECT_EQ(l.rfind("\xFE WARNING", 0), std::string::npos) << l;
+  ASSERT_EQ(RecordToday(Dec(20), &CallAt(1), CallCount, &whole), RecordOutcome::kRecorded);
+  const std::string after = node.Txt(kCallDaysName);
+  EXPECT_EQ(after[16], 2);
+  EXPECT_EQ(after, Encoded(whole));
+  std::string screen = node.Txt("ACTIVITY.ASC");
+  EXPECT_EQ(CallersShown(screen, "Last 7 days"), "-");
+  EXPECT_EQ(CallersShown(screen, "Last 30 days"), "-");
+  // A second run of the day leaves the new file as it is.
+  ASSERT_EQ(node.Run(Dec(20)).ExitCode, 0);
+  EXPECT_EQ(node.Txt(kCallDaysName), after);
+
+  // From the 25th, the last 7 days begin with the 19th: told.
+  for (int day = 21; day <= 25; ++day) {
+    node.Calls(Dec(day), PoolCalls(day, 4));
+    ASSERT_EQ(node.Run(Dec(day)).ExitCode, 0) << day;
+  }
+  const CallHistory& now = *Decoded(node.Txt(kCallDaysName));
+  std::set<std::string> names;
+  for (int i = 0; i < now.ThisMonth.Count; ++i) {
+    const CallerCount& c = now.ThisMonth.Entries[i];
+    if ((c.Days & ~(DayBit(19) - 1)) != 0) names.insert(std::string(c.Name.view()));
+  }
+  screen = node.Txt("ACTIVITY.ASC");
+  EXPECT_EQ(CallersShown(screen, "Last 7 days"), std::to_string(names.size()));
+  EXPECT_EQ(CallersShown(screen, "Last 30 days"), "-");
+}
+
+// What CallersOfDays tells, and when: a table's days not kept, a day two
+// months back, names dropped for room, a table of another month; a name of
+// both months is one caller.
+TEST(CallHistoryTest, CallersOfTheLastDaysTellOnlyWhatIsKept) {
+  static CallHistory h;
+  struct Case {
+    const char* Name;
+    LocalDate Today;
+    uint8_t UnknownDays;
+    uint8_t UnknownDaysBefore;
+    uint8_t Flags;
+    LocalDate CallersOn;  // a day record with one BBS caller, besides today's
+    int Days;
+    std::string Want;  // the number, "+" after a lower bound, or "-"
+  };
+  const LocalDate none{};
+  const std::vector<Case> cases = {
+      {"all kept, 7 days", Dec(20), 0, 0, 0, Dec(14), 7, "3"},
+      {"all kept, 30 days", Dec(20), 0, 0, 0, Dec(14), 30, "4"},
+      {"days not kept, a caller on one", Dec(20), 15, 0, 0, Dec(14), 7, "-"},
+      {"days not kept, none reached", Dec(20), 13, 0, 0, Dec(10), 7, "3"},
+      {"days not kept, a caller on one reached", Dec(20), 13, 0, 0, Dec(10), 30, "-"},
+      {"days not kept, no record of them", Dec(20), 13, 0, 0, Dec(14), 30, "4"},
+      {"days of the month before not kept", {2026, 12, 3}, 0, 31, 0, {2026, 11, 29}, 7, "-"},
+      {"they do not reach the month before", Dec(20), 0, 31, 0, {2026, 11, 29}, 7, "3"},
+      {"names of the month dropped", Dec(20), 0, 0, kCallersDropped, none, 7, "3+"},
+      {"names of the month before dropped", Dec(20), 0, 0, kCallersBeforeDropped, none, 7, "3"},
+      {"... and reached", Dec(20), 0, 0, kCallersBeforeDropped, none, 30, "4+"},
+      {"1 March, a caller on 31 January", {2027, 3, 1}, 0, 0, 0, {2027, 1, 31}, 30, "-"},
+      {"1 March, 7 days", {2027, 3, 1}, 0, 0, 0, {2027, 1, 31}, 7, "3"},
+      {"1 March of a leap year", {2028, 3, 1}, 0, 0, 0, {2028, 1, 31}, 30, "4"},
+  };
+  for (const Case& c : cases) {
+    ClearHistory(&h);
+    const LocalDate before = AddDays(LocalDate{c.Today.Year, c.Today.Month, 1}, -1);
+    for (const LocalDate& d : {c.CallersOn, c.Today}) {
+      if (!d.Known()) continue;
+      DayRecord& r = h.Days[h.DayCount++];
+      r = DayRecord();
+      r.Date = d;
+      r.Hours[10].Calls[kBbsCall] = 1;
+      r.Callers = 1;
+    }
+    h.LastRun = c.Today;
+    MonthCallers& m = h.ThisMonth;
+    m.Year = c.Today.Year;
+    m.Month = c.Today.Month;
+    m.Flags = c.Flags;
+    m.UnknownDays = c.UnknownDays;
+    m.UnknownDaysBefore = c.UnknownDaysBefore;
+    // Today's caller, one of the 15th and of the 30th of the month before,
+    // one of the 15th alone, one of the month before's 30th (carried over,
+    // no calls yet) and one of its 2nd.
+    const struct {
+      const char* Name;
+      uint32_t Days;
+      uint32_t DaysBefore;
+    } names[] = {
+        {"Today", DayBit(c.Today.Day), 0},
+        {"Both months", c.Today.Day >= 15 ? DayBit(15) : 0, DayBit(before.Day)},
+        {"Mid month", c.Today.Day >= 15 ? DayBit(15) : 0, 0},
+        {"Month before", 0, DayBit(before.Day - 1)},
+        {"Long ago", 0, DayBit(2)},
+    };
+    m.Count = 0;
+    for (const auto& n : names) {
+      CallerCount& e = m.Entries[m.Count++];
+      e = CallerCount();
+      e.Name = n.Name;
+      e.Calls = n.Days != 0 ? 1 : 0;
+      e.Days = n.Days;
+      e.DaysBefore = n.DaysBefore;
+    }
+    const RecentCallers got = CallersOfDays(h, c.Today, c.Days);
+    const std::string shown =
+        got.Known == CallersKnown::kUnknown
+            ? "-"
+            : std::to_string(got.Count) + (got.Known == CallersKnown::kAtLeast ? "+" : "");
+    EXPECT_EQ(shown, c.Want) << c.Name;
+  }
+  // A table of another month than today's cannot tell.
+  EXPECT_EQ(CallersOfDays(h, {2027, 4, 2}, 7).Known, CallersKnown::kUnknown);
 }
 
 }  // namespace

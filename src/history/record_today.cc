@@ -35,6 +35,8 @@ void ClearMonth(MonthCallers* month, int year, int mon) {
   month->Month = mon;
   month->Flags = 0;
   month->Count = 0;
+  month->UnknownDays = 0;
+  month->UnknownDaysBefore = 0;
 }
 
 // The month that follows (year, mon).
@@ -43,12 +45,38 @@ bool Follows(int year, int mon, int next_year, int next_mon) {
                    : next_year == year && next_mon == mon + 1;
 }
 
+// This month's table becomes last month's, without the names carried over
+// from the month before that did not call in it.
 void CopyMonth(const MonthCallers& from, MonthCallers* to) {
   to->Year = from.Year;
   to->Month = from.Month;
   to->Flags = from.Flags;
-  to->Count = from.Count;
-  std::memcpy(to->Entries, from.Entries, sizeof(CallerCount) * from.Count);
+  to->UnknownDays = from.UnknownDays;
+  to->UnknownDaysBefore = from.UnknownDaysBefore;
+  int n = 0;
+  for (int i = 0; i < from.Count; ++i) {
+    if (from.Entries[i].AllCalls() > 0) to->Entries[n++] = from.Entries[i];
+  }
+  to->Count = static_cast<uint16_t>(n);
+}
+
+// A new month's table begins with the names of the month before (`before`)
+// that called in its last 29 days, the most that the last 30 days of the
+// new month reach, with no calls yet and those days.
+void CarryOver(const MonthCallers& before, MonthCallers* month) {
+  const int length = DaysInMonth(before.Year, before.Month);
+  const uint32_t recent = ~(DayBit(length - 28 > 1 ? length - 28 : 1) - 1);
+  month->UnknownDaysBefore = before.UnknownDays;
+  if ((before.Flags & kCallersDropped) != 0) month->Flags |= kCallersBeforeDropped;
+  for (int i = 0; i < before.Count; ++i) {
+    const CallerCount& from = before.Entries[i];
+    if ((from.Days & recent) == 0) continue;
+    CallerCount& c = month->Entries[month->Count++];
+    c = CallerCount();
+    c.Name = from.Name;
+    c.City = from.City;
+    c.DaysBefore = from.Days;
+  }
 }
 
 // The counts of the last run's day join the days before it.
@@ -63,14 +91,16 @@ void FoldToday(MonthCallers* month) {
   }
 }
 
-// Today's counts go, and with them the names that only today gave.
-void ForgetToday(MonthCallers* month) {
+// Today's counts and day go, and with them the names that only today gave
+// (a name carried over from the month before stays).
+void ForgetToday(MonthCallers* month, int day) {
   int kept = 0;
   for (int i = 0; i < month->Count; ++i) {
     CallerCount& c = month->Entries[i];
     c.TodayCalls = 0;
     c.TodayMinutes = 0;
-    if (c.Calls == 0 && c.Minutes == 0) continue;
+    c.Days &= ~DayBit(day);
+    if (c.Calls == 0 && c.Minutes == 0 && c.DaysBefore == 0) continue;
     if (kept != i) month->Entries[kept] = c;
     ++kept;
   }
@@ -114,13 +144,16 @@ CallerCount* FindCaller(MonthCallers* month, const BoundedString<35>& name) {
 // took, orders the table as the first did.
 CallerCount* NewCaller(MonthCallers* month, const CallEntry& call) {
   if (month->Count == kMaxMonthCallers) {
-    month->Flags |= kCallersDropped;
     int fewest = -1;
     for (int i = 0; i < month->Count; ++i) {
       const CallerCount& c = month->Entries[i];
       if (c.TodayCalls != 0) continue;
       if (fewest < 0 || c.Calls < month->Entries[fewest].Calls) fewest = i;
     }
+    // A name carried over that has not called this month (no calls) takes
+    // only its days of the month before along.
+    month->Flags |= fewest >= 0 && month->Entries[fewest].AllCalls() == 0 ? kCallersBeforeDropped
+                                                                         : kCallersDropped;
     if (fewest < 0) return nullptr;
     std::memmove(&month->Entries[fewest], &month->Entries[fewest + 1],
                  sizeof(CallerCount) * static_cast<size_t>(month->Count - fewest - 1));
@@ -138,7 +171,8 @@ CallerCount* NewCaller(MonthCallers* month, const CallEntry& call) {
   return place;
 }
 
-void CountCall(CallerCount* c, const CallEntry& e) {
+void CountCall(CallerCount* c, const CallEntry& e, int day) {
+  c->Days |= DayBit(day);
   c->TodayCalls = Saturated16(uint32_t{c->TodayCalls} + 1);
   c->TodayMinutes = Saturated16(c->TodayMinutes + CallMinutes(e.StartTime, e.EndTime));
 }
@@ -175,15 +209,18 @@ RecordOutcome RecordToday(const LocalDate& today, const CallEntry* calls, int co
   MonthCallers& month = history->ThisMonth;
   if (history->LastRun != today) FoldToday(&month);
   if (month.Year != today.Year || month.Month != today.Month) {
-    if (month.Year != 0 && Follows(month.Year, month.Month, today.Year, today.Month)) {
+    const bool follows =
+        month.Year != 0 && Follows(month.Year, month.Month, today.Year, today.Month);
+    if (follows) {
       CopyMonth(month, &history->LastMonth);
     } else {
       ClearMonth(&history->LastMonth, 0, 0);
     }
     history->LastMonthUnread = false;
     ClearMonth(&month, today.Year, today.Month);
+    if (follows) CarryOver(history->LastMonth, &month);
   }
-  ForgetToday(&month);
+  ForgetToday(&month, today.Day);
   IndexNames(month);
   // The names the table holds first, so that none of today's callers gives
   // way to a new name.
@@ -192,7 +229,7 @@ RecordOutcome RecordToday(const LocalDate& today, const CallEntry* calls, int co
     const CallEntry& e = calls[i];
     if (!e.FromBbs) continue;
     if (CallerCount* c = FindCaller(&month, e.Name)) {
-      CountCall(c, e);
+      CountCall(c, e, today.Day);
       counted[i] = true;
     }
   }
@@ -201,7 +238,7 @@ RecordOutcome RecordToday(const LocalDate& today, const CallEntry* calls, int co
     if (!e.FromBbs || counted[i]) continue;
     CallerCount* c = FindCaller(&month, e.Name);
     if (c == nullptr) c = NewCaller(&month, e);
-    if (c != nullptr) CountCall(c, e);
+    if (c != nullptr) CountCall(c, e, today.Day);
   }
 
   DayRecord* day = nullptr;

@@ -2,6 +2,7 @@
 
 #include "app/console.h"
 #include "calls/call_table.h"
+#include "history/recent_callers.h"
 #include "history/record_today.h"
 #include "platform/buffered_writer.h"
 #include "platform/files.h"
@@ -183,6 +184,15 @@ ShortString TotalsRow(const char* label, const Totals& t, const ShortString& cal
   return row;
 }
 
+// "-" when the number cannot be told, a "+" after it when it is a lower
+// bound (names dropped for room), as this month's.
+ShortString CallersText(const RecentCallers& callers) {
+  if (callers.Known == CallersKnown::kUnknown) return ShortString("-");
+  ShortString text = Number(callers.Count, 1);
+  if (callers.Known == CallersKnown::kAtLeast) text.Append("+");
+  return text;
+}
+
 void TotalsTable(const CallHistory& history, const LocalDate& today, BufferedWriter* out) {
   out->Line(" " SCREEN_LIGHT_BLUE "                 Calls Callers    Mail      IP  Minutes",
             TALVERO_HERE);
@@ -195,23 +205,22 @@ void TotalsTable(const CallHistory& history, const LocalDate& today, BufferedWri
   }
   const bool month_known =
       history.ThisMonth.Year == today.Year && history.ThisMonth.Month == today.Month;
-  // Distinct callers are kept per day and per month; over 7 and 30 days
-  // they cannot be told.
-  const ShortString unknown("-");
   out->Line(TotalsRow("Today", TotalsOf(history, today, today),
                       day ? NumToText(day->Callers) : ShortString("0")),
             TALVERO_HERE);
   out->Line(TotalsRow("Yesterday", TotalsOf(history, yesterday, yesterday),
                       before ? NumToText(before->Callers) : ShortString("0")),
             TALVERO_HERE);
-  out->Line(TotalsRow("Last 7 days", TotalsOf(history, AddDays(today, -6), today), unknown),
+  out->Line(TotalsRow("Last 7 days", TotalsOf(history, AddDays(today, -6), today),
+                      CallersText(CallersOfDays(history, today, 7))),
             TALVERO_HERE);
   ShortString month_text = month_known ? NumToText(month_callers) : ShortString("0");
   if (month_known && (history.ThisMonth.Flags & kCallersDropped) != 0) month_text.Append("+");
   out->Line(TotalsRow("This month", TotalsOf(history, LocalDate{today.Year, today.Month, 1}, today),
                       month_text),
             TALVERO_HERE);
-  out->Line(TotalsRow("Last 30 days", TotalsOf(history, AddDays(today, -29), today), unknown),
+  out->Line(TotalsRow("Last 30 days", TotalsOf(history, AddDays(today, -29), today),
+                      CallersText(CallersOfDays(history, today, 30))),
             TALVERO_HERE);
 
   const DayRecord* busiest = nullptr;

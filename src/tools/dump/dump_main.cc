@@ -101,19 +101,45 @@ std::string DateText(const talvero::LocalDate& d) {
   return t;
 }
 
+// The days of a mask, as "3 5 24", or "none".
+std::string DayList(uint32_t days) {
+  std::string list;
+  for (int d = 1; d <= 31; ++d) {
+    if ((days & talvero::DayBit(d)) == 0) continue;
+    if (!list.empty()) list += ' ';
+    list += std::to_string(d);
+  }
+  return list.empty() ? "none" : list;
+}
+
+// Of a month's days not kept: "" when all are.
+std::string UnknownDays(const char* which, int days) {
+  if (days == 0) return "";
+  if (days >= 31) return std::string(", the days of ") + which + " not kept";
+  return std::string(", the days of ") + which + " before day " + std::to_string(days + 1) +
+         " not kept";
+}
+
 void PrintMonth(const char* which, const talvero::MonthCallers& m) {
   if (m.Year == 0) {
     std::printf("callers of %s: none kept\n", which);
     return;
   }
-  std::printf("callers of %s, %04d-%02d: %u names%s\n", which, m.Year, m.Month, m.Count,
-              (m.Flags & talvero::kCallersDropped) ? ", names with the fewest calls dropped" : "");
+  std::printf("callers of %s, %04d-%02d: %u names%s%s%s%s\n", which, m.Year, m.Month, m.Count,
+              (m.Flags & talvero::kCallersDropped) ? ", names with the fewest calls dropped" : "",
+              (m.Flags & talvero::kCallersBeforeDropped)
+                  ? ", names of the month before dropped for room"
+                  : "",
+              UnknownDays("the month", m.UnknownDays).c_str(),
+              UnknownDays("the month before", m.UnknownDaysBefore).c_str());
   for (int i = 0; i < m.Count; ++i) {
     const talvero::CallerCount& c = m.Entries[i];
-    std::printf("  \"%s\" of \"%s\": %u calls, %u minutes (last run's day %u calls, %u minutes)\n",
-                tools::PrintableName(std::string(c.Name.view())).c_str(),
-                tools::PrintableName(std::string(c.City.view())).c_str(), c.AllCalls(),
-                c.AllMinutes(), c.TodayCalls, c.TodayMinutes);
+    std::printf(
+        "  \"%s\" of \"%s\": %u calls, %u minutes (last run's day %u calls, %u minutes); "
+        "days %s; days of the month before %s\n",
+        tools::PrintableName(std::string(c.Name.view())).c_str(),
+        tools::PrintableName(std::string(c.City.view())).c_str(), c.AllCalls(), c.AllMinutes(),
+        c.TodayCalls, c.TodayMinutes, DayList(c.Days).c_str(), DayList(c.DaysBefore).c_str());
   }
 }
 
