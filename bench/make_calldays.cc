@@ -1,7 +1,6 @@
 // Writes a call history of 400 days, the most it keeps, ending yesterday,
-// with full caller tables (each name with the days it called), into FILE: the history the STATS benchmark's
-// runs read and add today to.
-// Usage: make_calldays FILE YEAR MONTH DAY   (today's date)
+// with full caller tables (each name with the days it called), into FILE: the history the STATS
+// benchmark's runs read and add today to. Usage: make_calldays FILE YEAR MONTH DAY   (today's date)
 
 #include <cstdio>
 #include <cstdlib>

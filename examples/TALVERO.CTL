@@ -92,8 +92,9 @@ VELMOX 1 velmox\HISTORY.DAT
 ;   the TEXTPATH directory (at most 400 days, under 512 KB) and draws two
 ;   more screens from it: ACTIVITY.ASC, the minutes online of each hour of
 ;   today beside the average of the last 7 days kept, BBS calls, mailer
-;   calls and binkd sessions each in its colour, with the totals of today,
-;   yesterday, the last 7 days, this month and the last 30 days; and
+;   calls and binkd sessions each in its colour, with the calls, distinct
+;   callers and minutes of today, yesterday, the last 7 days, this month
+;   and the last 30 days; and
 ;   TOPCALL.ASC, the top 10 BBS callers of the month by calls and by
 ;   minutes and the top 10 cities (HIDE names left out). With HTMLPATH they
 ;   get pages too. A CALLDAYS.DAT that is not a history of TALVERO, or is

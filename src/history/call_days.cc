@@ -161,8 +161,8 @@ bool DecodeCallerTableHeader(const uint8_t* p, MonthCallers* month, const char**
   for (int i = 8; i < static_cast<int>(kCallerTableHeaderSize); ++i) zeros = zeros && p[i] == 0;
   if ((!empty && !ValidDate(LocalDate{month->Year, month->Month, 1})) ||
       (month->Flags & ~(kCallersDropped | kCallersBeforeDropped)) != 0 ||
-      month->Count > kMaxMonthCallers || (empty && month->Count != 0) ||
-      month->UnknownDays > 31 || month->UnknownDaysBefore > 31 || !zeros) {
+      month->Count > kMaxMonthCallers || (empty && month->Count != 0) || month->UnknownDays > 31 ||
+      month->UnknownDaysBefore > 31 || !zeros) {
     *why = "a caller table's month or size is out of range";
     month->Count = 0;
     return false;

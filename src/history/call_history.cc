@@ -175,8 +175,8 @@ HistoryRead ReadNeeded(const LocalDate& today, const char** why, DosError* error
   Kept.ThisMonthAt = days_end;
   r = ReadTable(Kept.ThisMonthAt, &History.ThisMonth, why, error);
   if (r != HistoryRead::kRead) return r;
-  Kept.LastMonthAt =
-      Kept.ThisMonthAt + static_cast<int64_t>(CallerTableSize(History.ThisMonth.Count, Kept.Version));
+  Kept.LastMonthAt = Kept.ThisMonthAt +
+                     static_cast<int64_t>(CallerTableSize(History.ThisMonth.Count, Kept.Version));
   uint8_t last_header[kCallerTableHeaderSize];
   r = ReadPart(Kept.LastMonthAt, last_header, kCallerTableHeaderSize, why, error);
   if (r != HistoryRead::kRead) {

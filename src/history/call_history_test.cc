@@ -1111,6 +1111,54 @@ TEST(CallHistoryTest, CallersOfTheLastDaysAreTheModels) {
   }
 }
 
+// A month whose table is full of the names carried over from the month
+// before: today's new callers take their places, the table says that names
+// of the month before dropped (the last days' callers a lower bound), and
+// this month's callers stay exact.
+TEST(CallHistoryTest, NewNamesTakeThePlacesOfNamesCarriedOver) {
+  static CallHistory h;
+  ClearHistory(&h);
+  const LocalDate last_run{2026, 11, 30};
+  h.Days[0] = DayRecord();
+  h.Days[0].Date = last_run;
+  h.Days[0].Hours[9].Calls[kBbsCall] = 1;
+  h.Days[0].Callers = 1;
+  h.DayCount = 1;
+  h.LastRun = last_run;
+  h.ThisMonth.Year = 2026;
+  h.ThisMonth.Month = 11;
+  h.ThisMonth.Count = kMaxMonthCallers;
+  for (int i = 0; i < kMaxMonthCallers; ++i) {
+    CallerCount& c = h.ThisMonth.Entries[i];
+    c = CallerCount();
+    c.Name = BoundedString<35>(("Caller number " + std::to_string(i)).c_str());
+    c.Calls = 1;
+    c.Days = DayBit(10 + i % 21);
+  }
+  Node node;
+  node.PutTxt(kCallDaysName, Encoded(h));
+  node.Calls(Dec(1), PoolCalls(3, 6));
+  ASSERT_EQ(node.Run(Dec(1)).ExitCode, 0);
+  const CallHistory& after = *Decoded(node.Txt(kCallDaysName));
+  EXPECT_EQ(after.ThisMonth.Count, kMaxMonthCallers);
+  EXPECT_EQ(after.ThisMonth.Flags, kCallersBeforeDropped);
+  EXPECT_EQ(after.LastMonth.Count, kMaxMonthCallers);
+  int callers = 0;
+  for (int i = 0; i < after.ThisMonth.Count; ++i) {
+    const CallerCount& c = after.ThisMonth.Entries[i];
+    if (c.AllCalls() > 0) {
+      ++callers;
+      EXPECT_EQ(c.Days, DayBit(1)) << c.Name.view();
+    }
+  }
+  const std::string screen = node.Txt("ACTIVITY.ASC");
+  EXPECT_EQ(CallersShown(screen, "This month"), std::to_string(callers));
+  const RecentCallers week = CallersOfDays(after, Dec(1), 7);
+  EXPECT_EQ(week.Known, CallersKnown::kAtLeast);
+  EXPECT_EQ(CallersShown(screen, "Last 7 days"), std::to_string(week.Count) + "+");
+  EXPECT_GT(week.Count, static_cast<uint32_t>(callers));
+}
+
 // The bytes of a history as a file of version 1 holds it: entries of 72
 // bytes, without the days, and table headers without the days not kept.
 std::string AsVersion1(const std::string& v2) {

@@ -153,7 +153,7 @@ CallerCount* NewCaller(MonthCallers* month, const CallEntry& call) {
     // A name carried over that has not called this month (no calls) takes
     // only its days of the month before along.
     month->Flags |= fewest >= 0 && month->Entries[fewest].AllCalls() == 0 ? kCallersBeforeDropped
-                                                                         : kCallersDropped;
+                                                                          : kCallersDropped;
     if (fewest < 0) return nullptr;
     std::memmove(&month->Entries[fewest], &month->Entries[fewest + 1],
                  sizeof(CallerCount) * static_cast<size_t>(month->Count - fewest - 1));
