@@ -1055,35 +1055,26 @@ TEST(CallHistoryTest, CallersOfTheLastDaysAreTheModels) {
     LocalDate Date;
     int Seed;
     int Count;
-    const char* Hide;  // a HIDE line added before the run, or nullptr
+    const char* Hide = nullptr;  // a HIDE line added before the run
   };
+  // clang-format off
   const Step steps[] = {
-      {{2026, 11, 20}, 1, 6, nullptr},
-      {{2026, 11, 20}, 2, 9, nullptr},
-      {{2026, 11, 24}, 3, 4, nullptr},
-      {{2026, 11, 29}, 4, 7, nullptr},
-      {{2026, 11, 30}, 5, 3, nullptr},
-      {{2026, 12, 1}, 6, 5, nullptr},
-      {{2026, 12, 1}, 7, 8, "Caller C"},  // hidden from this run on
-      {{2026, 12, 3}, 8, 0, nullptr},
-      {{2026, 12, 9}, 9, 6, nullptr},
-      {{2026, 12, 5}, 10, 9, nullptr},  // back: nothing kept
-      {{2026, 12, 10}, 11, 5, nullptr},
-      {{2026, 12, 10}, 25, 2, nullptr},  // fewer calls
-      {{2026, 12, 22}, 12, 4, nullptr},
-      {{2026, 12, 28}, 13, 6, nullptr},
-      {{2026, 12, 31}, 14, 2, nullptr},
-      {{2027, 1, 2}, 15, 5, nullptr},
-      {{2027, 1, 6}, 16, 7, nullptr},
-      {{2027, 1, 29}, 17, 3, nullptr},
-      {{2027, 1, 31}, 18, 4, nullptr},
-      {{2027, 2, 1}, 19, 5, nullptr},
-      {{2027, 2, 20}, 20, 6, nullptr},
-      {{2027, 3, 1}, 21, 4, nullptr},  // 30 days reach 31 January
-      {{2027, 3, 2}, 22, 3, nullptr},
-      {{2027, 5, 3}, 23, 5, nullptr},  // past April
-      {{2027, 5, 4}, 24, 6, nullptr},
+      {{2026, 11, 20}, 1, 6},  {{2026, 11, 20}, 2, 9}, {{2026, 11, 24}, 3, 4},
+      {{2026, 11, 29}, 4, 7},  {{2026, 11, 30}, 5, 3}, {{2026, 12, 1}, 6, 5},
+      {{2026, 12, 1}, 7, 8, "Caller C"},                 // hidden from this run on
+      {{2026, 12, 3}, 8, 0},   {{2026, 12, 9}, 9, 6},
+      {{2026, 12, 5}, 10, 9},                            // back: nothing kept
+      {{2026, 12, 10}, 11, 5}, {{2026, 12, 10}, 25, 2},  // again, fewer calls
+      {{2026, 12, 22}, 12, 4}, {{2026, 12, 28}, 13, 6}, {{2026, 12, 31}, 14, 2},
+      {{2027, 1, 2}, 15, 5},   {{2027, 1, 6}, 16, 7},   {{2027, 1, 29}, 17, 3},
+      {{2027, 1, 31}, 18, 4},  {{2027, 2, 1}, 19, 5},   {{2027, 2, 20}, 20, 6},
+      {{2027, 3, 1}, 21, 4},                             // 30 days reach 31 January
+      {{2027, 3, 2}, 22, 3},
+      {{2027, 5, 3}, 23, 5},                             // past April
+      {{2027, 5, 4}, 24, 6},
   };
+  // clang-format on
+
   Node node;
   NamesModel model;
   std::set<std::string> hidden;
