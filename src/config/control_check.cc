@@ -793,7 +793,17 @@ void Checker::CheckHistory() {
   for (int i = 0; i < history->ThisMonth.Count; ++i) {
     if (history->ThisMonth.Entries[i].AllCalls() > 0) ++callers;
   }
-  line.Text(" (at most 400), and ").Number(callers).Text(" callers of this month").End();
+  line.Text(" (at most 400), and ").Number(callers).Text(" callers of this month");
+  if (history->Version != kCallDaysVersion) {
+    // Its callers' days were not kept: the last days' callers are told
+    // once those days begin on its last run's day.
+    line.Text("; a history of version ")
+        .Number(history->Version)
+        .Text(
+            ", which the next run writes as version 2, its callers' days known from its last "
+            "run on");
+  }
+  line.End();
 }
 
 // What the first run fills of the days before today, and what it cannot.

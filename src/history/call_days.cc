@@ -277,6 +277,7 @@ uint32_t DayRecord::AllMinutes() const {
 }
 
 void ClearHistory(CallHistory* history) {
+  history->Version = kCallDaysVersion;
   history->LastRun = LocalDate();
   history->FilledDays = 0;
   history->DayCount = 0;
@@ -335,6 +336,7 @@ HistoryVerdict DecodeHistory(const uint8_t* bytes, size_t n, CallHistory* out, c
   const HistoryVerdict verdict = DecodeHeader(bytes, n, &header, why);
   if (verdict != HistoryVerdict::kGood) return verdict;
   const uint16_t days = header.DayCount;
+  out->Version = header.Version;
   out->LastRun = header.LastRun;
   out->FilledDays = header.FilledDays;
   size_t at = kCallDaysHeaderSize;

@@ -128,6 +128,9 @@ struct MonthCallers {
 };
 
 struct CallHistory {
+  // The version of the file read (DecodeHistory); EncodeHistory writes
+  // kCallDaysVersion whatever it is.
+  uint16_t Version = kCallDaysVersion;
   LocalDate LastRun;        // the date whose calls are the "today" counts
   uint16_t FilledDays = 0;  // days filled from the mailer files at first use
   uint16_t DayCount = 0;

@@ -1191,6 +1191,9 @@ TEST(CallHistoryTest, AFileOfVersionOneIsReadAndWrittenAsVersionTwo) {
   Node node;
   node.PutTxt(kCallDaysName, v1);
   node.Calls(Dec(20), PoolCalls(1, 6));
+  const std::vector<std::string> check = node.Check(Dec(20));
+  EXPECT_TRUE(HasLineWith(check, "a history of version 1, which the next run writes as version 2"))
+      << Joined(check);
   const Node::Outcome o = node.Run(Dec(20));
   ASSERT_EQ(o.ExitCode, 0);
   for (const auto& l : o.Lines) EXPECT_EQ(l.rfind("\xFE WARNING", 0), std::string::npos) << l;
@@ -1204,6 +1207,7 @@ TEST(CallHistoryTest, AFileOfVersionOneIsReadAndWrittenAsVersionTwo) {
   // A second run of the day leaves the new file as it is.
   ASSERT_EQ(node.Run(Dec(20)).ExitCode, 0);
   EXPECT_EQ(node.Txt(kCallDaysName), after);
+  EXPECT_FALSE(HasLineWith(node.Check(Dec(20)), "version 1"));
 
   // From the 25th, the last 7 days begin with the 19th: told.
   for (int day = 21; day <= 25; ++day) {

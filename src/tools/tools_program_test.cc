@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "history/call_days.h"
 #include "testing/binkd_log_fixtures.h"
 #include "testing/process.h"
 #include "testing/record_fixtures.h"
@@ -244,6 +245,44 @@ TEST(ToolsProgramTest, DumpListsTheRecordsOfAFile) {
   EXPECT_NE(other.Out.find("skipped, another day of the month (\"07\", today is 08)"),
             std::string::npos)
       << other.Out;
+}
+
+// talvero-dump days lists each caller with the days it called on, this
+// month's and the month before's, and what a table does not keep.
+TEST(ToolsProgramTest, DumpListsTheDaysOfTheCallers) {
+  static CallHistory h;
+  ClearHistory(&h);
+  h.LastRun = {2026, 12, 25};
+  h.ThisMonth.Year = 2026;
+  h.ThisMonth.Month = 12;
+  h.ThisMonth.UnknownDays = 2;
+  h.ThisMonth.Flags = kCallersBeforeDropped;
+  h.ThisMonth.Count = 2;
+  h.ThisMonth.Entries[0] = CallerCount();
+  h.ThisMonth.Entries[0].Name = "Anna Berg";
+  h.ThisMonth.Entries[0].Calls = 2;
+  h.ThisMonth.Entries[0].Days = DayBit(3) | DayBit(25);
+  h.ThisMonth.Entries[0].DaysBefore = DayBit(30);
+  h.ThisMonth.Entries[1] = CallerCount();
+  h.ThisMonth.Entries[1].Name = "Per Holm";
+  h.ThisMonth.Entries[1].DaysBefore = DayBit(2) | DayBit(29);
+  static uint8_t bytes[kMaxCallDaysSize];
+  TempDir dir;
+  PutFile(dir.Join("CALLDAYS.DAT"),
+          std::string(reinterpret_cast<char*>(bytes), EncodeHistory(h, bytes)));
+  const ProcessResult r = RunProcess({TALVERO_DUMP_BINARY, "days", dir.Join("CALLDAYS.DAT")});
+  EXPECT_EQ(r.ExitCode, 0) << r.Err;
+  for (const char* want : {
+           "call history, version 2: 0 days kept",
+           "callers of this month, 2026-12: 2 names, names of the month before dropped for "
+           "room, the callers' days 1-2 of the month not kept\n",
+           "\"Anna Berg\" of \"\": 2 calls, 0 minutes (last run's day 0 calls, 0 minutes); days "
+           "3 25; days of the month before 30\n",
+           "\"Per Holm\" of \"\": 0 calls, 0 minutes (last run's day 0 calls, 0 minutes); days "
+           "none; days of the month before 2 29\n",
+       }) {
+    EXPECT_NE(r.Out.find(want), std::string::npos) << want << "\n" << r.Out;
+  }
 }
 
 // talvero-dump finds its FILE as talvero finds the names of TALVERO.CTL,

@@ -112,12 +112,12 @@ std::string DayList(uint32_t days) {
   return list.empty() ? "none" : list;
 }
 
-// Of a month's days not kept: "" when all are.
+// The first days of a month whose callers' days are not kept: "" when none.
 std::string UnknownDays(const char* which, int days) {
   if (days == 0) return "";
-  if (days >= 31) return std::string(", the days of ") + which + " not kept";
-  return std::string(", the days of ") + which + " before day " + std::to_string(days + 1) +
-         " not kept";
+  if (days >= 31) return std::string(", the callers' days of ") + which + " not kept";
+  return std::string(", the callers' day") + (days == 1 ? " 1" : "s 1-" + std::to_string(days)) +
+         " of " + which + " not kept";
 }
 
 void PrintMonth(const char* which, const talvero::MonthCallers& m) {
@@ -170,8 +170,10 @@ int DumpDays(const std::string& name) {
                    why);
       return tools::kExitFailure;
   }
-  std::printf("call history, version %u: %u days kept (at most %d), last run %s\n",
-              talvero::kCallDaysVersion, history.DayCount, talvero::kMaxDays,
+  std::printf("call history, version %u%s: %u days kept (at most %d), last run %s\n",
+              history.Version,
+              history.Version != talvero::kCallDaysVersion ? " (a run writes it as version 2)" : "",
+              history.DayCount, talvero::kMaxDays,
               history.DayCount ? DateText(history.LastRun).c_str() : "none");
   static const char* const kKinds[] = {"BBS", "mail", "IP"};
   for (int i = 0; i < history.DayCount; ++i) {
