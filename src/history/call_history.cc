@@ -44,6 +44,7 @@ void WarnLeftAlone(const ShortString& name, const char* what, const ShortString&
 struct KeptFile {
   FileHandle Handle = kNoFile;
   uint16_t Version = kCallDaysVersion;
+  LocalDate LastRun;    // the file's, of which a version-1 table tells
   uint16_t Days = 0;    // the file's day records
   uint16_t Loaded = 0;  // the last of them, read into History.Days
   int64_t ThisMonthAt = 0;
@@ -104,7 +105,7 @@ HistoryRead ReadTable(int64_t at, MonthCallers* month, const char** why, DosErro
     return HistoryRead::kDamaged;
   }
   month->Count = count;
-  if (Kept.Version == kCallDaysOldVersion) UpgradeOldTable(History.LastRun, month);
+  if (Kept.Version == kCallDaysOldVersion) UpgradeOldTable(Kept.LastRun, month);
   return HistoryRead::kRead;
 }
 
@@ -141,6 +142,7 @@ HistoryRead ReadNeeded(const LocalDate& today, const char** why, DosError* error
   }
   if (verdict == HistoryVerdict::kDamaged) return HistoryRead::kDamaged;
   Kept.Version = header.Version;
+  Kept.LastRun = header.LastRun;
   Kept.Days = header.DayCount;
   History.LastRun = header.LastRun;
   History.FilledDays = header.FilledDays;
@@ -246,6 +248,7 @@ bool SameAsKept() {
   if (History.EarlierDays != Kept.Days - Kept.Loaded || History.DayCount != Kept.Loaded) {
     return false;
   }
+  // (A file of version 1 differs here: it is always written again.)
   EncodeNewHeader(Chunk);
   if (std::memcmp(Chunk, Kept.Header, kCallDaysHeaderSize) != 0) return false;
   // With the header, the date of the last run is the same: no day was

@@ -712,6 +712,26 @@ std::string Encoded(const CallHistory& h) {
   return std::string(reinterpret_cast<char*>(bytes), EncodeHistory(h, bytes));
 }
 
+// The bytes of a history as a file of version 1 holds it: entries of 72
+// bytes, without the days, and table headers without the days not kept.
+std::string AsVersion1(const std::string& v2) {
+  std::string out = v2.substr(0, kCallDaysHeaderSize);
+  out[16] = 1;
+  out[20] = 72;
+  const size_t days = static_cast<uint8_t>(v2[22]) | static_cast<uint8_t>(v2[23]) << 8;
+  size_t at = kCallDaysHeaderSize + days * kDayRecordSize;
+  out += v2.substr(kCallDaysHeaderSize, days * kDayRecordSize);
+  for (int table = 0; table < 2; ++table) {
+    std::string header = v2.substr(at, kCallerTableHeaderSize);
+    header[6] = header[7] = 0;
+    out += header;
+    const size_t count = static_cast<uint8_t>(header[4]) | static_cast<uint8_t>(header[5]) << 8;
+    at += kCallerTableHeaderSize;
+    for (size_t i = 0; i < count; ++i, at += kCallerEntrySize) out += v2.substr(at, 72);
+  }
+  return out;
+}
+
 // Whether a run made CALLDAYS.NEW.
 bool CreatesTemp(const std::vector<std::string>& ops) {
   for (const std::string& op : ops) {
@@ -726,7 +746,8 @@ bool CreatesTemp(const std::vector<std::string>& ops) {
 // byte; and a second run of the day finds the file unchanged and leaves it
 // in place without writing a new one. On a new day, on a new month, in the
 // first week of a month (whose screen shows last month's callers) and
-// after it, and at the bound of 400 days.
+// after it, and at the bound of 400 days; from a file of this version and
+// from one of version 1.
 TEST(CallHistoryTest, WhatARunReadsOfALongHistoryWritesAsAWholeReadWould) {
   const struct {
     int Days;
@@ -742,31 +763,36 @@ TEST(CallHistoryTest, WhatARunReadsOfALongHistoryWritesAsAWholeReadWould) {
       {400, Dec(4), Dec(5)},
       {33, Dec(5), Dec(9)},
   };
-  for (const auto& c : cases) {
-    const std::string tag = std::to_string(c.Days) + " days, run on " +
-                            std::to_string(c.Today.Day) + "." + std::to_string(c.Today.Month);
-    const std::string before = Encoded(LongHistory(c.Days, c.LastRun));
-    Node node;
-    node.PutTxt(kCallDaysName, before);
-    node.Calls(c.Today, DayCalls(c.Today.Day, 9));
-    const Node::Outcome first = node.Run(c.Today);
-    ASSERT_EQ(first.ExitCode, 0) << tag;
-    EXPECT_TRUE(CreatesTemp(first.Ops)) << tag;
-    static CallHistory whole;
-    const char* why = nullptr;
-    ASSERT_EQ(
-        DecodeHistory(reinterpret_cast<const uint8_t*>(before.data()), before.size(), &whole, &why),
-        HistoryVerdict::kGood)
-        << tag;
-    ASSERT_EQ(RecordToday(c.Today, &CallAt(1), CallCount, &whole), RecordOutcome::kRecorded) << tag;
-    const std::string after = node.Txt(kCallDaysName);
-    EXPECT_EQ(after, Encoded(whole)) << tag;
-    EXPECT_EQ(node.Txt(kCallDaysTemp), kMissing) << tag;
+  for (int version = 1; version <= 2; ++version) {
+    for (const auto& c : cases) {
+      const std::string tag = std::to_string(c.Days) + " days, run on " +
+                              std::to_string(c.Today.Day) + "." + std::to_string(c.Today.Month) +
+                              ", version " + std::to_string(version);
+      const std::string v2 = Encoded(LongHistory(c.Days, c.LastRun));
+      const std::string before = version == 1 ? AsVersion1(v2) : v2;
+      Node node;
+      node.PutTxt(kCallDaysName, before);
+      node.Calls(c.Today, DayCalls(c.Today.Day, 9));
+      const Node::Outcome first = node.Run(c.Today);
+      ASSERT_EQ(first.ExitCode, 0) << tag;
+      EXPECT_TRUE(CreatesTemp(first.Ops)) << tag;
+      static CallHistory whole;
+      const char* why = nullptr;
+      ASSERT_EQ(DecodeHistory(reinterpret_cast<const uint8_t*>(before.data()), before.size(),
+                              &whole, &why),
+                HistoryVerdict::kGood)
+          << tag;
+      ASSERT_EQ(RecordToday(c.Today, &CallAt(1), CallCount, &whole), RecordOutcome::kRecorded)
+          << tag;
+      const std::string after = node.Txt(kCallDaysName);
+      EXPECT_EQ(after, Encoded(whole)) << tag;
+      EXPECT_EQ(node.Txt(kCallDaysTemp), kMissing) << tag;
 
-    const Node::Outcome again = node.Run(c.Today);
-    ASSERT_EQ(again.ExitCode, 0) << tag;
-    EXPECT_EQ(node.Txt(kCallDaysName), after) << tag;
-    EXPECT_FALSE(CreatesTemp(again.Ops)) << tag;
+      const Node::Outcome again = node.Run(c.Today);
+      ASSERT_EQ(again.ExitCode, 0) << tag;
+      EXPECT_EQ(node.Txt(kCallDaysName), after) << tag;
+      EXPECT_FALSE(CreatesTemp(again.Ops)) << tag;
+    }
   }
 }
 
@@ -1148,26 +1174,6 @@ TEST(CallHistoryTest, NewNamesTakeThePlacesOfNamesCarriedOver) {
   EXPECT_EQ(week.Known, CallersKnown::kAtLeast);
   EXPECT_EQ(CallersShown(screen, "Last 7 days"), std::to_string(week.Count) + "+");
   EXPECT_GT(week.Count, static_cast<uint32_t>(callers));
-}
-
-// The bytes of a history as a file of version 1 holds it: entries of 72
-// bytes, without the days, and table headers without the days not kept.
-std::string AsVersion1(const std::string& v2) {
-  std::string out = v2.substr(0, kCallDaysHeaderSize);
-  out[16] = 1;
-  out[20] = 72;
-  const size_t days = static_cast<uint8_t>(v2[22]) | static_cast<uint8_t>(v2[23]) << 8;
-  size_t at = kCallDaysHeaderSize + days * kDayRecordSize;
-  out += v2.substr(kCallDaysHeaderSize, days * kDayRecordSize);
-  for (int table = 0; table < 2; ++table) {
-    std::string header = v2.substr(at, kCallerTableHeaderSize);
-    header[6] = header[7] = 0;
-    out += header;
-    const size_t count = static_cast<uint8_t>(header[4]) | static_cast<uint8_t>(header[5]) << 8;
-    at += kCallerTableHeaderSize;
-    for (size_t i = 0; i < count; ++i, at += kCallerEntrySize) out += v2.substr(at, 72);
-  }
-  return out;
 }
 
 // A file of version 1, which the released program writes, is read, not

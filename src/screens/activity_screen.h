@@ -19,7 +19,10 @@
 //   row 16     how many days the average is drawn from, and how many of
 //              them were filled from the mailer files at first use
 //   row 17     empty
-//   rows 18-23 the totals' table
+//   rows 18-23 the totals' table; its callers of the last 7 and 30 days as
+//              CallersOfDays tells them (recent_callers.h): "-" when they
+//              cannot be told, a "+" after a lower bound, as after this
+//              month's when names were dropped for room
 //   row 24     the busiest day of this month
 // A column's stacked heights are cumulative: the top of the k-th kind is
 // round(the minutes of kinds 1..k * 20 / the chart's height in minutes),
