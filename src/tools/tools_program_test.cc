@@ -272,17 +272,15 @@ TEST(ToolsProgramTest, DumpListsTheDaysOfTheCallers) {
           std::string(reinterpret_cast<char*>(bytes), EncodeHistory(h, bytes)));
   const ProcessResult r = RunProcess({TALVERO_DUMP_BINARY, "days", dir.Join("CALLDAYS.DAT")});
   EXPECT_EQ(r.ExitCode, 0) << r.Err;
-  for (const char* want : {
-           "call history, version 2: 0 days kept",
-           "callers of this month, 2026-12: 2 names, names of the month before dropped for "
-           "room, the callers' days 1-2 of the month not kept\n",
-           "\"Anna Berg\" of \"\": 2 calls, 0 minutes (last run's day 0 calls, 0 minutes); days "
-           "3 25; days of the month before 30\n",
-           "\"Per Holm\" of \"\": 0 calls, 0 minutes (last run's day 0 calls, 0 minutes); days "
-           "none; days of the month before 2 29\n",
-       }) {
-    EXPECT_NE(r.Out.find(want), std::string::npos) << want << "\n" << r.Out;
-  }
+  EXPECT_EQ(r.Out,
+            "call history, version 2: 0 days kept (at most 400), last run none\n"
+            "callers of this month, 2026-12: 2 names, names of the month before dropped for "
+            "room, the callers' days 1-2 of the month not kept\n"
+            "  \"Anna Berg\" of \"\": 2 calls, 0 minutes (last run's day 0 calls, 0 minutes); "
+            "days 3 25; days of the month before 30\n"
+            "  \"Per Holm\" of \"\": 0 calls, 0 minutes (last run's day 0 calls, 0 minutes); "
+            "days none; days of the month before 2 29\n"
+            "callers of last month: none kept\n");
 }
 
 // talvero-dump finds its FILE as talvero finds the names of TALVERO.CTL,
