@@ -25,11 +25,11 @@
 //        files, the BBS part unknown), 9 bytes 0
 //   two caller tables (this month, then the one before), each:
 //     0  u16 year, u8 month, u8 flags (bit 0: names of the month dropped for
-//        room; bit 1: names of the month before dropped, or not carried
-//        over, for room), u16 number of entries (at most 2000), u8 the
-//        first days of the month whose callers' days are not kept (0: none;
-//        a table of version 1 did not keep them), u8 the same of the month
-//        before, 8 bytes 0
+//        room; bit 1: names of the month before dropped for room, from this
+//        table or from that month's), u16 number of entries (at most 2000),
+//        u8 n: the callers' days of the days 1 to n of the month are not
+//        kept (0: all are; a table read from a file of version 1 kept
+//        none), u8 the same of the month before, 8 bytes 0
 //    16  entries of 80 bytes: name (length byte and 35 bytes), city (length
 //        byte and 25 bytes), u16 calls and u32 minutes of the days before
 //        the last run's, u16 calls and u16 minutes of the last run's day,

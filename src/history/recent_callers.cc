@@ -37,9 +37,9 @@ RecentCallers CallersOfDays(const CallHistory& history, const LocalDate& today, 
   // A day whose callers' names are not held with their days: the number
   // cannot be told when its record has BBS callers.
   for (LocalDate d = first; !DateBefore(today, d); d = AddDays(d, 1)) {
-    const bool held = DateBefore(d, before_first)  ? false
-                      : DateBefore(d, month_first) ? d.Day > month.UnknownDaysBefore
-                                                   : d.Day > month.UnknownDays;
+    const bool held =
+        !DateBefore(d, before_first) &&
+        d.Day > (DateBefore(d, month_first) ? month.UnknownDaysBefore : month.UnknownDays);
     if (held) continue;
     const DayRecord* day = DayOf(history, d);
     if (day != nullptr && day->Callers > 0) {
