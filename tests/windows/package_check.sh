@@ -170,7 +170,8 @@ wine talvero-start.exe /? </dev/null >start-help.out 2>/dev/null || fail "talver
 has start-help.out "Usage: talvero-start"
 
 # talvero-schedule: the task's XML for the demo node, refusals, and the
-# task registered and deleted with wine's schtasks.
+# task registered, run once and deleted with wine's schtasks (which takes
+# /Run without running anything).
 wine talvero-schedule.exe show DEMO </dev/null >task.xml 2>task.err || fail "show failed: $(cat task.err)"
 if command -v xmllint >/dev/null 2>&1; then
   xmllint --noout task.xml || fail "the task's XML is not well-formed"
@@ -192,6 +193,7 @@ fi
 has refused.err "holds no talvero.exe"
 wine talvero-schedule.exe install DEMO </dev/null >install.out 2>&1 || fail "install failed: $(cat install.out)"
 has install.out '"TALVERO C-TALVERO-DEMO"'
+has install.out 'started the task "TALVERO C-TALVERO-DEMO" once'
 # One task for the folder, however its name is typed; a task that is not
 # there is said to be missing.
 wine talvero-schedule.exe install demo </dev/null >install.out 2>&1 || fail "install failed: $(cat install.out)"

@@ -19,6 +19,7 @@
 #include "tools/common/tool_cli.h"
 #include "tools/common/tool_console.h"
 #include "tools/common/windows_command_line.h"
+#include "tools/schedule/task_install.h"
 #include "tools/schedule/task_xml.h"
 
 namespace {
@@ -40,7 +41,9 @@ constexpr tools::ToolText kTool{
     "\n"
     "  show NODEDIR      print the task as XML\n"
     "  install NODEDIR   register it (schtasks /Create /XML), replacing the\n"
-    "                    node's task if there is one\n"
+    "                    node's task if there is one, and run it once\n"
+    "                    (schtasks /Run), so that today's screens are there\n"
+    "                    at once\n"
     "  remove NODEDIR    delete the node's task (schtasks /Delete)\n"
     "  --cwd DIR         the working directory of the runs\n"
     "  --help            show this text and exit\n"
@@ -121,7 +124,7 @@ std::wstring StarterBesideUs() {
 }
 
 // The system's schtasks.exe.
-std::wstring Schtasks() {
+std::wstring SchtasksPath() {
   wchar_t dir[MAX_PATH];
   UINT n = GetSystemDirectoryW(dir, MAX_PATH);
   if (n == 0 || n >= MAX_PATH) return L"schtasks.exe";
@@ -172,6 +175,16 @@ bool NodeIsReady(const std::wstring& node, const std::wstring& cwd) {
   return false;
 }
 
+// The system's schtasks, run with our console.
+class SchtasksProgram : public talvero::schedule::Schtasks {
+ public:
+  int Run(const std::vector<std::string>& args) override {
+    std::vector<std::wstring> wide;
+    for (const std::string& a : args) wide.push_back(Wide(a));
+    return RunProgram(SchtasksPath(), wide, L"", nullptr);
+  }
+};
+
 int Install(const talvero::schedule::TaskSpec& task) {
   wchar_t dir[MAX_PATH], file[MAX_PATH];
   if (GetTempPathW(MAX_PATH, dir) == 0 || GetTempFileNameW(dir, L"tvs", 0, file) == 0) {
@@ -187,27 +200,15 @@ int Install(const talvero::schedule::TaskSpec& task) {
       WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) &&
       put == bytes.size();
   if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-  int code = -1;
-  if (written) {
-    code = RunProgram(Schtasks(), {L"/Create", L"/XML", file, L"/TN", Wide(task.Name), L"/F"}, L"",
-                      nullptr);
-  }
-  DeleteFileW(file);
   if (!written) {
+    DeleteFileW(file);
     tools::Print(stderr, "%s: cannot write the task's XML to a temporary file\n", kTool.Name);
     return tools::kExitFailure;
   }
-  if (code != 0) {
-    tools::Print(stderr, "%s: schtasks /Create did not register the task \"%s\" (exit code %d)\n",
-                 kTool.Name, task.Name.c_str(), code);
-    return tools::kExitFailure;
-  }
-  tools::Print(
-      stdout,
-      "%s: the task \"%s\" runs %s every minute and at 00:00:30, in %s, without a window;\n"
-      "what the runs say goes into TALVERO.LOG beside it\n",
-      kTool.Name, task.Name.c_str(), task.Program.c_str(), task.WorkingDirectory.c_str());
-  return tools::kExitOk;
+  SchtasksProgram schtasks;
+  const int code = talvero::schedule::RegisterAndRunTask(task, Utf8(file), schtasks);
+  DeleteFileW(file);
+  return code;
 }
 
 // Whether the Task Scheduler holds a task of this name, asked through its
@@ -252,7 +253,8 @@ int Remove(const std::string& name) {
                  kTool.Name, name.c_str());
     return tools::kExitFailure;
   }
-  const int code = RunProgram(Schtasks(), {L"/Delete", L"/TN", Wide(name), L"/F"}, L"", nullptr);
+  const int code =
+      RunProgram(SchtasksPath(), {L"/Delete", L"/TN", Wide(name), L"/F"}, L"", nullptr);
   if (code != 0) {
     tools::Print(stderr, "%s: schtasks /Delete did not delete the task \"%s\" (exit code %d)\n",
                  kTool.Name, name.c_str(), code);
