@@ -1,5 +1,5 @@
 // talvero-schedule: sets up the runs of one node's talvero after every call
-// and once after midnight, from what the node already has. On Linux: three
+// and once after midnight, from what the node already has. On Linux: four
 // systemd units (show, install, remove), or the crontab lines of a machine
 // without systemd (show --cron).
 #include <fcntl.h>
@@ -41,9 +41,11 @@ void PrintHelp() {
                "00:00:30, so that the day rolls over when no call comes. NODEDIR holds\n"
                "talvero (or a link to it) and its TALVERO.CTL.\n"
                "\n"
-               "  show       print the three systemd units for the node: a .service that\n"
+               "  show       print the four systemd units for the node: a .service that\n"
                "             runs talvero --scheduled in the working directory as the\n"
-               "             owner of TALVERO.CTL, a .path that starts it whenever a\n"
+               "             owner of TALVERO.CTL, a -again.service that runs it once\n"
+               "             more after each run (for a call as a run ends), a .path\n"
+               "             that starts the .service whenever a\n"
                "             LASTCALL, VELMOX or BINKD file of TALVERO.CTL is written,\n"
                "             a .timer for 00:00:30 and for %s after the last run\n"
                "  install    write them to %s, and when systemd runs,\n"
@@ -58,7 +60,8 @@ void PrintHelp() {
                "  --version  show the version and exit\n"
                "\n"
                "A node whose TALVERO.CTL talvero --check finds fault with is refused, with\n"
-               "that report. The runs' console lines: journalctl -u talvero-NODE.service.\n"
+               "that report. The runs' console lines: journalctl -u talvero-NODE.service\n"
+               "-u talvero-NODE-again.service.\n"
                "Exit status: 0 when done, 1 when refused or a step failed, 2 for bad\n"
                "arguments.\n",
                kUsage, tools::kQuietRunAfter, tools::kUnitDirectory);

@@ -128,16 +128,23 @@ TEST(ScheduleProgramTest, PathChangedNamesTheCallFilesAsARunResolvesThem) {
     std::vector<std::string> want;
     for (const std::string& w : c.Watched) want.push_back(with_dir(w));
     const auto units = ShownUnits(r.Out);
-    ASSERT_EQ(units.size(), 3u) << r.Out;
+    ASSERT_EQ(units.size(), 4u) << r.Out;
     const std::string base = UnitBaseName(dir.Join("node"));
     EXPECT_EQ(units[0].first, base + ".service");
-    EXPECT_EQ(units[1].first, base + ".path");
-    EXPECT_EQ(units[2].first, base + ".timer");
-    EXPECT_EQ(Values(units[1].second, "PathChanged"), want) << c.What;
+    EXPECT_EQ(units[1].first, base + "-again.service");
+    EXPECT_EQ(units[2].first, base + ".path");
+    EXPECT_EQ(units[3].first, base + ".timer");
+    EXPECT_EQ(Values(units[2].second, "PathChanged"), want) << c.What;
+    // Both services are the same run; the one follows the other.
     const std::string work = dir.Join(c.Cwd != nullptr ? c.Cwd : "node");
-    EXPECT_EQ(Values(units[0].second, "WorkingDirectory"), std::vector<std::string>{work});
-    EXPECT_EQ(Values(units[0].second, "ExecStart"),
-              std::vector<std::string>{"\"" + dir.Join("node/talvero") + "\" --scheduled --quiet"});
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(Values(units[i].second, "WorkingDirectory"), std::vector<std::string>{work});
+      EXPECT_EQ(
+          Values(units[i].second, "ExecStart"),
+          std::vector<std::string>{"\"" + dir.Join("node/talvero") + "\" --scheduled --quiet"});
+    }
+    EXPECT_EQ(Values(units[0].second, "OnSuccess"), std::vector<std::string>{units[1].first});
+    EXPECT_EQ(Values(units[1].second, "OnSuccess"), std::vector<std::string>{});
 
     if (!HaveProgram("systemd-analyze")) continue;
     ProcessResult v = VerifyUnits(UnitTexts(units.begin(), units.end()));
@@ -146,7 +153,7 @@ TEST(ScheduleProgramTest, PathChangedNamesTheCallFilesAsARunResolvesThem) {
   }
 }
 
-// install and remove below a temporary root: exactly the three units, the
+// install and remove below a temporary root: exactly the four units, the
 // same as show prints, and afterwards none of them.
 TEST(ScheduleProgramTest, InstallAndRemoveBelowARootRoundTrip) {
   TempDir dir;
@@ -167,7 +174,8 @@ TEST(ScheduleProgramTest, InstallAndRemoveBelowARootRoundTrip) {
         << installed.Out;
     EXPECT_NE(installed.Out.find("&& systemctl start " + base + ".service\n"), std::string::npos)
         << installed.Out;
-    EXPECT_EQ(FilesBelow(root), units + ".path " + units + ".service " + units + ".timer");
+    EXPECT_EQ(FilesBelow(root), units + "-again.service " + units + ".path " + units + ".service " +
+                                    units + ".timer");
   }
   for (const auto& [name, text] : ShownUnits(shown.Out)) {
     EXPECT_EQ(GetFile(root + "/etc/systemd/system/" + name), text) << name;

@@ -99,13 +99,11 @@ std::string StartsTheService(const NodeSetup& node, const char* wanted_by) {
 
 }  // namespace
 
-std::string ServiceUnit(const NodeSetup& node) {
-  return UnitHead(node, "one run") +
-         // Calls may follow each other closely: no run is refused for
-         // starting too often.
-         "StartLimitIntervalSec=0\n"
-         "\n"
-         "[Service]\n"
+namespace {
+
+// The [Service] section of both services: one run of the node's talvero.
+std::string RunSection(const NodeSetup& node) {
+  return "[Service]\n"
          "Type=oneshot\n"
          "User=" +
          Specifiers(node.User) +
@@ -119,6 +117,36 @@ std::string ServiceUnit(const NodeSetup& node) {
          // only its warnings, errors and the failure line go to the journal.
          "ExecStart=" +
          ProgramWord(node.Program) + " --scheduled --quiet\n";
+}
+
+}  // namespace
+
+std::string AgainUnitName(const std::string& node_dir) {
+  return UnitBaseName(node_dir) + "-again.service";
+}
+
+std::string ServiceUnit(const NodeSetup& node) {
+  return UnitHead(node, "one run") +
+         // Calls may follow each other closely: no run is refused for
+         // starting too often.
+         "StartLimitIntervalSec=0\n"
+         // The .path watches nothing from the moment it starts this service
+         // until systemd has seen the run end, and a change in that time
+         // starts no run; the run itself looks at the call files last just
+         // before it ends. The run that follows each run that went well
+         // reads what came in the moment between.
+         "OnSuccess=" +
+         AgainUnitName(node.NodeDir) +
+         "\n"
+         "\n" +
+         RunSection(node);
+}
+
+std::string AgainUnit(const NodeSetup& node) {
+  return UnitHead(node, "the run after each run") +
+         "StartLimitIntervalSec=0\n"
+         "\n" +
+         RunSection(node);
 }
 
 std::string PathUnit(const NodeSetup& node) {

@@ -3,11 +3,14 @@
 // format. They are built from a NodeSetup (node_setup.h) and refer to the
 // node's paths only; nothing is read or written here.
 //
-// The three units share one name, "talvero-" and the node directory
-// escaped as `systemd-escape --path` escapes it: the .path unit starts the
-// .service of its name whenever one of the call files is written and
-// closed, the .timer starts it daily at 00:00:30 and kQuietRunAfter after
-// the service was last active. The service runs talvero --scheduled.
+// The units share one name, "talvero-" and the node directory escaped as
+// `systemd-escape --path` escapes it: the .path unit starts the .service of
+// its name whenever one of the call files is written and closed, the .timer
+// starts it daily at 00:00:30 and kQuietRunAfter after the service was last
+// active. The service runs talvero --scheduled, and after each run that
+// went well the -again.service runs it once more: the .path watches nothing
+// while the service is active, so a change in the moment between a run's
+// last look at the call files and its end is read by that run.
 #ifndef TALVERO_TOOLS_SCHEDULE_SYSTEMD_UNITS_H_
 #define TALVERO_TOOLS_SCHEDULE_SYSTEMD_UNITS_H_
 
@@ -29,15 +32,19 @@ constexpr char kQuietRunAfter[] = "5min";
 // trailing "/".
 std::string EscapePath(const std::string& path);
 
-// "talvero-" + EscapePath(node_dir): the name of the three units without
-// their suffix.
+// "talvero-" + EscapePath(node_dir): the name of the units without their
+// suffix.
 std::string UnitBaseName(const std::string& node_dir);
 
 // The first line of every file this tool writes; remove deletes only files
 // that begin with it.
 std::string MadeByLine(const NodeSetup& node);
 
+// UnitBaseName + "-again.service": the run after each run.
+std::string AgainUnitName(const std::string& node_dir);
+
 std::string ServiceUnit(const NodeSetup& node);
+std::string AgainUnit(const NodeSetup& node);
 std::string PathUnit(const NodeSetup& node);
 std::string TimerUnit(const NodeSetup& node);
 

@@ -83,6 +83,7 @@ TEST(SystemdUnitsTest, UnitsSayWhatTheyShouldAndSystemdAnalyzeAcceptsThem) {
     const std::string base = UnitBaseName(node.NodeDir);
 
     const std::string service = ServiceUnit(node);
+    const std::string again = AgainUnit(node);
     const std::string path = PathUnit(node);
     const std::string timer = TimerUnit(node);
     // The values as systemd reads them back: "%%" is "%", and in quotes
@@ -106,6 +107,14 @@ TEST(SystemdUnitsTest, UnitsSayWhatTheyShouldAndSystemdAnalyzeAcceptsThem) {
         service.find("\nExecStart=\"" + literal(node.Program, true) + "\" --scheduled --quiet\n"),
         std::string::npos)
         << c.What << service;
+    // The run after a run that went well is the same run, and none follows it.
+    EXPECT_NE(service.find("\nOnSuccess=" + base + "-again.service\n"), std::string::npos)
+        << c.What << service;
+    EXPECT_EQ(again.rfind(MadeByLine(node), 0), 0u) << c.What;
+    EXPECT_EQ(again.substr(again.find("\n[Service]\n")),
+              service.substr(service.find("\n[Service]\n")))
+        << c.What;
+    EXPECT_EQ(again.find("OnSuccess="), std::string::npos) << c.What;
     std::string want_watch;
     for (const std::string& f : node.CallFiles)
       want_watch += "PathChanged=" + literal(f, false) + "\n";
@@ -118,8 +127,10 @@ TEST(SystemdUnitsTest, UnitsSayWhatTheyShouldAndSystemdAnalyzeAcceptsThem) {
     EXPECT_NE(timer.find("\nWantedBy=timers.target\n"), std::string::npos) << c.What;
 
     if (!HaveProgram("systemd-analyze")) continue;
-    ProcessResult r = VerifyUnits(
-        {{base + ".service", service}, {base + ".path", path}, {base + ".timer", timer}});
+    ProcessResult r = VerifyUnits({{base + ".service", service},
+                                   {base + "-again.service", again},
+                                   {base + ".path", path},
+                                   {base + ".timer", timer}});
     EXPECT_EQ(r.ExitCode, 0) << c.What << "\n" << r.Out << r.Err;
     // It also tells, and goes on, of settings it ignores.
     EXPECT_EQ(r.Out + r.Err, "") << c.What;

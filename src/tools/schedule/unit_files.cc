@@ -17,6 +17,9 @@ namespace talvero::tools {
 
 namespace {
 
+// The ends of the units' names after UnitBaseName, as UnitsOf has them.
+constexpr const char* kUnitSuffixes[] = {".service", "-again.service", ".path", ".timer"};
+
 // What the file holds: true when it is there, *text its bytes.
 bool ReadWhole(const std::string& path, std::string* text) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -76,7 +79,7 @@ bool WriteWhole(const std::string& path, const std::string& text, std::string* w
 // systemctl --failed even with its file gone: that is forgotten. Each unit
 // is asked first, as systemctl complains of a unit it does not have.
 void ForgetFailedRuns(const std::string& base, Systemd& systemd) {
-  for (const char* suffix : {".service", ".path", ".timer"}) {
+  for (const char* suffix : kUnitSuffixes) {
     const std::string unit = base + suffix;
     if (systemd.Systemctl({"is-failed", "--quiet", unit})) {
       (void)systemd.Systemctl({"reset-failed", unit});
@@ -89,6 +92,7 @@ void ForgetFailedRuns(const std::string& base, Systemd& systemd) {
 std::vector<UnitFile> UnitsOf(const NodeSetup& node) {
   const std::string base = UnitBaseName(node.NodeDir);
   return {{base + ".service", ServiceUnit(node)},
+          {base + "-again.service", AgainUnit(node)},
           {base + ".path", PathUnit(node)},
           {base + ".timer", TimerUnit(node)}};
 }
@@ -133,9 +137,9 @@ bool InstallUnits(const NodeSetup& node, const std::string& root, bool below_roo
   }
   talvero::tools::Print(
       stdout,
-      "enabled: %s.path and %s.timer; a run follows every call. Its console lines: "
-      "journalctl -u %s.service\n",
-      base.c_str(), base.c_str(), base.c_str());
+      "enabled: %s.path and %s.timer; a run follows every call. The runs' console lines: "
+      "journalctl -u %s.service -u %s-again.service\n",
+      base.c_str(), base.c_str(), base.c_str(), base.c_str());
   // One run now, so that the board shows today's screens before the first
   // call comes; systemctl waits for it to end.
   if (!systemd.Systemctl({"start", base + ".service"})) {
@@ -154,7 +158,7 @@ bool RemoveUnits(const NodeSetup& node, const std::string& root, bool below_root
   const std::string dir = root + kUnitDirectory;
   const std::string made_by = MadeByLine(node);
   std::vector<std::string> ours;
-  for (const char* suffix : {".service", ".path", ".timer"}) {
+  for (const char* suffix : kUnitSuffixes) {
     const std::string path = dir + "/" + base + suffix;
     const int mine = Ours(path, made_by);
     if (mine == 0) {

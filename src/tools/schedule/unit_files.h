@@ -1,5 +1,5 @@
 // The unit files of a node in /etc/systemd/system (or below another root):
-// install writes the three units and, where systemd runs, reloads it,
+// install writes the four units and, where systemd runs, reloads it,
 // enables and starts the .path and the .timer, and runs the .service once,
 // so that the screens are there before the first call; remove undoes
 // exactly that and forgets a failed run of its units.
@@ -23,7 +23,8 @@ struct UnitFile {
   std::string Text;
 };
 
-// The .service, the .path and the .timer of the node, in that order.
+// The .service, the -again.service, the .path and the .timer of the node,
+// in that order.
 std::vector<UnitFile> UnitsOf(const NodeSetup& node);
 
 class Systemd {

@@ -63,6 +63,8 @@ TEST(UnitFilesTest, SystemdIsAskedOnlyWhereItRuns) {
   const std::vector<std::string> reload = {"daemon-reload"};
   const Calls forget = {{"is-failed", "--quiet", "talvero-bbs-node1.service"},
                         {"reset-failed", "talvero-bbs-node1.service"},
+                        {"is-failed", "--quiet", "talvero-bbs-node1-again.service"},
+                        {"reset-failed", "talvero-bbs-node1-again.service"},
                         {"is-failed", "--quiet", "talvero-bbs-node1.path"},
                         {"is-failed", "--quiet", "talvero-bbs-node1.timer"}};
   static const struct {
@@ -78,12 +80,14 @@ TEST(UnitFilesTest, SystemdIsAskedOnlyWhereItRuns) {
   for (const auto& c : cases) {
     TempDir root;
     const std::string dir = root.path() + kUnitDirectory;
-    StandInSystemd systemd(c.Runs, 0, {"talvero-bbs-node1.service"});
+    StandInSystemd systemd(c.Runs, 0,
+                           {"talvero-bbs-node1.service", "talvero-bbs-node1-again.service"});
     std::string why;
 
     ASSERT_TRUE(InstallUnits(Node(), root.path(), c.BelowRoot, systemd, &why)) << c.What << why;
     EXPECT_EQ(ListDir(dir),
-              "talvero-bbs-node1.path talvero-bbs-node1.service talvero-bbs-node1.timer")
+              "talvero-bbs-node1-again.service talvero-bbs-node1.path talvero-bbs-node1.service "
+              "talvero-bbs-node1.timer")
         << c.What;
     Calls installed = c.Asked ? Calls{reload, enable, start} : Calls();
     EXPECT_EQ(systemd.calls(), installed) << c.What;
@@ -121,7 +125,8 @@ TEST(UnitFilesTest, AFailedSystemctlIsToldAndTheUnitsStay) {
     EXPECT_EQ(why, c.Run ? kRunFailed : kFailed + root.path() + kUnitDirectory) << c.Failing;
     EXPECT_EQ(systemd.calls().size(), static_cast<size_t>(c.Failing));
     EXPECT_EQ(ListDir(root.path() + kUnitDirectory),
-              "talvero-bbs-node1.path talvero-bbs-node1.service talvero-bbs-node1.timer");
+              "talvero-bbs-node1-again.service talvero-bbs-node1.path talvero-bbs-node1.service "
+              "talvero-bbs-node1.timer");
   }
 }
 
