@@ -111,6 +111,12 @@ DosError FuzzPlatform::FindEntry(const ShortString& name, int32_t* size) {
   return kNoError;
 }
 
+DosError FuzzPlatform::FindNamesIn(const ShortString& dir, const char* const* names, int count,
+                                   bool* found) {
+  for (int i = 0; i < count; ++i) found[i] = files_.count(Str(dir + names[i])) != 0;
+  return kNoError;
+}
+
 DosError FuzzPlatform::ClearAttributes(const ShortString& name) {
   return files_.count(Str(name)) != 0 ? kNoError : kErrFileNotFound;
 }

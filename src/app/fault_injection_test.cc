@@ -354,7 +354,9 @@ TEST_F(FaultInjectionTest, EveryOperationFailingInTurnKeepsEveryScreenWhole) {
         } else if (o.ExitCode == 0) {
           // A failure the run goes on after: a lock that cannot be had, a
           // second name for yesterday's screen that cannot be made (it is
-          // copied instead), a search that finds nothing.
+          // copied instead), a search that finds nothing, a look at the
+          // directory for the temporary names that cannot be had (each
+          // name is looked at instead).
           EXPECT_EQ(o.Out, "") << tag;
           EXPECT_EQ(Label(o.Files.Todays), "the new TODAYS.ASC") << tag;
           EXPECT_EQ(Label(o.Files.Welcome), "the new WELCOME1.ASC") << tag;
@@ -364,7 +366,7 @@ TEST_F(FaultInjectionTest, EveryOperationFailingInTurnKeepsEveryScreenWhole) {
               kind == "Close" && (Names(op, "TODAYS.ASC") || Names(op, "WELCOME1.ASC"));
           EXPECT_TRUE(kind == "TryLockDirectory" || kind == "HardLink" || kind == "MarkWritten" ||
                       kind == "ClearAttributes" || kind == "FindEntry" || kind == "Inspect" ||
-                      kind == "OpenScreen" || only_read)
+                      kind == "OpenScreen" || kind == "FindNamesIn" || only_read)
               << tag << ": the run went on after a failure it should have ended with";
           if (kind == "TryLockDirectory") {
             EXPECT_EQ(o.Lines.size(), reference_.Lines.size() + 1) << tag;

@@ -140,4 +140,15 @@ bool SameContents(const ShortString& a, const ShortString& b) {
 
 bool SameOpenContents(FileHandle a, FileHandle b) { return SameBlocks(a, b); }
 
+bool OpenHoldsBytes(FileHandle f, const uint8_t* bytes, size_t n) {
+  uint8_t block[kCompareBlockSize];
+  for (size_t done = 0;;) {
+    size_t got = 0;
+    if (Sys().Read(f, block, sizeof block, &got)) return false;
+    if (got > n - done || std::memcmp(block, bytes + done, got) != 0) return false;
+    done += got;
+    if (got < sizeof block) return done == n;
+  }
+}
+
 }  // namespace talvero

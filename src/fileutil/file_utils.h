@@ -50,6 +50,9 @@ DosError CopyOpenToNewFile(FileHandle from, const ShortString& dest);
 // The same for two files open for reading, from where they stand; they
 // stay open.
 [[nodiscard]] bool SameOpenContents(FileHandle a, FileHandle b);
+// True when the file open for reading holds, from where it stands to its
+// end, exactly the n bytes given.
+[[nodiscard]] bool OpenHoldsBytes(FileHandle f, const uint8_t* bytes, size_t n);
 
 }  // namespace talvero
 

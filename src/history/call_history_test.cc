@@ -5,6 +5,7 @@
 // kills at every operation of a run.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -24,7 +25,9 @@
 #include "history/call_history.h"
 #include "history/recent_callers.h"
 #include "history/record_today.h"
+#include "screens/activity_screen.h"
 #include "screens/screen_decoder.h"
+#include "screens/topcall_screen.h"
 #include "testing/binkd_log_fixtures.h"
 #include "testing/record_fixtures.h"
 #include "testing/temp_dir.h"
@@ -794,6 +797,94 @@ TEST(CallHistoryTest, WhatARunReadsOfALongHistoryWritesAsAWholeReadWould) {
       EXPECT_FALSE(CreatesTemp(again.Ops)) << tag;
     }
   }
+}
+
+// Whether a run made the file `temp` (CreateNew), and which files it
+// marked written now.
+bool Makes(const std::vector<std::string>& ops, const std::string& temp) {
+  for (const std::string& op : ops) {
+    if (op.rfind("CreateNew ", 0) == 0 && op.find("/" + temp) != std::string::npos) return true;
+  }
+  return false;
+}
+int MarksWritten(const std::vector<std::string>& ops, const std::string& name) {
+  int n = 0;
+  for (const std::string& op : ops) {
+    n += op.rfind("MarkWritten ", 0) == 0 && op.find("/" + name) != std::string::npos;
+  }
+  return n;
+}
+
+// The screens drawn from the history are left in place when a run makes
+// them as they are: no temporary file is made at all, and the file in
+// place, the same file, is marked written through the file compared. A
+// screen of the same size whose bytes differ is put in place whole. What a
+// killed run left under a temporary name, in any letter case, goes before
+// the screens are made; an entry that another program makes under one
+// after the run looked at the directory is met by the create, which ends
+// the run naming it, the old screen in place and the history whole.
+TEST(CallHistoryTest, AScreenThatDidNotChangeIsLeftInPlace) {
+  Node node;
+  node.Calls(Dec(3), DayCalls(3, 9));
+  ASSERT_EQ(node.Run(Dec(3)).ExitCode, 0);
+  const std::string activity = node.Txt(kActivityName);
+  const std::string top = node.Txt(kTopCallName);
+  ASSERT_NE(activity, kMissing);
+  ASSERT_NE(top, kMissing);
+  const auto inode = [&](const char* name) {
+    struct stat st {};
+    EXPECT_EQ(stat((node.txt() + "/" + name).c_str(), &st), 0) << name;
+    return st.st_ino;
+  };
+  const ino_t activity_inode = inode(kActivityName);
+
+  const Node::Outcome again = node.Run(Dec(3));
+  ASSERT_EQ(again.ExitCode, 0);
+  for (const char* temp : {kActivityTemp, kTopCallTemp, kCallDaysTemp}) {
+    EXPECT_FALSE(Makes(again.Ops, temp)) << temp;
+  }
+  EXPECT_EQ(MarksWritten(again.Ops, kActivityName), 1);
+  EXPECT_EQ(MarksWritten(again.Ops, kTopCallName), 1);
+  EXPECT_EQ(node.Txt(kActivityName), activity);
+  EXPECT_EQ(node.Txt(kTopCallName), top);
+  EXPECT_EQ(inode(kActivityName), activity_inode);
+
+  // One byte changed, the size kept; leftovers of a killed run.
+  std::string changed = activity;
+  changed[changed.size() / 2] ^= 0x01;
+  node.PutTxt(kActivityName, changed);
+  node.PutTxt("activity.new", "left by a killed run");
+  node.PutTxt("TopCall.New", "left by a killed run");
+  const Node::Outcome mended = node.Run(Dec(3));
+  ASSERT_EQ(mended.ExitCode, 0);
+  EXPECT_TRUE(Makes(mended.Ops, kActivityTemp));
+  EXPECT_FALSE(Makes(mended.Ops, kTopCallTemp));
+  EXPECT_EQ(node.Txt(kActivityName), activity);
+  EXPECT_EQ(node.Txt("activity.new"), kMissing);
+  EXPECT_EQ(node.Txt("TopCall.New"), kMissing);
+  EXPECT_EQ(node.Txt(kActivityTemp), kMissing);
+  // When the look at the directory cannot be had, each name is looked at.
+  node.PutTxt("Activity.NEW", "left by a killed run");
+  const Node::Outcome unlisted = node.Run(
+      Dec(3), [](TestPlatform& sys) { sys.FailKind("FindNamesIn", "", kErrGeneralFailure); });
+  ASSERT_EQ(unlisted.ExitCode, 0);
+  EXPECT_EQ(node.Txt("Activity.NEW"), kMissing);
+  EXPECT_EQ(node.Txt(kActivityName), activity);
+
+  // A new call: the screens change, and ACTIVITY.NEW is taken meanwhile.
+  const std::string history = node.Txt(kCallDaysName);
+  node.Calls(Dec(3), DayCalls(3, 10));
+  const Node::Outcome raced = node.Run(Dec(3), [&](TestPlatform& sys) {
+    sys.DoBeforeOperation("CreateNew", kActivityTemp, 1,
+                          [&] { node.PutTxt(kActivityTemp, "another program's"); });
+  });
+  EXPECT_EQ(raced.ExitCode, 5);
+  EXPECT_EQ(node.Txt(kActivityName), activity);
+  EXPECT_EQ(node.Txt(kActivityTemp), "another program's");
+  ASSERT_NE(node.Txt(kCallDaysName), history);
+  const CallHistory& h = *Decoded(node.Txt(kCallDaysName));
+  ASSERT_GT(h.DayCount, 0);
+  EXPECT_EQ(h.Days[h.DayCount - 1].AllCalls(), 10u);
 }
 
 // A run reads only the last days of a long history; a damaged record

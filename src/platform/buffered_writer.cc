@@ -17,8 +17,20 @@ void BufferedWriter::Text(const ShortString& text, Location at) {
 }
 
 void BufferedWriter::Close(Location at) {
+  if (held_) return;
   Flush(at);
   CloseOrDie(file_, at);
+}
+
+void BufferedWriter::WriteOut(Location at) {
+  if (!held_) return;
+  Make(at);
+  Close(at);
+}
+
+void BufferedWriter::Make(Location at) {
+  file_ = CreateNewOrDie(file_.Name, at);
+  held_ = false;
 }
 
 void BufferedWriter::Put(const uint8_t* bytes, size_t n, Location at) {
@@ -36,6 +48,7 @@ void BufferedWriter::Put(const uint8_t* bytes, size_t n, Location at) {
 }
 
 void BufferedWriter::Flush(Location at) {
+  if (held_) Make(at);
   if (used_ == 0) return;
   WriteOrDie(file_, buf_, used_, at);
   used_ = 0;

@@ -19,6 +19,11 @@ class BufferedWriter {
   static constexpr size_t kBufferSize = 32 * 1024;
 
   explicit BufferedWriter(const OpenFile& f) : file_(f) {}
+  // A writer that holds what it is given and makes the new file `name`
+  // (CreateNewOrDie) only when the bytes pass the buffer's room or
+  // WriteOut asks for them: a screen that comes out as the one in place
+  // need never be written.
+  explicit BufferedWriter(const ShortString& name) : file_{kNoFile, name}, held_(true) {}
   BufferedWriter(const BufferedWriter&) = delete;
   BufferedWriter& operator=(const BufferedWriter&) = delete;
 
@@ -26,8 +31,15 @@ class BufferedWriter {
   void Line(const ShortString& line, Location at);
   // The text's bytes alone.
   void Text(const ShortString& text, Location at);
-  // Writes out what is held, then closes the file.
+  // Writes out what is held, then closes the file; a writer that still
+  // holds every byte (held) keeps them and makes no file.
   void Close(Location at);
+  // Whether no file was made: every byte given is in held_bytes.
+  [[nodiscard]] bool held() const { return held_; }
+  [[nodiscard]] const uint8_t* held_bytes() const { return buf_; }
+  // For a writer that holds its bytes, after Close: makes the file, writes
+  // them and closes it.
+  void WriteOut(Location at);
   // The bytes given so far: the file's size once it is closed.
   [[nodiscard]] size_t written() const { return written_; }
 
@@ -46,8 +58,10 @@ class BufferedWriter {
  private:
   void Put(const uint8_t* bytes, size_t n, Location at);
   void Flush(Location at);
+  void Make(Location at);
 
   OpenFile file_;
+  bool held_ = false;  // no file made yet
   size_t used_ = 0;
   size_t written_ = 0;
   uint8_t* keep_ = nullptr;

@@ -77,6 +77,40 @@ TEST_F(BufferedWriterTest, NothingWrittenGivesAnEmptyFileAndNoWrite) {
   EXPECT_EQ(0, sys_.OperationsOf("Write"));
 }
 
+// A writer that holds its bytes makes no file while they fit in its
+// buffer, and keeps them after Close; WriteOut then makes the file with
+// exactly those bytes. Bytes that pass the buffer make the file at once
+// (CreateNew: an entry of the name is never replaced), and Close finishes
+// it as any writer's.
+TEST_F(BufferedWriterTest, AHeldWriterMakesTheFileOnlyWhenItMust) {
+  const std::string line(200, 'h');
+  for (const int lines : {0, 3, 200}) {
+    const std::string tag = std::to_string(lines) + " lines";
+    std::remove(path().c_str());
+    const int creates = sys_.OperationsOf("CreateNew");
+    BufferedWriter out{ShortString(path().c_str())};
+    std::string want;
+    for (int i = 0; i < lines; ++i) {
+      out.Line(ShortString(line.c_str()), kAt);
+      want += line + "\r\n";
+    }
+    out.Close(kAt);
+    const bool fits = want.size() <= BufferedWriter::kBufferSize;
+    EXPECT_EQ(out.held(), fits) << tag;
+    EXPECT_EQ(out.written(), want.size()) << tag;
+    if (fits) {
+      EXPECT_EQ(sys_.OperationsOf("CreateNew"), creates) << tag;
+      EXPECT_FALSE(PathExists(path())) << tag;
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.held_bytes()), out.written()), want)
+          << tag;
+      out.WriteOut(kAt);
+    }
+    EXPECT_FALSE(out.held()) << tag;
+    EXPECT_EQ(sys_.OperationsOf("CreateNew"), creates + 1) << tag;
+    EXPECT_EQ(GetFile(path()), want) << tag;
+  }
+}
+
 // A full disk while the buffer goes out ends the run with 101 at the call
 // that wrote it out; other failures keep their number.
 TEST(BufferedWriterFailureTest, FailuresEndTheRunWithTheirNumber) {

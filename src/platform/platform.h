@@ -103,6 +103,9 @@ struct DirectoryId {
   friend auto operator<=>(const DirectoryId&, const DirectoryId&) = default;
 };
 
+// The most names one FindNamesIn looks for.
+constexpr int kMaxNamesAtOnce = 8;
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -126,6 +129,16 @@ class Platform {
   // Directory search for one complete name, any kind of entry. No error and the
   // size (a directory counts 0, capped at 2147483647) when found.
   virtual DosError FindEntry(const ShortString& name, int32_t* size) = 0;
+  // Which of the names have an entry of any kind in the directory dir (""
+  // the current one, else ending in a separator): found[i] for names[i],
+  // each a single component matched as the last component of dir + name
+  // is, without regard to letter case. One look at the directory for all
+  // of them where the system allows; an entry made after it is not seen.
+  // Fails with kErrPathNotFound when dir + a name passes 79 bytes, and
+  // with the error of the look when it cannot be had.
+  // REQUIRES: count <= kMaxNamesAtOnce.
+  virtual DosError FindNamesIn(const ShortString& dir, const char* const* names, int count,
+                               bool* found) = 0;
   // Gives the owner read and write permission.
   virtual DosError ClearAttributes(const ShortString& name) = 0;
   // Deletes a file; a directory is never removed.

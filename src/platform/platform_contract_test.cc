@@ -311,6 +311,29 @@ TYPED_TEST(PlatformContractTest, FindEntryGivesSizesAndFindsDirectories) {
   EXPECT_EQ(kErrFileNotFound, this->sys_.FindEntry(Name(""), &size));
 }
 
+// One look at a directory tells which names have an entry, of any kind,
+// whatever the letter case of the name and of the entry; a name whose full
+// name would pass 79 bytes, and a directory that is not there, fail.
+TYPED_TEST(PlatformContractTest, FindNamesInTellsWhichNamesHaveAnEntry) {
+  PutFile(this->Path("Sub/todays.bak"), "x");
+  ASSERT_EQ(0, mkdir(this->Path("Sub/WELCOME1.NEW").c_str(), 0755));
+  const char* const names[] = {"TODAYS.BAK", "WELCOME1.NEW", "file.txt", "YSTERDAY.NEW", "File"};
+  for (const char* dir : {"Sub\\", "SUB/", "sub\\"}) {
+    bool found[5] = {false, false, false, true, true};
+    ASSERT_EQ(kNoError, this->sys_.FindNamesIn(this->At(dir), names, 5, found)) << dir;
+    EXPECT_TRUE(found[0]) << dir;
+    EXPECT_TRUE(found[1]) << dir;
+    EXPECT_TRUE(found[2]) << dir;
+    EXPECT_FALSE(found[3]) << dir;
+    EXPECT_FALSE(found[4]) << dir;
+  }
+  bool found[5];
+  EXPECT_EQ(kErrPathNotFound, this->sys_.FindNamesIn(this->At("Nope\\"), names, 5, found));
+  const ShortString deep =
+      this->At("Sub/" + std::string(79, 'D').substr(this->At("Sub/").length()));
+  EXPECT_EQ(kErrPathNotFound, this->sys_.FindNamesIn(deep, names, 1, found));
+}
+
 TYPED_TEST(PlatformContractTest, EraseRemovesFilesNeverDirectories) {
   auto& sys = this->sys_;
   EXPECT_EQ(kNoError, sys.Erase(this->At("sub\\FILE.TXT")));

@@ -32,6 +32,10 @@ class PlatformWrapper : public Platform {
   DosError FindEntry(const ShortString& name, int32_t* size) override {
     return target_->FindEntry(name, size);
   }
+  DosError FindNamesIn(const ShortString& dir, const char* const* names, int count,
+                       bool* found) override {
+    return target_->FindNamesIn(dir, names, count, found);
+  }
   DosError ClearAttributes(const ShortString& name) override {
     return target_->ClearAttributes(name);
   }

@@ -298,7 +298,8 @@ void WriteActivityScreen(const CallHistory& history, const LocalDate& today) {
   Chart chart;
   MakeChart(history, today, &chart);
 
-  BufferedWriter out(CreateNewOrDie(screen.Temp, TALVERO_HERE));
+  // Held: an unchanged screen is never written (PutHeldScreenInPlace).
+  BufferedWriter out(screen.Temp);
   KeepForPage(&out, &ActivityKept);
   out.Line(SCREEN_CLEAR, TALVERO_HERE);
   ShortString title(" " SCREEN_LIGHT_CYAN "Activity by hour, ");
@@ -334,7 +335,7 @@ void WriteActivityScreen(const CallHistory& history, const LocalDate& today) {
   out.Text(kClosingPrompt, TALVERO_HERE);
   out.Close(TALVERO_HERE);
   KeepWritten(out, &ActivityKept);
-  PutScreenInPlace(screen, out.written(), TALVERO_HERE);
+  PutHeldScreenInPlace(screen, &out, TALVERO_HERE);
 }
 
 }  // namespace talvero

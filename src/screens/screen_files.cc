@@ -157,21 +157,18 @@ bool LeftInPlace(const ScreenFile& file) {
   return marked && closed_temp && closed_target && !Sys().Erase(file.Temp);
 }
 
-}  // namespace
+// LeftInPlace for bytes the run holds: the target, opened without
+// following a link, holds them and is marked written through that file.
+bool HeldInPlace(const ScreenFile& file, const uint8_t* bytes, size_t size) {
+  FileHandle target = kNoFile;
+  if (Sys().OpenScreen(file.Target, &target)) return false;
+  const bool marked = OpenHoldsBytes(target, bytes, size) && !Sys().MarkWritten(target);
+  return !Sys().Close(target) && marked;
+}
 
-// Leaving an unchanged screen as it is spares the file system a file to
-// write out and a rename: runs often follow each other with nothing new
-// (the nodes' runs after one call, timed events), and on some file systems
-// (ext4) a rename onto an existing file starts writing the new one out at
-// once, which costs more than the rest of a short run. A screen that is
-// put in place is written out to the disk first: a file system that may
-// write the rename before the data (XFS; ext4 without auto_da_alloc) would
-// otherwise leave an empty screen after a power failure. A failed flush is
-// a failed write: the temporary file goes and the old screen stays.
-void PutScreenInPlace(const ScreenFile& file, size_t size, Location at, TempOnFailure temp) {
-  const bool same_size =
-      file.Entry.Kind == EntryKind::kFile && static_cast<size_t>(file.Entry.Size) == size;
-  if (same_size && LeftInPlace(file)) return;
+// The temporary file, written whole, written out to the disk and renamed
+// onto the target.
+void ReplaceWithTemp(const ScreenFile& file, Location at, TempOnFailure temp) {
   if (DosError e = Sys().Flush(file.Temp, file.Entry.Kind == EntryKind::kFile)) {
     (void)EraseFile(file.Temp);
     FailWith(e, "writing", file.Temp, at);
@@ -185,6 +182,38 @@ void PutScreenInPlace(const ScreenFile& file, size_t size, Location at, TempOnFa
     (void)EraseFile(file.Temp);
     FailWith(e, "replacing", file.Target + " with " + file.Temp, at);
   }
+}
+
+bool SameSize(const ScreenFile& file, size_t size) {
+  return file.Entry.Kind == EntryKind::kFile && static_cast<size_t>(file.Entry.Size) == size;
+}
+
+}  // namespace
+
+// Leaving an unchanged screen as it is spares the file system a file to
+// write out and a rename: runs often follow each other with nothing new
+// (the nodes' runs after one call, timed events), and on some file systems
+// (ext4) a rename onto an existing file starts writing the new one out at
+// once, which costs more than the rest of a short run. A screen that is
+// put in place is written out to the disk first: a file system that may
+// write the rename before the data (XFS; ext4 without auto_da_alloc) would
+// otherwise leave an empty screen after a power failure. A failed flush is
+// a failed write: the temporary file goes and the old screen stays.
+void PutScreenInPlace(const ScreenFile& file, size_t size, Location at, TempOnFailure temp) {
+  if (SameSize(file, size) && LeftInPlace(file)) return;
+  ReplaceWithTemp(file, at, temp);
+}
+
+void PutHeldScreenInPlace(const ScreenFile& file, BufferedWriter* out, Location at) {
+  if (!out->held()) {
+    PutScreenInPlace(file, out->written(), at);
+    return;
+  }
+  if (SameSize(file, out->written()) && HeldInPlace(file, out->held_bytes(), out->written())) {
+    return;
+  }
+  out->WriteOut(at);
+  ReplaceWithTemp(file, at, TempOnFailure::kKept);
 }
 
 void PrepareScreenFiles() {
@@ -202,6 +231,18 @@ void RefuseUnsafeDirectory(const ShortString& dir) {
 }
 
 void PrepareFilesIn(const ShortString& dir, const char* const (*names)[2], int count) {
+  // Which temporary names have an entry, from one look at the directory:
+  // only those are looked at one by one. When that look cannot be had,
+  // each name is. (An entry made after the look is met by the create of
+  // its screen, which then fails and names it, as one made after a name's
+  // own look is.)
+  const char* temps[kMaxNamesAtOnce];
+  bool found[kMaxNamesAtOnce];
+  const bool listed = count <= kMaxNamesAtOnce;
+  for (int i = 0; listed && i < count; ++i) temps[i] = names[i][1];
+  if (!listed || Sys().FindNamesIn(dir, temps, count, found)) {
+    for (int i = 0; i < kMaxNamesAtOnce; ++i) found[i] = true;
+  }
   for (int i = 0; i < count; ++i) {
     const char* const* screen = names[i];
     DosError link_error;
@@ -217,7 +258,7 @@ void PrepareFilesIn(const ShortString& dir, const char* const (*names)[2], int c
     // The temporary name in the text directory, and in a link's target
     // directory when the screen goes there.
     const ShortString here = dir + screen[1];
-    ClearTemporaryName(here);
+    if (i >= kMaxNamesAtOnce || found[i]) ClearTemporaryName(here);
     if (file.Temp != here) {
       RefuseOpenDirectory(DirectoryOf(file.Temp));
       ClearTemporaryName(file.Temp);

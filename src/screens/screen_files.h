@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/buffered_writer.h"
 #include "platform/fatal.h"
 #include "platform/platform.h"
 #include "text/short_string.h"
@@ -85,6 +86,13 @@ enum class TempOnFailure : uint8_t { kKept, kErased };
 // same.
 void PutScreenInPlace(const ScreenFile& file, size_t size, Location at,
                       TempOnFailure temp = TempOnFailure::kKept);
+
+// PutScreenInPlace for a screen made through a writer that held its bytes
+// (BufferedWriter(name) of file.Temp), closed: when they are those of the
+// target already, no temporary file is made at all and the target is
+// marked written now; otherwise they are written out under file.Temp and
+// put in place.
+void PutHeldScreenInPlace(const ScreenFile& file, BufferedWriter* out, Location at);
 
 }  // namespace talvero
 

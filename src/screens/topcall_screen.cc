@@ -196,7 +196,8 @@ void WriteTopCallScreen(const CallHistory& history, const LocalDate& today) {
   ConsoleLine("writing " + TextPath + kTopCallName);
   RefuseReadOnly(screen, kTopCallName);
 
-  BufferedWriter out(CreateNewOrDie(screen.Temp, TALVERO_HERE));
+  // Held: an unchanged screen is never written (PutHeldScreenInPlace).
+  BufferedWriter out(screen.Temp);
   KeepForPage(&out, &TopCallKept);
   out.Line(SCREEN_CLEAR, TALVERO_HERE);
   out.Line(" " SCREEN_LIGHT_CYAN "Top callers at " + LeftPart(64, ScreenSafeText(BbsName)),
@@ -218,7 +219,7 @@ void WriteTopCallScreen(const CallHistory& history, const LocalDate& today) {
   out.Text(kClosingPrompt, TALVERO_HERE);
   out.Close(TALVERO_HERE);
   KeepWritten(out, &TopCallKept);
-  PutScreenInPlace(screen, out.written(), TALVERO_HERE);
+  PutHeldScreenInPlace(screen, &out, TALVERO_HERE);
 }
 
 }  // namespace talvero

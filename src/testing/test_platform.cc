@@ -164,6 +164,12 @@ DosError TestPlatform::FindEntry(const ShortString& name, int32_t* size) {
   return PlatformWrapper::FindEntry(name, size);
 }
 
+DosError TestPlatform::FindNamesIn(const ShortString& dir, const char* const* names, int count,
+                                   bool* found) {
+  if (Injected("FindNamesIn", NameOf(dir))) return fail_error_;
+  return PlatformWrapper::FindNamesIn(dir, names, count, found);
+}
+
 DosError TestPlatform::ClearAttributes(const ShortString& name) {
   if (Injected("ClearAttributes", NameOf(name))) return fail_error_;
   return PlatformWrapper::ClearAttributes(name);

@@ -144,6 +144,8 @@ class TestPlatform : public PlatformWrapper {
   DosError Write(FileHandle f, const void* buf, size_t n, size_t* put) override;
   DosError Close(FileHandle f) override;
   DosError FindEntry(const ShortString& name, int32_t* size) override;
+  DosError FindNamesIn(const ShortString& dir, const char* const* names, int count,
+                       bool* found) override;
   DosError ClearAttributes(const ShortString& name) override;
   DosError Erase(const ShortString& name) override;
   DosError Rename(const ShortString& from, const ShortString& to) override;

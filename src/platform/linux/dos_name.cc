@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/linux/dos_error.h"
+#include "platform/platform.h"
 
 namespace talvero {
 
@@ -30,42 +31,58 @@ bool SameIgnoringCase(const char* a, const char* b, size_t n) {
 
 enum class TwinSearch { kFound, kNone, kDirectoryGone };
 
-// Looks in the directory for the entries that equal the component without
-// regard to case and, when there are any, copies the first of them in byte
-// order over the component.
-TwinSearch FindCaseTwin(const char* dir, char* component, size_t n) {
+// Opens a directory for reading its entries: the descriptor, or -1 with
+// errno.
+int OpenDirectory(const char* dir) {
   int fd;
   do {
     fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return errno == ENOENT ? TwinSearch::kDirectoryGone : TwinSearch::kNone;
+  return fd;
+}
 
+// Calls each(name, length) for every entry of the open directory, with
+// getdents64 into a buffer on the stack. False, with errno, when the
+// directory could not be read to its end.
+template <typename Each>
+bool ForEachEntry(int fd, Each each) {
   // Records of getdents64: inode (8 bytes), offset (8), record length (2),
   // type (1), then the NUL-terminated name.
   constexpr size_t kRecordLengthAt = 16;
   constexpr size_t kNameAt = 19;
   alignas(8) char buf[4096];
-  char best[kDosNameMax + 1];
-  bool found = false;
   for (;;) {
     long got = syscall(SYS_getdents64, fd, buf, sizeof buf);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
+    if (got == 0) return true;
+    if (got < 0) return false;
     size_t end = static_cast<size_t>(got);
     for (size_t at = 0; at + kNameAt <= end;) {
       uint16_t record_length;
       std::memcpy(&record_length, buf + at + kRecordLengthAt, sizeof record_length);
       if (record_length <= kNameAt || at + record_length > end) break;
       const char* entry = buf + at + kNameAt;
-      size_t entry_length = strnlen(entry, record_length - kNameAt);
-      if (entry_length == n && SameIgnoringCase(entry, component, n) &&
-          (!found || std::memcmp(entry, best, n) < 0)) {
-        std::memcpy(best, entry, n);
-        found = true;
-      }
+      each(entry, strnlen(entry, record_length - kNameAt));
       at += record_length;
     }
   }
+}
+
+// Looks in the directory for the entries that equal the component without
+// regard to case and, when there are any, copies the first of them in byte
+// order over the component.
+TwinSearch FindCaseTwin(const char* dir, char* component, size_t n) {
+  const int fd = OpenDirectory(dir);
+  if (fd < 0) return errno == ENOENT ? TwinSearch::kDirectoryGone : TwinSearch::kNone;
+  char best[kDosNameMax + 1];
+  bool found = false;
+  (void)ForEachEntry(fd, [&](const char* entry, size_t entry_length) {
+    if (entry_length == n && SameIgnoringCase(entry, component, n) &&
+        (!found || std::memcmp(entry, best, n) < 0)) {
+      std::memcpy(best, entry, n);
+      found = true;
+    }
+  });
   close(fd);
   if (!found) return TwinSearch::kNone;
   std::memcpy(component, best, n);
@@ -160,6 +177,26 @@ int LstatOf(const LinuxName& name, struct stat* st) {
 
 DosError NameError(int err, const LinuxName& name) {
   return DosErrorFromErrno(err, name.Lookup != NameLookup::kDirectoryMissing);
+}
+
+DosError FindNamesInDirectory(const char* dir, const char* const* names, int count, bool* found) {
+  size_t lengths[kMaxNamesAtOnce];
+  for (int i = 0; i < count; ++i) {
+    found[i] = false;
+    lengths[i] = strnlen(names[i], kDosNameMax + 1);
+  }
+  const int fd = OpenDirectory(dir);
+  if (fd < 0) return DosErrorFromErrno(errno, false);
+  const bool read = ForEachEntry(fd, [&](const char* entry, size_t entry_length) {
+    for (int i = 0; i < count; ++i) {
+      if (entry_length == lengths[i] && SameIgnoringCase(entry, names[i], entry_length)) {
+        found[i] = true;
+      }
+    }
+  });
+  const int err = errno;
+  close(fd);
+  return read ? kNoError : DosErrorFromErrno(err, false);
 }
 
 DosError ResolveExisting(const ShortString& name, LinuxName* out) {

@@ -68,6 +68,12 @@ DosError ResolveDosName(const ShortString& name, LinuxName* out);
 // not found".
 DosError NameError(int err, const LinuxName& name);
 
+// Which of the names (single components, NUL-terminated, at most
+// kMaxNamesAtOnce) have an entry in the directory of the Linux path dir,
+// matched as a component is, without regard to case: found[i] for
+// names[i]. One read of the directory for all of them.
+DosError FindNamesInDirectory(const char* dir, const char* const* names, int count, bool* found);
+
 // ResolveDosName for a name that must already have an entry: its error, or
 // the error of the missing entry.
 [[nodiscard]] DosError ResolveExisting(const ShortString& name, LinuxName* out);

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/linux/dos_error.h"
 #include "platform/linux/dos_name.h"
@@ -193,6 +194,20 @@ DosError NativePlatform::FindEntry(const ShortString& name, int32_t* size) {
     *size = st.st_size > kLargestSize ? kLargestSize : static_cast<int32_t>(st.st_size);
   }
   return kNoError;
+}
+
+DosError NativePlatform::FindNamesIn(const ShortString& dir, const char* const* names, int count,
+                                     bool* found) {
+  for (int i = 0; i < count; ++i) {
+    found[i] = false;
+    if (dir.length() + std::strlen(names[i]) > kDosNameMax) return kErrPathNotFound;
+  }
+  LinuxName n;
+  // A directory that is not there is a path not found, as for a name in it.
+  if (DosError e = ResolveExisting(dir.empty() ? ShortString(".") : dir, &n)) {
+    return e == kErrFileNotFound ? kErrPathNotFound : e;
+  }
+  return FindNamesInDirectory(n.Path, names, count, found);
 }
 
 DosError NativePlatform::ClearAttributes(const ShortString& name) {

@@ -327,6 +327,26 @@ DosError NativePlatform::FindEntry(const ShortString& name, int32_t* size) {
   return kNoError;
 }
 
+// The system matches names without regard to case itself: each name is
+// one look-up of its attributes, which costs no more than a listing.
+DosError NativePlatform::FindNamesIn(const ShortString& dir, const char* const* names, int count,
+                                     bool* found) {
+  for (int i = 0; i < count; ++i) {
+    found[i] = false;
+    if (dir.length() + std::strlen(names[i]) > kDosNameMax) return kErrPathNotFound;
+  }
+  for (int i = 0; i < count; ++i) {
+    windows::Name n;
+    if (DosError e = windows::PrepareName(dir + names[i], &n)) return e;
+    windows::EntryAttributes a;
+    const DosError e = windows::AttributesOf(n, &a);
+    if (e == kErrFileNotFound) continue;
+    if (e) return e;
+    found[i] = true;
+  }
+  return kNoError;
+}
+
 DosError NativePlatform::ClearAttributes(const ShortString& name) {
   windows::Name n;
   if (DosError e = windows::PrepareName(name, &n)) return e;
