@@ -135,6 +135,7 @@ set(TALVERO_UNIT_TESTS
   src/fileutil/file_utils_test.cc
   src/history/call_days_test.cc
   src/history/call_history_test.cc
+  src/history/record_today_test.cc
   src/platform/buffered_reader_test.cc
   src/platform/buffered_writer_test.cc
   src/platform/cp437_test.cc

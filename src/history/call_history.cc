@@ -52,6 +52,9 @@ struct KeptFile {
   size_t LastMonthSize = 0;
   bool LastMonthRead = false;
   uint8_t Header[kCallDaysHeaderSize] = {};
+  // The last day record read, as the file has it, to be compared with the
+  // one the run made.
+  uint8_t LastDay[kDayRecordSize] = {};
 };
 KeptFile Kept;
 
@@ -68,9 +71,14 @@ void CloseKept() {
 // read.
 constexpr int kLoadedDays = 32;
 
-// The day records read are kept in FileBytes as the file has them, to be
-// compared with those the run made; the caller tables are read straight
-// into History.
+// Pieces of the file, read and compared or made and written, pass through
+// one buffer: the day records read (32 at most, one piece) as well, so
+// that no other room is touched for them; the caller tables are read
+// straight into History.
+constexpr int kChunkDays = 32;
+uint8_t Chunk[kChunkDays * kDayRecordSize];
+static_assert(sizeof Chunk >= kCallDaysHeaderSize && sizeof Chunk >= kCallerEntrySize,
+              "room for each part");
 
 // Reads n bytes at offset, all or the read fails: *why tells when the file
 // ends first.
@@ -155,17 +163,23 @@ HistoryRead ReadNeeded(const LocalDate& today, const char** why, DosError* error
   const bool ahead = header.DayCount > 0 && DateBefore(today, header.LastRun);
   Kept.Loaded = ahead || Kept.Days < kLoadedDays ? Kept.Days : kLoadedDays;
   const int first = Kept.Days - Kept.Loaded;
-  HistoryRead r = ReadPart(static_cast<int64_t>(kCallDaysHeaderSize + first * kDayRecordSize),
-                           FileBytes, Kept.Loaded * kDayRecordSize, why, error);
-  if (r != HistoryRead::kRead) return r;
-  for (int i = 0; i < Kept.Loaded; ++i) {
-    if (!DecodeDay(FileBytes + i * kDayRecordSize, &History.Days[i], why)) {
-      return HistoryRead::kDamaged;
+  HistoryRead r = HistoryRead::kRead;
+  for (int i = 0; i < Kept.Loaded;) {
+    const int n = Kept.Loaded - i < kChunkDays ? Kept.Loaded - i : kChunkDays;
+    r = ReadPart(static_cast<int64_t>(kCallDaysHeaderSize + (first + i) * kDayRecordSize), Chunk,
+                 n * kDayRecordSize, why, error);
+    if (r != HistoryRead::kRead) return r;
+    for (int j = 0; j < n; ++j, ++i) {
+      if (!DecodeDay(Chunk + j * kDayRecordSize, &History.Days[i], why)) {
+        return HistoryRead::kDamaged;
+      }
+      if (i > 0 && !DateBefore(History.Days[i - 1].Date, History.Days[i].Date)) {
+        *why = "the day records' dates do not rise";
+        return HistoryRead::kDamaged;
+      }
     }
-    if (i > 0 && !DateBefore(History.Days[i - 1].Date, History.Days[i].Date)) {
-      *why = "the day records' dates do not rise";
-      return HistoryRead::kDamaged;
-    }
+    if (i == Kept.Loaded)
+      std::memcpy(Kept.LastDay, Chunk + (n - 1) * kDayRecordSize, kDayRecordSize);
   }
   History.DayCount = Kept.Loaded;
   History.EarlierDays = static_cast<uint16_t>(first);
@@ -201,12 +215,6 @@ HistoryRead ReadNeeded(const LocalDate& today, const char** why, DosError* error
   if (today.Day <= 7) return ReadLastMonth(why, error);
   return HistoryRead::kRead;
 }
-
-// Pieces of the new file are made here and written.
-constexpr int kChunkDays = 32;
-uint8_t Chunk[kChunkDays * kDayRecordSize];
-static_assert(sizeof Chunk >= kCallDaysHeaderSize && sizeof Chunk >= kCallerEntrySize,
-              "room for each part");
 
 void EncodeNewHeader(uint8_t* out) {
   CallDaysHeader header;
@@ -256,7 +264,7 @@ bool SameAsKept() {
   if (History.DayCount > 0) {
     const int last = History.DayCount - 1;
     EncodeDay(History.Days[last], Chunk);
-    if (std::memcmp(Chunk, FileBytes + last * kDayRecordSize, kDayRecordSize) != 0) return false;
+    if (std::memcmp(Chunk, Kept.LastDay, kDayRecordSize) != 0) return false;
   }
   if (!SameTable(History.ThisMonth, Kept.ThisMonthAt)) return false;
   if (History.LastMonthUnread) return true;

@@ -107,42 +107,91 @@ void ForgetToday(MonthCallers* month, int day) {
   month->Count = static_cast<uint16_t>(kept);
 }
 
-// The month's names by their hash: a slot holds an entry's place + 1, or 0.
-// Twice the table's room keeps the probes short.
-constexpr int kNameSlots = 4096;
-static_assert(kNameSlots >= 2 * kMaxMonthCallers, "room for every name");
-uint16_t NameSlots[kNameSlots];
+// Today's BBS callers: each name of the run's BBS calls once, in the order
+// of the calls, with the place of its entry in the month's table (-1 while
+// it has none). A run looks up only these few names, in one pass over the
+// month's table, instead of indexing every name of the month.
+struct TodayName {
+  const BoundedString<35>* Name;
+  int Entry;
+};
+TodayName TodayNames[kCallTableSize];
+int TodayNameCount = 0;
+// Which of TodayNames each call's name is; -1 for a call that is not a BBS
+// call.
+int NameOfCall[kCallTableSize];
+
+// TodayNames by their hash: a slot holds a name's place + 1, or 0. Twice
+// the call table's room keeps the probes short.
+constexpr int kTodaySlots = 2048;
+static_assert(kTodaySlots >= 2 * kCallTableSize, "room for every name");
+uint16_t TodaySlots[kTodaySlots];
+
+// A cheap sign of a name, of its length and of its first and last bytes:
+// a month's name whose sign no name of today has is none of them, and is
+// passed without its hash. One bit per sign.
+constexpr int kSigns = 4096;
+uint64_t TodaySigns[kSigns / 64];
+
+uint32_t SignOf(const BoundedString<35>& name) {
+  const int n = name.length();
+  if (n == 0) return 0;
+  return (static_cast<uint32_t>(n) * 131u + name.data()[0] * 31u + name.data()[n - 1]) &
+         (kSigns - 1);
+}
+
+bool MaybeToday(const BoundedString<35>& name) {
+  const uint32_t sign = SignOf(name);
+  return (TodaySigns[sign / 64] >> (sign % 64) & 1) != 0;
+}
 
 // The slot of name: the one that holds it, or the empty one where it goes.
-uint16_t* SlotOf(const MonthCallers& month, const BoundedString<35>& name) {
-  uint32_t at = TextHash(name) & (kNameSlots - 1);
-  while (NameSlots[at] != 0 && !SameText(month.Entries[NameSlots[at] - 1].Name, name)) {
-    at = (at + 1) & (kNameSlots - 1);
+uint16_t* TodaySlotOf(const BoundedString<35>& name) {
+  uint32_t at = TextHash(name) & (kTodaySlots - 1);
+  while (TodaySlots[at] != 0 && !SameText(*TodayNames[TodaySlots[at] - 1].Name, name)) {
+    at = (at + 1) & (kTodaySlots - 1);
   }
-  return &NameSlots[at];
+  return &TodaySlots[at];
 }
 
-void IndexNames(const MonthCallers& month) {
-  std::memset(NameSlots, 0, sizeof NameSlots);
+// Fills TodayNames and NameOfCall from calls[0..count).
+void IndexToday(const CallEntry* calls, int count) {
+  std::memset(TodaySlots, 0, sizeof TodaySlots);
+  std::memset(TodaySigns, 0, sizeof TodaySigns);
+  TodayNameCount = 0;
+  for (int i = 0; i < count; ++i) {
+    NameOfCall[i] = -1;
+    if (!calls[i].FromBbs) continue;
+    uint16_t* slot = TodaySlotOf(calls[i].Name);
+    if (*slot == 0) {
+      TodayNames[TodayNameCount] = TodayName{&calls[i].Name, -1};
+      *slot = static_cast<uint16_t>(++TodayNameCount);
+      const uint32_t sign = SignOf(calls[i].Name);
+      TodaySigns[sign / 64] |= uint64_t{1} << (sign % 64);
+    }
+    NameOfCall[i] = *slot - 1;
+  }
+}
+
+// Each of today's names is given its entry in the month's table: the
+// first, should a table hold one twice.
+void FindTodayIn(const MonthCallers& month) {
+  if (TodayNameCount == 0) return;
   for (int i = 0; i < month.Count; ++i) {
-    uint16_t* slot = SlotOf(month, month.Entries[i].Name);
-    if (*slot == 0) *slot = static_cast<uint16_t>(i + 1);
+    const BoundedString<35>& name = month.Entries[i].Name;
+    if (!MaybeToday(name)) continue;
+    const uint16_t slot = *TodaySlotOf(name);
+    if (slot != 0 && TodayNames[slot - 1].Entry < 0) TodayNames[slot - 1].Entry = i;
   }
 }
 
-// The month's entry of name (the first, should a table hold one twice), by
-// NameSlots, which IndexNames made.
-CallerCount* FindCaller(MonthCallers* month, const BoundedString<35>& name) {
-  const uint16_t slot = *SlotOf(*month, name);
-  return slot == 0 ? nullptr : &month->Entries[slot - 1];
-}
-
-// A new entry for the caller; nullptr when the table has no room and no
-// name to give way. The name that gives way goes from its place and the
-// new one comes last, as it would in a table with room, so that a second
-// run of the day, which finds the room that the first run's new names
-// took, orders the table as the first did.
-CallerCount* NewCaller(MonthCallers* month, const CallEntry& call) {
+// A new entry for the caller, at the end of the table; -1 when the table
+// has no room and no name to give way. The name that gives way goes from
+// its place and the new one comes last, as it would in a table with room,
+// so that a second run of the day, which finds the room that the first
+// run's new names took, orders the table as the first did. (The name that
+// gives way has no call today: no name of today had its place.)
+int NewCaller(MonthCallers* month, const CallEntry& call) {
   if (month->Count == kMaxMonthCallers) {
     int fewest = -1;
     for (int i = 0; i < month->Count; ++i) {
@@ -154,21 +203,22 @@ CallerCount* NewCaller(MonthCallers* month, const CallEntry& call) {
     // only its days of the month before along.
     month->Flags |= fewest >= 0 && month->Entries[fewest].AllCalls() == 0 ? kCallersBeforeDropped
                                                                           : kCallersDropped;
-    if (fewest < 0) return nullptr;
+    if (fewest < 0) return -1;
     std::memmove(&month->Entries[fewest], &month->Entries[fewest + 1],
                  sizeof(CallerCount) * static_cast<size_t>(month->Count - fewest - 1));
     --month->Count;
-    IndexNames(*month);
+    for (int t = 0; t < TodayNameCount; ++t) {
+      if (TodayNames[t].Entry > fewest) --TodayNames[t].Entry;
+    }
   }
-  uint16_t* slot = SlotOf(*month, call.Name);
-  CallerCount* place = &month->Entries[month->Count++];
-  *slot = month->Count;
+  const int at = month->Count++;
+  CallerCount* place = &month->Entries[at];
   *place = CallerCount();
   // Through FromBytes: the bytes past the texts' lengths stay 0, as the
   // file has them.
   place->Name = BoundedString<35>::FromBytes(call.Name.data(), call.Name.length());
   place->City = BoundedString<25>::FromBytes(call.City.data(), call.City.length());
-  return place;
+  return at;
 }
 
 void CountCall(CallerCount* c, const CallEntry& e, int day) {
@@ -186,19 +236,22 @@ void CountCallIn(const CallEntry& e, DayRecord* day) {
   hour.Minutes[kind] += CallMinutes(e.StartTime, e.EndTime);
 }
 
-void DayOfCalls(const LocalDate& date, const CallEntry* calls, int count, DayRecord* day) {
+namespace {
+
+// The day record of the calls, with `callers` distinct BBS names.
+void DayWithCallers(const LocalDate& date, const CallEntry* calls, int count, int callers,
+                    DayRecord* day) {
   *day = DayRecord();
   day->Date = date;
-  int callers = 0;
-  for (int i = 0; i < count; ++i) {
-    const CallEntry& e = calls[i];
-    CountCallIn(e, day);
-    if (KindOf(e) != kBbsCall) continue;
-    bool seen = false;
-    for (int j = 0; j < i && !seen; ++j) seen = calls[j].FromBbs && SameText(calls[j].Name, e.Name);
-    if (!seen) ++callers;
-  }
+  for (int i = 0; i < count; ++i) CountCallIn(calls[i], day);
   day->Callers = Saturated16(static_cast<uint32_t>(callers));
+}
+
+}  // namespace
+
+void DayOfCalls(const LocalDate& date, const CallEntry* calls, int count, DayRecord* day) {
+  IndexToday(calls, count);
+  DayWithCallers(date, calls, count, TodayNameCount, day);
 }
 
 RecordOutcome RecordToday(const LocalDate& today, const CallEntry* calls, int count,
@@ -221,24 +274,24 @@ RecordOutcome RecordToday(const LocalDate& today, const CallEntry* calls, int co
     if (follows) CarryOver(history->LastMonth, &month);
   }
   ForgetToday(&month, today.Day);
-  IndexNames(month);
+  IndexToday(calls, count);
+  FindTodayIn(month);
   // The names the table holds first, so that none of today's callers gives
   // way to a new name.
   bool counted[kCallTableSize] = {};
   for (int i = 0; i < count; ++i) {
-    const CallEntry& e = calls[i];
-    if (!e.FromBbs) continue;
-    if (CallerCount* c = FindCaller(&month, e.Name)) {
-      CountCall(c, e, today.Day);
-      counted[i] = true;
-    }
+    const int t = NameOfCall[i];
+    if (t < 0 || TodayNames[t].Entry < 0) continue;
+    CountCall(&month.Entries[TodayNames[t].Entry], calls[i], today.Day);
+    counted[i] = true;
   }
   for (int i = 0; i < count; ++i) {
-    const CallEntry& e = calls[i];
-    if (!e.FromBbs || counted[i]) continue;
-    CallerCount* c = FindCaller(&month, e.Name);
-    if (c == nullptr) c = NewCaller(&month, e);
-    if (c != nullptr) CountCall(c, e, today.Day);
+    const int t = NameOfCall[i];
+    if (t < 0 || counted[i]) continue;
+    if (TodayNames[t].Entry < 0) TodayNames[t].Entry = NewCaller(&month, calls[i]);
+    if (TodayNames[t].Entry >= 0) {
+      CountCall(&month.Entries[TodayNames[t].Entry], calls[i], today.Day);
+    }
   }
 
   DayRecord* day = nullptr;
@@ -256,7 +309,7 @@ RecordOutcome RecordToday(const LocalDate& today, const CallEntry* calls, int co
   }
   // A day filled from the mailer files at first use is made again from the
   // run's table, which holds the mailer calls of today as well.
-  DayOfCalls(today, calls, count, day);
+  DayWithCallers(today, calls, count, TodayNameCount, day);
   history->LastRun = today;
   return RecordOutcome::kRecorded;
 }

@@ -34,6 +34,13 @@ int CompareNames(const BoundedString<N>& a, const BoundedString<N>& b) {
   return Compare(a, b);
 }
 
+// Whether two names are the same text: their lengths first, then their
+// bytes at once.
+template <int N>
+bool SameName(const BoundedString<N>& a, const BoundedString<N>& b) {
+  return a.length() == b.length() && std::memcmp(a.data(), b.data(), a.length()) == 0;
+}
+
 // Whether caller a comes before caller b in the order.
 bool Before(const CallerCount& a, const CallerCount& b, Order order) {
   const uint32_t a1 = order == Order::kCalls ? a.AllCalls() : a.AllMinutes();
@@ -106,7 +113,7 @@ uint16_t CitySlots[kCitySlots];
 // goes.
 uint16_t* CitySlot(const BoundedString<25>& name) {
   uint32_t at = TextHash(name) & (kCitySlots - 1);
-  while (CitySlots[at] != 0 && CompareNames(Cities[CitySlots[at] - 1].Name, name) != 0) {
+  while (CitySlots[at] != 0 && !SameName(Cities[CitySlots[at] - 1].Name, name)) {
     at = (at + 1) & (kCitySlots - 1);
   }
   return &CitySlots[at];
@@ -124,7 +131,7 @@ int TopCities(const MonthCallers& month, int top[kTopCount]) {
     const CallerCount& c = month.Entries[i];
     if (!ListedEntries[i] || c.City.empty()) continue;
     int j = last;
-    if (j < 0 || CompareNames(Cities[j].Name, c.City) != 0) {
+    if (j < 0 || !SameName(Cities[j].Name, c.City)) {
       uint16_t* slot = CitySlot(c.City);
       j = *slot == 0 ? count : *slot - 1;
       if (j == count) {
