@@ -25,11 +25,6 @@ int KindOf(const CallEntry& e) {
   return e.OverIp ? kBinkdSession : kMailerCall;
 }
 
-template <int N>
-bool SameText(const BoundedString<N>& a, const BoundedString<N>& b) {
-  return a.length() == b.length() && std::memcmp(a.data(), b.data(), a.length()) == 0;
-}
-
 void ClearMonth(MonthCallers* month, int year, int mon) {
   month->Year = year;
   month->Month = mon;
@@ -127,16 +122,20 @@ constexpr int kTodaySlots = 2048;
 static_assert(kTodaySlots >= 2 * kCallTableSize, "room for every name");
 uint16_t TodaySlots[kTodaySlots];
 
-// A cheap sign of a name, of its length and of its first and last bytes:
-// a month's name whose sign no name of today has is none of them, and is
-// passed without its hash. One bit per sign.
+// A cheap sign of a name, of its length and of four of its bytes (the
+// first, the middle one and the last two, which tell names that begin
+// alike apart): a month's name whose sign no name of today has is none of
+// them, and is passed without its hash. One bit per sign.
 constexpr int kSigns = 4096;
 uint64_t TodaySigns[kSigns / 64];
 
 uint32_t SignOf(const BoundedString<35>& name) {
   const int n = name.length();
   if (n == 0) return 0;
-  return (static_cast<uint32_t>(n) * 131u + name.data()[0] * 31u + name.data()[n - 1]) &
+  const uint8_t* d = name.data();
+  const uint32_t before_last = n > 1 ? d[n - 2] : 0;
+  return (static_cast<uint32_t>(n) * 2053u + d[0] * 131u + d[n / 2] * 31u + before_last * 17u +
+          d[n - 1]) &
          (kSigns - 1);
 }
 
@@ -148,7 +147,7 @@ bool MaybeToday(const BoundedString<35>& name) {
 // The slot of name: the one that holds it, or the empty one where it goes.
 uint16_t* TodaySlotOf(const BoundedString<35>& name) {
   uint32_t at = TextHash(name) & (kTodaySlots - 1);
-  while (TodaySlots[at] != 0 && !SameText(*TodayNames[TodaySlots[at] - 1].Name, name)) {
+  while (TodaySlots[at] != 0 && !SameBoundedText(*TodayNames[TodaySlots[at] - 1].Name, name)) {
     at = (at + 1) & (kTodaySlots - 1);
   }
   return &TodaySlots[at];

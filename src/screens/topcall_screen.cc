@@ -29,16 +29,13 @@ const char* const kMonthNames[12] = {"January",   "February", "March",    "April
 
 enum class Order : uint8_t { kCalls, kMinutes };
 
+// The order of Compare (byte by byte, unsigned, a proper beginning first),
+// with the common part compared at once.
 template <int N>
 int CompareNames(const BoundedString<N>& a, const BoundedString<N>& b) {
-  return Compare(a, b);
-}
-
-// Whether two names are the same text: their lengths first, then their
-// bytes at once.
-template <int N>
-bool SameName(const BoundedString<N>& a, const BoundedString<N>& b) {
-  return a.length() == b.length() && std::memcmp(a.data(), b.data(), a.length()) == 0;
+  const int common = a.length() < b.length() ? a.length() : b.length();
+  if (const int c = std::memcmp(a.data(), b.data(), static_cast<size_t>(common))) return c;
+  return a.length() - b.length();
 }
 
 // Whether caller a comes before caller b in the order.
@@ -113,7 +110,7 @@ uint16_t CitySlots[kCitySlots];
 // goes.
 uint16_t* CitySlot(const BoundedString<25>& name) {
   uint32_t at = TextHash(name) & (kCitySlots - 1);
-  while (CitySlots[at] != 0 && !SameName(Cities[CitySlots[at] - 1].Name, name)) {
+  while (CitySlots[at] != 0 && !SameBoundedText(Cities[CitySlots[at] - 1].Name, name)) {
     at = (at + 1) & (kCitySlots - 1);
   }
   return &CitySlots[at];
@@ -131,7 +128,7 @@ int TopCities(const MonthCallers& month, int top[kTopCount]) {
     const CallerCount& c = month.Entries[i];
     if (!ListedEntries[i] || c.City.empty()) continue;
     int j = last;
-    if (j < 0 || !SameName(Cities[j].Name, c.City)) {
+    if (j < 0 || !SameBoundedText(Cities[j].Name, c.City)) {
       uint16_t* slot = CitySlot(c.City);
       j = *slot == 0 ? count : *slot - 1;
       if (j == count) {

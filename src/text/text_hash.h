@@ -1,5 +1,6 @@
-// A hash of a bounded text, for the fixed-size open-addressing tables that
-// find a name among many (the month's callers, the cities of the top list).
+// A hash of a bounded text and its equality, for the fixed-size
+// open-addressing tables that find a name among many (today's callers in
+// the month's, the cities of the top list).
 #ifndef TALVERO_TEXT_TEXT_HASH_H_
 #define TALVERO_TEXT_TEXT_HASH_H_
 
@@ -29,6 +30,31 @@ template <int N>
       (head ^ (tail * 0x9E3779B97F4A7C15u) ^ static_cast<uint64_t>(n)) * 0xBF58476D1CE4E5B9u;
   h = (h ^ (h >> 31)) * 0x94D049BB133111EBu;
   return static_cast<uint32_t>(h >> 32);
+}
+
+// Whether two texts are the same, for the same tables: whole words at a
+// time, the last one ending at the texts' end (a shorter text's word
+// masked), so that bytes past the length never count here either.
+template <int N>
+[[nodiscard]] bool SameBoundedText(const BoundedString<N>& a, const BoundedString<N>& b) {
+  static_assert(N >= 8, "the text's room holds a whole word");
+  const int n = a.length();
+  if (n != b.length()) return false;
+  uint64_t x = 0;
+  uint64_t y = 0;
+  if (n < 8) {
+    std::memcpy(&x, a.data(), 8);
+    std::memcpy(&y, b.data(), 8);
+    return ((x ^ y) & ((uint64_t{1} << (8 * n)) - 1)) == 0;
+  }
+  for (int i = 0; i + 8 < n; i += 8) {
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (x != y) return false;
+  }
+  std::memcpy(&x, a.data() + n - 8, 8);
+  std::memcpy(&y, b.data() + n - 8, 8);
+  return x == y;
 }
 
 }  // namespace talvero
