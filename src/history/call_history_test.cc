@@ -803,14 +803,14 @@ TEST(CallHistoryTest, WhatARunReadsOfALongHistoryWritesAsAWholeReadWould) {
 // marked written now.
 bool Makes(const std::vector<std::string>& ops, const std::string& temp) {
   for (const std::string& op : ops) {
-    if (op.rfind("CreateNew ", 0) == 0 && op.find("/" + temp) != std::string::npos) return true;
+    if (op.rfind("CreateNew ", 0) == 0 && op.find(temp) != std::string::npos) return true;
   }
   return false;
 }
 int MarksWritten(const std::vector<std::string>& ops, const std::string& name) {
   int n = 0;
   for (const std::string& op : ops) {
-    n += op.rfind("MarkWritten ", 0) == 0 && op.find("/" + name) != std::string::npos;
+    n += op.rfind("MarkWritten ", 0) == 0 && op.find(name) != std::string::npos;
   }
   return n;
 }
