@@ -226,8 +226,10 @@ void EncodeNewHeader(uint8_t* out) {
 
 // Whether the table is the one at `at` in the file read. The old bytes are
 // read again in pieces through the file's descriptor: cheaper than keeping
-// a copy of the whole table, which would have to be paged in.
-bool SameTable(const MonthCallers& month, int64_t at) {
+// a copy of the whole table, which would have to be paged in. Entries that
+// were not written since they were read (entries_kept) are the file's:
+// only the header is read again then.
+bool SameTable(const MonthCallers& month, int64_t at, bool entries_kept = false) {
   uint8_t header[kCallerTableHeaderSize];
   EncodeCallerTableHeader(month, header);
   size_t got = 0;
@@ -235,6 +237,7 @@ bool SameTable(const MonthCallers& month, int64_t at) {
       got != kCallerTableHeaderSize || std::memcmp(Chunk, header, kCallerTableHeaderSize) != 0) {
     return false;
   }
+  if (entries_kept) return true;
   // The entries are in memory as in the file (DecodeCallerEntries).
   const auto* entries = reinterpret_cast<const uint8_t*>(month.Entries);
   const size_t size = month.Count * kCallerEntrySize;
@@ -251,8 +254,9 @@ bool SameTable(const MonthCallers& month, int64_t at) {
 
 // Whether the history the run made is, byte for byte, the file it read:
 // the parts not read are the file's in both, so only the parts read are
-// compared.
-bool SameAsKept() {
+// compared; the caller tables' entries not at all when the run left them
+// as it read them (month_kept).
+bool SameAsKept(bool month_kept) {
   if (History.EarlierDays != Kept.Days - Kept.Loaded || History.DayCount != Kept.Loaded) {
     return false;
   }
@@ -266,9 +270,10 @@ bool SameAsKept() {
     EncodeDay(History.Days[last], Chunk);
     if (std::memcmp(Chunk, Kept.LastDay, kDayRecordSize) != 0) return false;
   }
-  if (!SameTable(History.ThisMonth, Kept.ThisMonthAt)) return false;
+  if (!SameTable(History.ThisMonth, Kept.ThisMonthAt, month_kept)) return false;
   if (History.LastMonthUnread) return true;
-  return Kept.LastMonthRead && SameTable(History.LastMonth, Kept.LastMonthAt);
+  // Last month's table is written only with this month's.
+  return Kept.LastMonthRead && SameTable(History.LastMonth, Kept.LastMonthAt, month_kept);
 }
 
 void WriteTable(const OpenFile& out, const MonthCallers& month) {
@@ -454,7 +459,9 @@ void KeepCallHistory() {
     PutFilledDays(FillFirstDays(TodayDate), &History);
   }
   if (read == HistoryRead::kRead || read == HistoryRead::kMissing) {
-    const RecordOutcome outcome = RecordToday(TodayDate, &CallAt(1), CallCount, &History);
+    bool month_kept = false;
+    const RecordOutcome outcome =
+        RecordToday(TodayDate, &CallAt(1), CallCount, &History, &month_kept);
     if (outcome == RecordOutcome::kDateBehind) {
       ShortString line = WarningLine("today is before the last day kept in ");
       line.Append(file.Target);
@@ -465,7 +472,7 @@ void KeepCallHistory() {
       // A history that did not change is left in place, marked written now
       // through the file that was compared, as a screen is.
       const bool left =
-          read == HistoryRead::kRead && SameAsKept() && !Sys().MarkWritten(Kept.Handle);
+          read == HistoryRead::kRead && SameAsKept(month_kept) && !Sys().MarkWritten(Kept.Handle);
       if (!left && !WriteHistory(file, &why, &read, &error))
         WarnRead(file.Target, read, why, error);
     }

@@ -86,16 +86,30 @@ void FoldToday(MonthCallers* month) {
   }
 }
 
-// Today's counts and day go, and with them the names that only today gave
-// (a name carried over from the month before stays).
+// Today's counts and day of one entry go.
+void ForgetTodayOf(CallerCount* c, int day) {
+  c->TodayCalls = 0;
+  c->TodayMinutes = 0;
+  c->Days &= ~DayBit(day);
+}
+
+// Whether an entry holds counts or the day of today: whether
+// ForgetTodayOf changes it.
+bool HasToday(const CallerCount& c, int day) {
+  return c.TodayCalls != 0 || c.TodayMinutes != 0 || (c.Days & DayBit(day)) != 0;
+}
+
+// An entry that only today's calls gave: it goes with them (a name
+// carried over from the month before stays).
+bool OnlyToday(const CallerCount& c) { return c.Calls == 0 && c.Minutes == 0 && c.DaysBefore == 0; }
+
+// Today's counts and day go, and with them the names that only today gave.
 void ForgetToday(MonthCallers* month, int day) {
   int kept = 0;
   for (int i = 0; i < month->Count; ++i) {
     CallerCount& c = month->Entries[i];
-    c.TodayCalls = 0;
-    c.TodayMinutes = 0;
-    c.Days &= ~DayBit(day);
-    if (c.Calls == 0 && c.Minutes == 0 && c.DaysBefore == 0) continue;
+    ForgetTodayOf(&c, day);
+    if (OnlyToday(c)) continue;
     if (kept != i) month->Entries[kept] = c;
     ++kept;
   }
@@ -109,6 +123,7 @@ void ForgetToday(MonthCallers* month, int day) {
 struct TodayName {
   const BoundedString<35>* Name;
   int Entry;
+  int FirstCall;  // the first of the calls of the name
 };
 TodayName TodayNames[kCallTableSize];
 int TodayNameCount = 0;
@@ -163,7 +178,7 @@ void IndexToday(const CallEntry* calls, int count) {
     if (!calls[i].FromBbs) continue;
     uint16_t* slot = TodaySlotOf(calls[i].Name);
     if (*slot == 0) {
-      TodayNames[TodayNameCount] = TodayName{&calls[i].Name, -1};
+      TodayNames[TodayNameCount] = TodayName{&calls[i].Name, -1, i};
       *slot = static_cast<uint16_t>(++TodayNameCount);
       const uint32_t sign = SignOf(calls[i].Name);
       TodaySigns[sign / 64] |= uint64_t{1} << (sign % 64);
@@ -172,16 +187,25 @@ void IndexToday(const CallEntry* calls, int count) {
   }
 }
 
-// Each of today's names is given its entry in the month's table: the
-// first, should a table hold one twice.
-void FindTodayIn(const MonthCallers& month) {
+// Each of today's names is given its entry among the first `count` of the
+// month's table: the first, should a table hold one twice.
+void FindTodayIn(const MonthCallers& month, int count) {
   if (TodayNameCount == 0) return;
-  for (int i = 0; i < month.Count; ++i) {
+  for (int i = 0; i < count; ++i) {
     const BoundedString<35>& name = month.Entries[i].Name;
     if (!MaybeToday(name)) continue;
     const uint16_t slot = *TodaySlotOf(name);
     if (slot != 0 && TodayNames[slot - 1].Entry < 0) TodayNames[slot - 1].Entry = i;
   }
+}
+
+// The entry of a caller new to the month, before its calls count.
+void StartEntry(const CallEntry& call, CallerCount* place) {
+  *place = CallerCount();
+  // Through FromBytes: the bytes past the texts' lengths stay 0, as the
+  // file has them.
+  place->Name = BoundedString<35>::FromBytes(call.Name.data(), call.Name.length());
+  place->City = BoundedString<25>::FromBytes(call.City.data(), call.City.length());
 }
 
 // A new entry for the caller, at the end of the table; -1 when the table
@@ -211,12 +235,7 @@ int NewCaller(MonthCallers* month, const CallEntry& call) {
     }
   }
   const int at = month->Count++;
-  CallerCount* place = &month->Entries[at];
-  *place = CallerCount();
-  // Through FromBytes: the bytes past the texts' lengths stay 0, as the
-  // file has them.
-  place->Name = BoundedString<35>::FromBytes(call.Name.data(), call.Name.length());
-  place->City = BoundedString<25>::FromBytes(call.City.data(), call.City.length());
+  StartEntry(call, &month->Entries[at]);
   return at;
 }
 
@@ -224,6 +243,63 @@ void CountCall(CallerCount* c, const CallEntry& e, int day) {
   c->Days |= DayBit(day);
   c->TodayCalls = Saturated16(uint32_t{c->TodayCalls} + 1);
   c->TodayMinutes = Saturated16(c->TodayMinutes + CallMinutes(e.StartTime, e.EndTime));
+}
+
+// Each of today's names as the counting of RecordToday leaves its entry,
+// and which entries of the month's table are today's.
+CallerCount Recounted[kCallTableSize];
+bool TodaysEntry[kMaxMonthCallers];
+
+bool SameEntry(const CallerCount& a, const CallerCount& b) {
+  // The entries are laid out as the file's, their texts' rooms past the
+  // lengths 0 (call_days.h): the same bytes are the same entry.
+  return std::memcmp(&a, &b, sizeof(CallerCount)) == 0;
+}
+
+// Whether RecordToday, on a run of the date of the last run, would leave
+// every byte of the month's table as it is: the table it would make,
+// compared entry by entry with the one there, which is not changed. The
+// entries ForgetToday keeps must come first and those of today alone last
+// (it would move none); each of today's names then has its entry among
+// the first (counted from its forgotten counts) or a new one at the end,
+// in the order of the names' first calls (counted from a new entry); a
+// table that would have to make room is not looked at.
+// REQUIRES: IndexToday(calls, count).
+bool MonthWouldStay(MonthCallers* month, const CallEntry* calls, int count, int day) {
+  int kept = 0;
+  while (kept < month->Count && !OnlyToday(month->Entries[kept])) ++kept;
+  for (int i = kept; i < month->Count; ++i) {
+    if (!OnlyToday(month->Entries[i])) return false;
+  }
+  FindTodayIn(*month, kept);
+  int fresh = 0;
+  for (int t = 0; t < TodayNameCount; ++t) {
+    if (TodayNames[t].Entry >= 0) {
+      Recounted[t] = month->Entries[TodayNames[t].Entry];
+      ForgetTodayOf(&Recounted[t], day);
+    } else {
+      StartEntry(calls[TodayNames[t].FirstCall], &Recounted[t]);
+      ++fresh;
+    }
+  }
+  bool same = kept + fresh == month->Count;
+  // Each name's calls count in the order of the calls, in one of the two
+  // passes of RecordToday.
+  for (int i = 0; i < count && same; ++i) {
+    if (NameOfCall[i] >= 0) CountCall(&Recounted[NameOfCall[i]], calls[i], day);
+  }
+  int at = kept;
+  for (int t = 0; t < TodayNameCount && same; ++t) {
+    const int entry = TodayNames[t].Entry >= 0 ? TodayNames[t].Entry : at++;
+    same = SameEntry(Recounted[t], month->Entries[entry]);
+    TodaysEntry[entry] = true;
+  }
+  // The other entries as ForgetToday leaves them.
+  for (int i = 0; i < kept && same; ++i) same = TodaysEntry[i] || !HasToday(month->Entries[i], day);
+  for (int i = 0; i < month->Count; ++i) TodaysEntry[i] = false;
+  // RecordToday finds the names again after ForgetToday.
+  for (int t = 0; t < TodayNameCount; ++t) TodayNames[t].Entry = -1;
+  return same;
 }
 
 }  // namespace
@@ -253,11 +329,11 @@ void DayOfCalls(const LocalDate& date, const CallEntry* calls, int count, DayRec
   DayWithCallers(date, calls, count, TodayNameCount, day);
 }
 
-RecordOutcome RecordToday(const LocalDate& today, const CallEntry* calls, int count,
-                          CallHistory* history) {
-  if (history->LastRun.Known() && DateBefore(today, history->LastRun)) {
-    return RecordOutcome::kDateBehind;
-  }
+namespace {
+
+// The callers' counts of today put into the month's table (RecordToday).
+// REQUIRES: IndexToday(calls, count).
+void CountToday(const LocalDate& today, const CallEntry* calls, int count, CallHistory* history) {
   MonthCallers& month = history->ThisMonth;
   if (history->LastRun != today) FoldToday(&month);
   if (month.Year != today.Year || month.Month != today.Month) {
@@ -273,8 +349,7 @@ RecordOutcome RecordToday(const LocalDate& today, const CallEntry* calls, int co
     if (follows) CarryOver(history->LastMonth, &month);
   }
   ForgetToday(&month, today.Day);
-  IndexToday(calls, count);
-  FindTodayIn(month);
+  FindTodayIn(month, month.Count);
   // The names the table holds first, so that none of today's callers gives
   // way to a new name.
   bool counted[kCallTableSize] = {};
@@ -292,7 +367,11 @@ RecordOutcome RecordToday(const LocalDate& today, const CallEntry* calls, int co
       CountCall(&month.Entries[TodayNames[t].Entry], calls[i], today.Day);
     }
   }
+}
 
+// Today's day record made from the calls (RecordToday).
+// REQUIRES: IndexToday(calls, count).
+void RecordDay(const LocalDate& today, const CallEntry* calls, int count, CallHistory* history) {
   DayRecord* day = nullptr;
   if (history->DayCount > 0 && history->Days[history->DayCount - 1].Date == today) {
     day = &history->Days[history->DayCount - 1];
@@ -310,6 +389,25 @@ RecordOutcome RecordToday(const LocalDate& today, const CallEntry* calls, int co
   // run's table, which holds the mailer calls of today as well.
   DayWithCallers(today, calls, count, TodayNameCount, day);
   history->LastRun = today;
+}
+
+}  // namespace
+
+RecordOutcome RecordToday(const LocalDate& today, const CallEntry* calls, int count,
+                          CallHistory* history, bool* month_kept) {
+  if (month_kept != nullptr) *month_kept = false;
+  if (history->LastRun.Known() && DateBefore(today, history->LastRun)) {
+    return RecordOutcome::kDateBehind;
+  }
+  MonthCallers& month = history->ThisMonth;
+  IndexToday(calls, count);
+  const bool same_month = month.Year == today.Year && month.Month == today.Month;
+  if (history->LastRun == today && same_month && MonthWouldStay(&month, calls, count, today.Day)) {
+    if (month_kept != nullptr) *month_kept = true;
+  } else {
+    CountToday(today, calls, count, history);
+  }
+  RecordDay(today, calls, count, history);
   return RecordOutcome::kRecorded;
 }
 

@@ -33,8 +33,11 @@ void DayOfCalls(const LocalDate& date, const CallEntry* calls, int count, DayRec
 // When a caller table is full, a new name takes the place of the name with
 // the fewest calls among those without a call today, or is left out when
 // there is none; the table is marked as having dropped names.
+// *month_kept (when given) tells whether this month's table was left as
+// it was, not a byte of it written: a run of the same date as the last
+// whose calls give the table it holds.
 RecordOutcome RecordToday(const LocalDate& today, const CallEntry* calls, int count,
-                          CallHistory* history);
+                          CallHistory* history, bool* month_kept = nullptr);
 
 // The record of `date`, or nullptr.
 const DayRecord* DayOf(const CallHistory& history, const LocalDate& date);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -73,7 +74,9 @@ std::vector<ModelCaller> ModelRun(std::vector<ModelCaller> month,
 // Runs of one day against the model: tables far from full and full (a new
 // name then takes the place of a name before those of today's callers that
 // the table holds, whose places move), tables holding a name twice, today's
-// names given again and again, BBS calls among mailer calls.
+// names given again and again, BBS calls among mailer calls; then the same
+// calls again, which leave the table as it is and not written, and a call
+// made longer, which changes it.
 TEST(RecordTodayTest, TheMonthsCallersAreThoseOfTheRules) {
   static CallHistory history;
   std::mt19937 random(30);
@@ -139,6 +142,44 @@ TEST(RecordTodayTest, TheMonthsCallersAreThoseOfTheRules) {
       if (!seen) distinct.push_back(b);
     }
     EXPECT_EQ(history.Days[history.DayCount - 1].Callers, distinct.size()) << tag;
+
+    // A second run of the day with the same calls leaves every byte of the
+    // table as it is, and tells that it was not written, unless a name of
+    // today has no room in it.
+    static MonthCallers before;
+    before.Count = m.Count;
+    before.Flags = m.Flags;
+    std::memcpy(static_cast<void*>(before.Entries), m.Entries, sizeof(CallerCount) * m.Count);
+    bool all_in = true;
+    for (const std::string& b : bbs) {
+      bool in = false;
+      for (int i = 0; i < m.Count && !in; ++i) in = std::string(m.Entries[i].Name.view()) == b;
+      all_in = all_in && in;
+    }
+    bool kept = false;
+    ASSERT_EQ(RecordToday(kDay, calls.data(), count, &history, &kept), RecordOutcome::kRecorded);
+    EXPECT_EQ(kept, all_in) << tag;
+    ASSERT_EQ(m.Count, before.Count) << tag;
+    EXPECT_EQ(m.Flags, before.Flags) << tag;
+    EXPECT_EQ(std::memcmp(m.Entries, before.Entries, sizeof(CallerCount) * m.Count), 0) << tag;
+
+    // A call of the day longer than it was: its caller's minutes change.
+    int last_bbs = count - 1;
+    while (last_bbs >= 0 && !calls[last_bbs].FromBbs) --last_bbs;
+    if (last_bbs < 0 || !all_in) continue;
+    calls[last_bbs].EndTime = "10:09";
+    ASSERT_EQ(RecordToday(kDay, calls.data(), count, &history, &kept), RecordOutcome::kRecorded);
+    EXPECT_FALSE(kept) << tag;
+    int minutes = 0;
+    for (const CallEntry& e : calls) {
+      if (e.FromBbs && e.Name.view() == calls[last_bbs].Name.view())
+        minutes += e.EndTime.view() == "10:09" ? 9 : 5;
+    }
+    for (int i = 0; i < m.Count; ++i) {
+      if (m.Entries[i].Name.view() != calls[last_bbs].Name.view()) continue;
+      EXPECT_EQ(m.Entries[i].TodayMinutes, minutes) << tag;
+      break;
+    }
   }
 }
 
