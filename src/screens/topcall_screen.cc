@@ -27,8 +27,6 @@ const char* const kMonthNames[12] = {"January",   "February", "March",    "April
                                      "May",       "June",     "July",     "August",
                                      "September", "October",  "November", "December"};
 
-enum class Order : uint8_t { kCalls, kMinutes };
-
 // The order of Compare (byte by byte, unsigned, a proper beginning first),
 // with the common part compared at once.
 template <int N>
@@ -38,18 +36,43 @@ int CompareNames(const BoundedString<N>& a, const BoundedString<N>& b) {
   return a.length() - b.length();
 }
 
-// Whether caller a comes before caller b in the order.
-bool Before(const CallerCount& a, const CallerCount& b, Order order) {
-  const uint32_t a1 = order == Order::kCalls ? a.AllCalls() : a.AllMinutes();
-  const uint32_t b1 = order == Order::kCalls ? b.AllCalls() : b.AllMinutes();
-  if (a1 != b1) return a1 > b1;
-  const uint32_t a2 = order == Order::kCalls ? a.AllMinutes() : a.AllCalls();
-  const uint32_t b2 = order == Order::kCalls ? b.AllMinutes() : b.AllCalls();
-  if (a2 != b2) return a2 > b2;
-  return CompareNames(a.Name, b.Name) < 0;
-}
+// A top list of the month's callers: their places in the table, in order,
+// each with its key, the first count above the second: by calls, the calls
+// and then the minutes; by minutes, the minutes and then the calls. A
+// higher key comes first, and of the same key the name first in order.
+struct TopList {
+  int Count = 0;
+  uint64_t Keys[kTopCount] = {};
+  int Places[kTopCount] = {};
+  // The key a caller must reach to be looked at: once the list is full,
+  // that of its last place (0 until then, below any listed caller's key).
+  // Most of a long table is passed on this one comparison.
+  uint64_t Floor = 0;
+};
 
-bool Listed(const CallerCount& c) { return c.AllCalls() > 0 && !IsHiddenCaller(c.Name); }
+uint64_t KeyOf(uint32_t first, uint32_t second) { return uint64_t{first} << 32 | second; }
+
+// Puts place i, of the key given, into the list where it belongs, when it
+// comes before the list's last place or the list has room.
+void Offer(const MonthCallers& month, int i, uint64_t key, TopList* list) {
+  int at = list->Count;
+  while (at > 0 &&
+         (key > list->Keys[at - 1] ||
+          (key == list->Keys[at - 1] &&
+           CompareNames(month.Entries[i].Name, month.Entries[list->Places[at - 1]].Name) < 0))) {
+    --at;
+  }
+  if (at >= kTopCount) return;
+  const int last = list->Count < kTopCount ? list->Count : kTopCount - 1;
+  for (int j = last; j > at; --j) {
+    list->Keys[j] = list->Keys[j - 1];
+    list->Places[j] = list->Places[j - 1];
+  }
+  list->Keys[at] = key;
+  list->Places[at] = i;
+  if (list->Count < kTopCount) ++list->Count;
+  if (list->Count == kTopCount) list->Floor = list->Keys[kTopCount - 1];
+}
 
 // Inserts place i into the short list of the n top places so far, which
 // stays in order: before(i, j) tells whether place i comes before place j.
@@ -62,38 +85,6 @@ void InsertIntoTop(int i, IsBefore before, int top[kTopCount], int* n) {
   for (int j = last; j > at; --j) top[j] = top[j - 1];
   top[at] = i;
   if (*n < kTopCount) ++*n;
-}
-
-// Whether each entry of the month's table is listed (Listed), found once
-// for the three lists.
-bool ListedEntries[kMaxMonthCallers];
-
-void FindListed(const MonthCallers& month) {
-  for (int i = 0; i < month.Count; ++i) ListedEntries[i] = Listed(month.Entries[i]);
-}
-
-uint32_t FirstKey(const CallerCount& c, Order order) {
-  return order == Order::kCalls ? c.AllCalls() : c.AllMinutes();
-}
-
-// The places of the top callers of the month in the order; their number.
-// REQUIRES: FindListed(month).
-int TopCallers(const MonthCallers& month, Order order, int top[kTopCount]) {
-  const auto before = [&](int a, int b) {
-    return Before(month.Entries[a], month.Entries[b], order);
-  };
-  int n = 0;
-  // Once the list is full: the first key of its last place. A caller
-  // whose first key is lower comes after it and is passed at once, which
-  // is what most of a long table does.
-  uint32_t floor = 0;
-  for (int i = 0; i < month.Count; ++i) {
-    if (!ListedEntries[i]) continue;
-    if (n == kTopCount && FirstKey(month.Entries[i], order) < floor) continue;
-    InsertIntoTop(i, before, top, &n);
-    if (n == kTopCount) floor = FirstKey(month.Entries[top[kTopCount - 1]], order);
-  }
-  return n;
 }
 
 struct City {
@@ -116,17 +107,29 @@ uint16_t* CitySlot(const BoundedString<25>& name) {
   return &CitySlots[at];
 }
 
-// REQUIRES: FindListed(month).
-int TopCities(const MonthCallers& month, int top[kTopCount]) {
+// The month's top lists and its cities (Cities[0..*city_count)), found in
+// one pass over its table: the callers with calls whose names no HIDE line
+// gives.
+void FindTops(const MonthCallers& month, TopList* by_calls, TopList* by_minutes, int* city_count) {
   int count = 0;
   std::memset(CitySlots, 0, sizeof CitySlots);
+  const bool any_hidden = HiddenCallerCount() > 0;
   // The city of the caller listed last, whose place a caller of the same
   // city takes without a look-up: a board's callers are mostly of a few
   // cities, often one after the other in the table.
   int last = -1;
   for (int i = 0; i < month.Count; ++i) {
     const CallerCount& c = month.Entries[i];
-    if (!ListedEntries[i] || c.City.empty()) continue;
+    const uint32_t calls = c.AllCalls();
+    if (calls == 0 || (any_hidden && IsHiddenCaller(c.Name))) continue;
+    const uint32_t minutes = c.AllMinutes();
+    if (const uint64_t key = KeyOf(calls, minutes); key >= by_calls->Floor) {
+      Offer(month, i, key, by_calls);
+    }
+    if (const uint64_t key = KeyOf(minutes, calls); key >= by_minutes->Floor) {
+      Offer(month, i, key, by_minutes);
+    }
+    if (c.City.empty()) continue;
     int j = last;
     if (j < 0 || !SameBoundedText(Cities[j].Name, c.City)) {
       uint16_t* slot = CitySlot(c.City);
@@ -138,9 +141,14 @@ int TopCities(const MonthCallers& month, int top[kTopCount]) {
         ++count;
       }
     }
-    Cities[j].Calls += c.AllCalls();
+    Cities[j].Calls += calls;
     last = j;
   }
+  *city_count = count;
+}
+
+// The places of the top cities of Cities[0..count).
+int TopCities(int count, int top[kTopCount]) {
   // More calls first; of as many, the names in order.
   const auto before = [](int a, int b) {
     return Cities[a].Calls > Cities[b].Calls ||
@@ -173,21 +181,20 @@ void Section(const MonthCallers& month, BufferedWriter* out) {
   header.Append(PadRight(ShortString("By minutes online"), 25));
   header.Append((month.Flags & kCallersDropped) != 0 ? "Cities (fewest callers out)" : "Cities");
   out->Line(header, TALVERO_HERE);
-  int by_calls[kTopCount];
-  int by_minutes[kTopCount];
+  TopList by_calls;
+  TopList by_minutes;
+  int city_count = 0;
+  FindTops(month, &by_calls, &by_minutes, &city_count);
   int cities[kTopCount];
-  FindListed(month);
-  const int n_calls = TopCallers(month, Order::kCalls, by_calls);
-  const int n_minutes = TopCallers(month, Order::kMinutes, by_minutes);
-  const int n_cities = TopCities(month, cities);
+  const int n_cities = TopCities(city_count, cities);
   for (int r = 0; r < kTopCount; ++r) {
     ShortString row(" ");
-    row.Append(r < n_calls ? Entry(r + 1, month.Entries[by_calls[r]].Name,
-                                   month.Entries[by_calls[r]].AllCalls())
-                           : Blank());
-    row.Append(r < n_minutes ? Entry(r + 1, month.Entries[by_minutes[r]].Name,
-                                     month.Entries[by_minutes[r]].AllMinutes())
-                             : Blank());
+    row.Append(r < by_calls.Count ? Entry(r + 1, month.Entries[by_calls.Places[r]].Name,
+                                          month.Entries[by_calls.Places[r]].AllCalls())
+                                  : Blank());
+    row.Append(r < by_minutes.Count ? Entry(r + 1, month.Entries[by_minutes.Places[r]].Name,
+                                            month.Entries[by_minutes.Places[r]].AllMinutes())
+                                    : Blank());
     if (r < n_cities) row.Append(Entry(r + 1, Cities[cities[r]].Name, Cities[cities[r]].Calls));
     out->Line(TrimChar('R', ' ', row), TALVERO_HERE);
   }
