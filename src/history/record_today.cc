@@ -137,21 +137,26 @@ constexpr int kTodaySlots = 2048;
 static_assert(kTodaySlots >= 2 * kCallTableSize, "room for every name");
 uint16_t TodaySlots[kTodaySlots];
 
-// A cheap sign of a name, of its length and of four of its bytes (the
-// first, the middle one and the last two, which tell names that begin
-// alike apart): a month's name whose sign no name of today has is none of
-// them, and is passed without its hash. One bit per sign.
-constexpr int kSigns = 4096;
+// A cheap sign of a name, of its length and its last 8 bytes (all of a
+// shorter name), which tell apart names that begin alike: a month's name
+// whose sign no name of today has is none of them, and is passed without
+// its hash. One bit per sign.
+constexpr int kSignBits = 12;
+constexpr int kSigns = 1 << kSignBits;
 uint64_t TodaySigns[kSigns / 64];
 
 uint32_t SignOf(const BoundedString<35>& name) {
   const int n = name.length();
-  if (n == 0) return 0;
-  const uint8_t* d = name.data();
-  const uint32_t before_last = n > 1 ? d[n - 2] : 0;
-  return (static_cast<uint32_t>(n) * 2053u + d[0] * 131u + d[n / 2] * 31u + before_last * 17u +
-          d[n - 1]) &
-         (kSigns - 1);
+  uint64_t last = 0;
+  if (n >= 8) {
+    std::memcpy(&last, name.data() + n - 8, 8);
+  } else {
+    // The bytes past the length never count.
+    std::memcpy(&last, name.data(), 8);
+    last &= (uint64_t{1} << (8 * n)) - 1;
+  }
+  return static_cast<uint32_t>(((last ^ static_cast<uint64_t>(n)) * 0x9E3779B97F4A7C15u) >>
+                               (64 - kSignBits));
 }
 
 bool MaybeToday(const BoundedString<35>& name) {
@@ -245,15 +250,38 @@ void CountCall(CallerCount* c, const CallEntry& e, int day) {
   c->TodayMinutes = Saturated16(c->TodayMinutes + CallMinutes(e.StartTime, e.EndTime));
 }
 
-// Each of today's names as the counting of RecordToday leaves its entry,
-// and which entries of the month's table are today's.
+// Each of today's names as the counting of RecordToday leaves its entry.
 CallerCount Recounted[kCallTableSize];
-bool TodaysEntry[kMaxMonthCallers];
 
 bool SameEntry(const CallerCount& a, const CallerCount& b) {
   // The entries are laid out as the file's, their texts' rooms past the
   // lengths 0 (call_days.h): the same bytes are the same entry.
   return std::memcmp(&a, &b, sizeof(CallerCount)) == 0;
+}
+
+// Each of today's names is given its entry among the first of the month's
+// table, in one pass that also tells whether the table is as ForgetToday
+// would keep it in place: the entries it keeps first (the first `*kept`)
+// and those of today alone last, and of the first none but today's names'
+// entries with counts or a day of today. False when it is not.
+bool FindTodayKept(const MonthCallers& month, int day, int* kept) {
+  *kept = month.Count;
+  for (int i = 0; i < month.Count; ++i) {
+    const CallerCount& c = month.Entries[i];
+    if (OnlyToday(c)) {
+      if (*kept == month.Count) *kept = i;
+      continue;
+    }
+    if (*kept != month.Count) return false;
+    bool todays = false;
+    if (TodayNameCount > 0 && MaybeToday(c.Name)) {
+      const uint16_t slot = *TodaySlotOf(c.Name);
+      todays = slot != 0 && TodayNames[slot - 1].Entry < 0;
+      if (todays) TodayNames[slot - 1].Entry = i;
+    }
+    if (!todays && HasToday(c, day)) return false;
+  }
+  return true;
 }
 
 // Whether RecordToday, on a run of the date of the last run, would leave
@@ -267,13 +295,9 @@ bool SameEntry(const CallerCount& a, const CallerCount& b) {
 // REQUIRES: IndexToday(calls, count).
 bool MonthWouldStay(MonthCallers* month, const CallEntry* calls, int count, int day) {
   int kept = 0;
-  while (kept < month->Count && !OnlyToday(month->Entries[kept])) ++kept;
-  for (int i = kept; i < month->Count; ++i) {
-    if (!OnlyToday(month->Entries[i])) return false;
-  }
-  FindTodayIn(*month, kept);
+  bool same = FindTodayKept(*month, day, &kept);
   int fresh = 0;
-  for (int t = 0; t < TodayNameCount; ++t) {
+  for (int t = 0; t < TodayNameCount && same; ++t) {
     if (TodayNames[t].Entry >= 0) {
       Recounted[t] = month->Entries[TodayNames[t].Entry];
       ForgetTodayOf(&Recounted[t], day);
@@ -282,7 +306,7 @@ bool MonthWouldStay(MonthCallers* month, const CallEntry* calls, int count, int 
       ++fresh;
     }
   }
-  bool same = kept + fresh == month->Count;
+  same = same && kept + fresh == month->Count;
   // Each name's calls count in the order of the calls, in one of the two
   // passes of RecordToday.
   for (int i = 0; i < count && same; ++i) {
@@ -292,11 +316,7 @@ bool MonthWouldStay(MonthCallers* month, const CallEntry* calls, int count, int 
   for (int t = 0; t < TodayNameCount && same; ++t) {
     const int entry = TodayNames[t].Entry >= 0 ? TodayNames[t].Entry : at++;
     same = SameEntry(Recounted[t], month->Entries[entry]);
-    TodaysEntry[entry] = true;
   }
-  // The other entries as ForgetToday leaves them.
-  for (int i = 0; i < kept && same; ++i) same = TodaysEntry[i] || !HasToday(month->Entries[i], day);
-  for (int i = 0; i < month->Count; ++i) TodaysEntry[i] = false;
   // RecordToday finds the names again after ForgetToday.
   for (int t = 0; t < TodayNameCount; ++t) TodayNames[t].Entry = -1;
   return same;
