@@ -91,21 +91,26 @@ bool DecodeDay(const uint8_t* p, DayRecord* day, const char** why) {
     return false;
   }
   const uint8_t* h = p + 4;
+  // The sums of the hours (those of Calls and Minutes), as they are read.
+  uint32_t calls[kCallKinds] = {0, 0, 0};
+  uint32_t minutes[kCallKinds] = {0, 0, 0};
   for (HourCounts& hour : day->Hours) {
     for (int k = 0; k < kCallKinds; ++k, h += 6) {
       hour.Calls[k] = Get16(h);
       hour.Minutes[k] = Get32(h + 2);
+      calls[k] += hour.Calls[k];
+      minutes[k] += hour.Minutes[k];
     }
   }
   for (int k = 0; k < kCallKinds; ++k, h += 6) {
-    if (Get16(h) != day->Calls(k) || Get32(h + 2) != day->Minutes(k)) {
+    if (Get16(h) != calls[k] || Get32(h + 2) != minutes[k]) {
       *why = "a day's totals are not the sums of its hours";
       return false;
     }
   }
   day->Callers = Get16(h);
   day->Flags = h[2];
-  if (day->Callers > day->Calls(kBbsCall) || (day->Flags & ~kDayFilledFromMailers) != 0) {
+  if (day->Callers > calls[kBbsCall] || (day->Flags & ~kDayFilledFromMailers) != 0) {
     *why = "a day record holds values no run writes";
     return false;
   }
