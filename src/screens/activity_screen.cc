@@ -151,22 +151,29 @@ ShortString DateText(const LocalDate& d) {
   return t;
 }
 
-// The totals of the days from `first` to `last`.
+// The totals of the days of a span.
 struct Totals {
   uint32_t Calls[kCallKinds] = {0, 0, 0};
   uint32_t Minutes = 0;
 };
 
-Totals TotalsOf(const CallHistory& history, const LocalDate& first, const LocalDate& last) {
+// A date as a number in the dates' order (of valid dates).
+int32_t DateKey(const LocalDate& d) { return d.Year * 512 + d.Month * 32 + d.Day; }
+
+// The totals of one day, its hours summed once: those of DayRecord::Calls
+// and DayRecord::Minutes.
+Totals DayTotals(const DayRecord& d) {
   Totals t;
-  for (int i = 0; i < history.DayCount; ++i) {
-    const DayRecord& d = history.Days[i];
-    if (DateBefore(d.Date, first) || DateBefore(last, d.Date)) continue;
-    for (int k = 0; k < kCallKinds; ++k) t.Calls[k] += d.Calls(k);
-    t.Minutes += d.AllMinutes();
+  for (const HourCounts& h : d.Hours) {
+    for (int k = 0; k < kCallKinds; ++k) {
+      t.Calls[k] += h.Calls[k];
+      t.Minutes += h.Minutes[k];
+    }
   }
   return t;
 }
+
+uint32_t AllCalls(const Totals& t) { return t.Calls[0] + t.Calls[1] + t.Calls[2]; }
 
 ShortString Number(uint32_t n, uint8_t width) {
   return PadLeft(NumToText(static_cast<int32_t>(n > 99999999 ? 99999999 : n)), width);
@@ -205,41 +212,58 @@ void TotalsTable(const CallHistory& history, const LocalDate& today, BufferedWri
   }
   const bool month_known =
       history.ThisMonth.Year == today.Year && history.ThisMonth.Month == today.Month;
-  out->Line(TotalsRow("Today", TotalsOf(history, today, today),
-                      day ? NumToText(day->Callers) : ShortString("0")),
+  // The rows' spans, from the first day to the last, and the busiest day
+  // of the month up to today, in one pass over the days, each day's hours
+  // summed once.
+  enum { kToday, kYesterday, kWeek, kMonth, kThirty, kSpans };
+  const int32_t first[kSpans] = {DateKey(today), DateKey(yesterday), DateKey(AddDays(today, -6)),
+                                 DateKey(LocalDate{today.Year, today.Month, 1}),
+                                 DateKey(AddDays(today, -29))};
+  const int32_t last[kSpans] = {DateKey(today), DateKey(yesterday), DateKey(today), DateKey(today),
+                                DateKey(today)};
+  int32_t earliest = first[0];
+  for (const int32_t f : first) earliest = f < earliest ? f : earliest;
+  Totals totals[kSpans];
+  const DayRecord* busiest = nullptr;
+  Totals busiest_totals;
+  for (int i = 0; i < history.DayCount; ++i) {
+    const DayRecord& d = history.Days[i];
+    const int32_t key = DateKey(d.Date);
+    if (key < earliest || key > DateKey(today)) continue;
+    const Totals t = DayTotals(d);
+    for (int s = 0; s < kSpans; ++s) {
+      if (key < first[s] || key > last[s]) continue;
+      for (int k = 0; k < kCallKinds; ++k) totals[s].Calls[k] += t.Calls[k];
+      totals[s].Minutes += t.Minutes;
+    }
+    if (key >= first[kMonth] && (busiest == nullptr || AllCalls(t) > AllCalls(busiest_totals))) {
+      busiest = &d;
+      busiest_totals = t;
+    }
+  }
+  out->Line(TotalsRow("Today", totals[kToday], day ? NumToText(day->Callers) : ShortString("0")),
             TALVERO_HERE);
-  out->Line(TotalsRow("Yesterday", TotalsOf(history, yesterday, yesterday),
+  out->Line(TotalsRow("Yesterday", totals[kYesterday],
                       before ? NumToText(before->Callers) : ShortString("0")),
             TALVERO_HERE);
-  out->Line(TotalsRow("Last 7 days", TotalsOf(history, AddDays(today, -6), today),
-                      CallersText(CallersOfDays(history, today, 7))),
+  out->Line(TotalsRow("Last 7 days", totals[kWeek], CallersText(CallersOfDays(history, today, 7))),
             TALVERO_HERE);
   ShortString month_text = month_known ? NumToText(month_callers) : ShortString("0");
   if (month_known && (history.ThisMonth.Flags & kCallersDropped) != 0) month_text.Append("+");
-  out->Line(TotalsRow("This month", TotalsOf(history, LocalDate{today.Year, today.Month, 1}, today),
-                      month_text),
-            TALVERO_HERE);
-  out->Line(TotalsRow("Last 30 days", TotalsOf(history, AddDays(today, -29), today),
-                      CallersText(CallersOfDays(history, today, 30))),
-            TALVERO_HERE);
+  out->Line(TotalsRow("This month", totals[kMonth], month_text), TALVERO_HERE);
+  out->Line(
+      TotalsRow("Last 30 days", totals[kThirty], CallersText(CallersOfDays(history, today, 30))),
+      TALVERO_HERE);
 
-  const DayRecord* busiest = nullptr;
-  for (int i = 0; i < history.DayCount; ++i) {
-    const DayRecord& d = history.Days[i];
-    if (d.Date.Year != today.Year || d.Date.Month != today.Month || DateBefore(today, d.Date)) {
-      continue;
-    }
-    if (busiest == nullptr || d.AllCalls() > busiest->AllCalls()) busiest = &d;
-  }
   ShortString line(" " SCREEN_LIGHT_BLUE "Busiest day of the month: " SCREEN_LIGHT_CYAN);
-  if (busiest == nullptr || busiest->AllCalls() == 0) {
+  if (busiest == nullptr || AllCalls(busiest_totals) == 0) {
     line.Append("none yet");
   } else {
     line.Append(DateText(busiest->Date));
     line.Append(": ");
-    line.Append(Number(busiest->AllCalls(), 1));
+    line.Append(Number(AllCalls(busiest_totals), 1));
     line.Append(" calls, ");
-    line.Append(Number(busiest->AllMinutes(), 1));
+    line.Append(Number(busiest_totals.Minutes, 1));
     line.Append(" minutes");
   }
   out->Line(line, TALVERO_HERE);
