@@ -1401,6 +1401,17 @@ TEST(CallHistoryTest, CallersOfTheLastDaysTellOnlyWhatIsKept) {
             ? "-"
             : std::to_string(got.Count) + (got.Known == CallersKnown::kAtLeast ? "+" : "");
     EXPECT_EQ(shown, c.Want) << c.Name;
+    // Asked with another span, in one pass, each tells what it tells alone.
+    const int spans[kMaxSpans] = {c.Days, c.Days == 7 ? 30 : 7};
+    RecentCallers both[kMaxSpans];
+    CallersOfSpans(h, c.Today, spans, kMaxSpans, both);
+    for (int s = 0; s < kMaxSpans; ++s) {
+      const RecentCallers alone = CallersOfDays(h, c.Today, spans[s]);
+      EXPECT_EQ(both[s].Known, alone.Known) << c.Name << ", " << spans[s] << " days";
+      if (alone.Known != CallersKnown::kUnknown) {
+        EXPECT_EQ(both[s].Count, alone.Count) << c.Name << ", " << spans[s] << " days";
+      }
+    }
   }
   // A table of another month than today's cannot tell.
   EXPECT_EQ(CallersOfDays(h, {2027, 4, 2}, 7).Known, CallersKnown::kUnknown);

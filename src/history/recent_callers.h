@@ -32,6 +32,12 @@ struct RecentCallers {
 // among them), 1 <= days <= 31.
 RecentCallers CallersOfDays(const CallHistory& history, const LocalDate& today, int days);
 
+// The same of n spans at once (n <= kMaxSpans), in one pass over the
+// table: out[s] is CallersOfDays(history, today, days[s]).
+constexpr int kMaxSpans = 2;
+void CallersOfSpans(const CallHistory& history, const LocalDate& today, const int* days, int n,
+                    RecentCallers* out);
+
 }  // namespace talvero
 
 #endif  // TALVERO_HISTORY_RECENT_CALLERS_H_

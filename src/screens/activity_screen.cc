@@ -246,14 +246,15 @@ void TotalsTable(const CallHistory& history, const LocalDate& today, BufferedWri
   out->Line(TotalsRow("Yesterday", totals[kYesterday],
                       before ? NumToText(before->Callers) : ShortString("0")),
             TALVERO_HERE);
-  out->Line(TotalsRow("Last 7 days", totals[kWeek], CallersText(CallersOfDays(history, today, 7))),
-            TALVERO_HERE);
+  // The callers of the last 7 and of the last 30 days, in one pass.
+  const int spans[kMaxSpans] = {7, 30};
+  RecentCallers callers[kMaxSpans];
+  CallersOfSpans(history, today, spans, kMaxSpans, callers);
+  out->Line(TotalsRow("Last 7 days", totals[kWeek], CallersText(callers[0])), TALVERO_HERE);
   ShortString month_text = month_known ? NumToText(month_callers) : ShortString("0");
   if (month_known && (history.ThisMonth.Flags & kCallersDropped) != 0) month_text.Append("+");
   out->Line(TotalsRow("This month", totals[kMonth], month_text), TALVERO_HERE);
-  out->Line(
-      TotalsRow("Last 30 days", totals[kThirty], CallersText(CallersOfDays(history, today, 30))),
-      TALVERO_HERE);
+  out->Line(TotalsRow("Last 30 days", totals[kThirty], CallersText(callers[1])), TALVERO_HERE);
 
   ShortString line(" " SCREEN_LIGHT_BLUE "Busiest day of the month: " SCREEN_LIGHT_CYAN);
   if (busiest == nullptr || AllCalls(busiest_totals) == 0) {
