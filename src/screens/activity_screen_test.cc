@@ -183,5 +183,61 @@ TEST(HistoryScreensTest, TopListsAreThoseOfTheTableSorted) {
   }
 }
 
+// Cities alike but for one byte, at their beginning, middle or end, of
+// lengths below 8, to 16 and past it, one after another in the table: each
+// city's calls are its own.
+TEST(HistoryScreensTest, CitiesAlikeButForOneByteAreApart) {
+  TempDir dir;
+  TestPlatform sys;
+  sys.set_today({2026, 12, 20});
+  TextPath = ShortString((dir.path() + "/").c_str());
+  BbsName = ShortString("Board");
+  static CallHistory h;
+  ClearHistory(&h);
+  h.LastRun = {2026, 12, 20};
+  MonthCallers& m = h.ThisMonth;
+  m.Year = 2026;
+  m.Month = 12;
+  // Pairs of cities, each pair in runs of one and of two: A B A A B B.
+  const char* const kCities[][2] = {{"Kristiansand", "Kristiansund"},
+                                    {"Sankt Petersburg", "Sankt Peterzburg"},
+                                    {"Frankfurt am Main Nord", "Frankfurt am Main Sued"},
+                                    {"Hammerfest", "Hammerfesu"},
+                                    {"Umea", "Xmea"}};
+  std::map<std::string, uint32_t> city_calls;
+  for (int i = 0; i < 60; ++i) {
+    const int run = i % 6;
+    const char* city = kCities[(i / 6) % 5][run == 1 || run == 4 || run == 5 ? 1 : 0];
+    CallerCount& c = m.Entries[m.Count++];
+    c = CallerCount();
+    char name[16];
+    std::snprintf(name, sizeof name, "Caller %02d", i);
+    c.Name = BoundedString<35>(name);
+    c.City = BoundedString<25>(city);
+    c.Calls = static_cast<uint16_t>(1 + (i * 13) % 7);
+    c.Minutes = 1;
+    city_calls[city] += c.Calls;
+  }
+  WriteTopCallScreen(h, {2026, 12, 20});
+
+  std::vector<std::pair<std::string, uint32_t>> cities(city_calls.begin(), city_calls.end());
+  ASSERT_EQ(cities.size(), 10u);
+  std::sort(cities.begin(), cities.end(), [](const auto& a, const auto& b) {
+    return a.second != b.second ? a.second > b.second : a.first < b.first;
+  });
+  const std::vector<std::string> screen = PlainRows(GetFile(dir.path() + "/TOPCALL.ASC"));
+  size_t at = 0;
+  while (at < screen.size() && screen[at].find("By calls") == std::string::npos) ++at;
+  ASSERT_LT(at + 10, screen.size());
+  for (size_t r = 0; r < 10; ++r) {
+    char want[64];
+    std::snprintf(want, sizeof want, "%2zu %-15s %6u", r + 1, cities[r].first.substr(0, 15).c_str(),
+                  cities[r].second);
+    // The cities' column follows the two lists of callers, 25 columns each.
+    ASSERT_GT(screen[at + 1 + r].size(), 51u);
+    EXPECT_EQ(screen[at + 1 + r].substr(51), want) << "rank " << r + 1;
+  }
+}
+
 }  // namespace
 }  // namespace talvero

@@ -107,6 +107,29 @@ uint16_t* CitySlot(const BoundedString<25>& name) {
   return &CitySlots[at];
 }
 
+// The first and the last 8 bytes of a city (of a shorter one its bytes,
+// those past its length 0): with the length, every byte of a city of at
+// most 16, so that one is told from the one before it on two words.
+struct CityWords {
+  uint64_t Head = 0;
+  uint64_t Tail = 0;
+  bool operator==(const CityWords&) const = default;
+};
+constexpr int kWordsTellAll = 16;
+
+CityWords WordsOf(const BoundedString<25>& city) {
+  CityWords w;
+  const int n = city.length();
+  std::memcpy(&w.Head, city.data(), 8);
+  if (n < 8) {
+    w.Head &= (uint64_t{1} << (8 * n)) - 1;
+    w.Tail = w.Head;
+  } else {
+    std::memcpy(&w.Tail, city.data() + n - 8, 8);
+  }
+  return w;
+}
+
 // The month's top lists and its cities (Cities[0..*city_count)), found in
 // one pass over its table: the callers with calls whose names no HIDE line
 // gives.
@@ -115,10 +138,15 @@ void FindTops(const MonthCallers& month, TopList* by_calls, TopList* by_minutes,
   std::memset(CitySlots, 0, sizeof CitySlots);
   const bool any_hidden = HiddenCallerCount() > 0;
   // The city of the caller listed last, whose place a caller of the same
-  // city takes without a look-up: a board's callers are mostly of a few
-  // cities, often one after the other in the table.
+  // city takes without a look-up (a board's callers are mostly of a few
+  // cities, often one after the other in the table), and the calls of its
+  // run of callers, added to it when the run ends.
   int last = -1;
-  for (int i = 0; i < month.Count; ++i) {
+  int last_length = 0;
+  CityWords last_words;
+  uint32_t run_calls = 0;
+  const int entries = month.Count;
+  for (int i = 0; i < entries; ++i) {
     const CallerCount& c = month.Entries[i];
     const uint32_t calls = c.AllCalls();
     if (calls == 0 || (any_hidden && IsHiddenCaller(c.Name))) continue;
@@ -130,20 +158,29 @@ void FindTops(const MonthCallers& month, TopList* by_calls, TopList* by_minutes,
       Offer(month, i, key, by_minutes);
     }
     if (c.City.empty()) continue;
-    int j = last;
-    if (j < 0 || !SameBoundedText(Cities[j].Name, c.City)) {
+    const int length = c.City.length();
+    bool same = false;
+    if (last >= 0 && length == last_length) {
+      same = length <= kWordsTellAll ? WordsOf(c.City) == last_words
+                                     : SameBoundedText(Cities[last].Name, c.City);
+    }
+    if (!same) {
+      if (last >= 0) Cities[last].Calls += run_calls;
+      last_length = length;
+      last_words = WordsOf(c.City);
       uint16_t* slot = CitySlot(c.City);
-      j = *slot == 0 ? count : *slot - 1;
-      if (j == count) {
+      last = *slot == 0 ? count : *slot - 1;
+      if (last == count) {
         *slot = static_cast<uint16_t>(count + 1);
         Cities[count].Name = c.City;
         Cities[count].Calls = 0;
         ++count;
       }
+      run_calls = 0;
     }
-    Cities[j].Calls += calls;
-    last = j;
+    run_calls += calls;
   }
+  if (last >= 0) Cities[last].Calls += run_calls;
   *city_count = count;
 }
 
