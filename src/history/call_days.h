@@ -128,9 +128,11 @@ struct MonthCallers {
 };
 
 struct CallHistory {
-  // The version of the file read (DecodeHistory); EncodeHistory writes
-  // kCallDaysVersion whatever it is.
-  uint16_t Version = kCallDaysVersion;
+  // The version of the file read (DecodeHistory; ClearHistory sets
+  // kCallDaysVersion); EncodeHistory writes kCallDaysVersion whatever it is.
+  // 0 before either, so that the run's history, all zeros, takes no room in
+  // the program file.
+  uint16_t Version = 0;
   LocalDate LastRun;        // the date whose calls are the "today" counts
   uint16_t FilledDays = 0;  // days filled from the mailer files at first use
   uint16_t DayCount = 0;
