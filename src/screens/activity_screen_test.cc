@@ -11,24 +11,20 @@
 #include "calls/call_table.h"
 #include "history/call_days.h"
 #include "screens/topcall_screen.h"
+#include "testing/screen_fixtures.h"
 #include "testing/temp_dir.h"
 #include "testing/test_platform.h"
 
 namespace talvero {
 namespace {
 
-// The shown width of each row: colour codes take no column.
+// The shown width of each row: colour codes take no column, nor the
+// prompt's closing bytes.
 std::vector<size_t> RowWidths(const std::string& screen) {
-  std::vector<size_t> widths{0};
-  for (size_t i = 0; i < screen.size(); ++i) {
-    if (screen[i] == '\x0B' && i + 3 < screen.size() && screen[i + 1] == '[') {
-      i += 3;
-    } else if (screen[i] == '\r' && i + 1 < screen.size() && screen[i + 1] == '\n') {
-      widths.push_back(0);
-      ++i;
-    } else if (screen[i] != '\x0C' && screen[i] != '\x01') {
-      ++widths.back();
-    }
+  std::vector<size_t> widths;
+  for (const std::string& row : ScreenLines(Visible(screen))) {
+    widths.push_back(row.size() - std::count(row.begin(), row.end(), '\x0C') -
+                     std::count(row.begin(), row.end(), '\x01'));
   }
   return widths;
 }
@@ -78,22 +74,6 @@ TEST(HistoryScreensTest, LargestValuesStayWithinTheScreen) {
     for (size_t i = 0; i < widths.size(); ++i) EXPECT_LE(widths[i], 80u) << name << " row " << i;
     EXPECT_EQ(screen.substr(screen.size() - 20), " \x0B[0DPress [Enter]\x01\x0C") << name;
   }
-}
-
-// The screen's text without its colour codes, by rows.
-std::vector<std::string> PlainRows(const std::string& screen) {
-  std::vector<std::string> rows{""};
-  for (size_t i = 0; i < screen.size(); ++i) {
-    if (screen[i] == '\x0B' && i + 3 < screen.size() && screen[i + 1] == '[') {
-      i += 3;
-    } else if (screen[i] == '\r' && i + 1 < screen.size() && screen[i + 1] == '\n') {
-      rows.emplace_back();
-      ++i;
-    } else {
-      rows.back() += screen[i];
-    }
-  }
-  return rows;
 }
 
 // The three top lists of a long table with many ties, callers of a few
@@ -166,7 +146,8 @@ TEST(HistoryScreensTest, TopListsAreThoseOfTheTableSorted) {
       std::snprintf(t, sizeof t, "%2zu %-15s %6u", rank, name.c_str(), n);
       return std::string(t);
     };
-    const std::vector<std::string> screen = PlainRows(GetFile(dir.path() + "/TOPCALL.ASC"));
+    const std::vector<std::string> screen =
+        ScreenLines(Visible(GetFile(dir.path() + "/TOPCALL.ASC")));
     size_t at = 0;
     while (at < screen.size() && screen[at].find("By calls") == std::string::npos) ++at;
     ASSERT_LT(at + 10, screen.size()) << seed;
@@ -225,7 +206,8 @@ TEST(HistoryScreensTest, CitiesAlikeButForOneByteAreApart) {
   std::sort(cities.begin(), cities.end(), [](const auto& a, const auto& b) {
     return a.second != b.second ? a.second > b.second : a.first < b.first;
   });
-  const std::vector<std::string> screen = PlainRows(GetFile(dir.path() + "/TOPCALL.ASC"));
+  const std::vector<std::string> screen =
+      ScreenLines(Visible(GetFile(dir.path() + "/TOPCALL.ASC")));
   size_t at = 0;
   while (at < screen.size() && screen[at].find("By calls") == std::string::npos) ++at;
   ASSERT_LT(at + 10, screen.size());

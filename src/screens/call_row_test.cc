@@ -13,20 +13,6 @@
 namespace talvero {
 namespace {
 
-// What the caller sees of a screen line: the colour codes (^K, "[" and two
-// hexadecimal digits) take no room on the screen.
-std::string Visible(const std::string& line) {
-  std::string out;
-  for (size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == '\x0B' && i + 3 < line.size() && line[i + 1] == '[') {
-      i += 3;
-      continue;
-    }
-    out += line[i];
-  }
-  return out;
-}
-
 TEST(ScreenLinesTest, ColumnHeaderIs83BytesWithTheWordsApart) {
   const std::string header = Text(ColumnHeaderLine());
   EXPECT_EQ(header, std::string(" \x0B[09") + "Call" + std::string(8, ' ') + "Name" +

@@ -126,6 +126,20 @@ inline const std::string kWelcomeOfEmptyTable = std::string() +
     kPrompt;
 // clang-format on
 
+// What the caller sees of screen text: the colour codes (^K, "[" and two
+// hexadecimal digits) take no room on the screen.
+inline std::string Visible(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\x0B' && i + 3 < text.size() && text[i + 1] == '[') {
+      i += 3;
+      continue;
+    }
+    out += text[i];
+  }
+  return out;
+}
+
 // The lines of a screen file, split at CR LF; the closing prompt is last.
 inline std::vector<std::string> ScreenLines(const std::string& bytes) {
   std::vector<std::string> lines;
