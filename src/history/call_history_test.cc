@@ -63,6 +63,19 @@ std::string Two(int n) {
 const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
+struct DatedCall {
+  DatedCall(const LocalDate& date, Call c, std::string date_text = "", bool ok = true)
+      : Date(date), C(std::move(c)), DateText(std::move(date_text)), Ok(ok) {}
+  LocalDate Date;
+  Call C;
+  std::string DateText;  // the VELMOX date text; empty: "DD Mon YY"
+  bool Ok;               // a binkd session done OK
+};
+
+std::string MonthDate(const LocalDate& d) {
+  return Two(d.Day) + " " + kMonths[d.Month - 1] + " " + Two(d.Year % 100);
+}
+
 // A node with a BBS, a mailer and binkd, whose call files a test fills for
 // the day it runs on.
 class Node {
@@ -107,37 +120,9 @@ class Node {
     PutFile(txt() + "/" + name, bytes);
   }
 
-  // The call files hold these calls of the date.
-  void Calls(const LocalDate& date, const std::vector<Call>& calls) const {
-    std::vector<LastCallRecord> bbs;
-    std::vector<MailerHistoryRecord> mailer;
-    std::string binkd;
-    const std::string mailer_date =
-        Two(date.Day) + " " + Two(date.Month) + " " + std::to_string(date.Year);
-    int id = 100;
-    for (const Call& c : calls) {
-      const std::string end = Clock(MinuteOf(c.Start) + c.Minutes);
-      if (c.Kind == 0) {
-        bbs.push_back(
-            LastCall(1, c.Name.c_str(), c.City.c_str(), 28800, c.Start.c_str(), end.c_str()));
-      } else if (c.Kind == 1) {
-        mailer.push_back(MailerRecord(mailer_date.c_str(), c.Start.c_str(),
-                                      static_cast<uint16_t>(c.Minutes), 33600, "2:203/1.0",
-                                      c.Name.c_str(), "Hub"));
-      } else {
-        BinkdSessionLog s;
-        s.Date = Two(date.Day) + " " + kMonths[date.Month - 1];
-        s.Start = c.Start + ":01";
-        s.End = end + ":02";
-        s.Id = std::to_string(id++);
-        s.Sys = c.Name;
-        binkd += s.Lines();
-      }
-    }
-    PutFile(dir_.Join("LASTCALL.BBS"), RecordFile(bbs));
-    PutFile(dir_.Join("HISTORY.DAT"), RecordFile(mailer));
-    PutFile(dir_.Join("binkd.log"), binkd);
-  }
+  // The call files hold these calls of the date, the VELMOX records'
+  // dates in the "DD MM YYYY" form.
+  void Calls(const LocalDate& date, const std::vector<Call>& calls) const;
 
   struct Outcome {
     int ExitCode = -1;  // -1: killed
@@ -392,19 +377,6 @@ LocalDate Dec(int day) { return LocalDate{2026, 12, day}; }
 // ---- The first use -------------------------------------------------------
 
 // A call of a date, for the call files of a first run.
-struct DatedCall {
-  DatedCall(const LocalDate& date, Call c, std::string date_text = "", bool ok = true)
-      : Date(date), C(std::move(c)), DateText(std::move(date_text)), Ok(ok) {}
-  LocalDate Date;
-  Call C;
-  std::string DateText;  // the VELMOX date text; empty: "DD Mon YY"
-  bool Ok;               // a binkd session done OK
-};
-
-std::string MonthDate(const LocalDate& d) {
-  return Two(d.Day) + " " + kMonths[d.Month - 1] + " " + Two(d.Year % 100);
-}
-
 // The call files hold the calls, of whatever dates: VELMOX records in the
 // order given, binkd's sessions in the order given (a log's is the time's).
 void PutDatedCalls(const Node& node, const std::vector<DatedCall>& calls) {
@@ -436,6 +408,13 @@ void PutDatedCalls(const Node& node, const std::vector<DatedCall>& calls) {
   PutFile(node.Join("LASTCALL.BBS"), RecordFile(bbs));
   PutFile(node.Join("HISTORY.DAT"), RecordFile(mailer));
   PutFile(node.Join("binkd.log"), binkd);
+}
+
+void Node::Calls(const LocalDate& date, const std::vector<Call>& calls) const {
+  const std::string text = Two(date.Day) + " " + Two(date.Month) + " " + std::to_string(date.Year);
+  std::vector<DatedCall> dated;
+  for (const Call& c : calls) dated.emplace_back(date, c, text);
+  PutDatedCalls(*this, dated);
 }
 
 // The records a first run makes, as the rules have them: a record for each
