@@ -12,8 +12,6 @@
 #include "history/call_days.h"
 #include "screens/topcall_screen.h"
 #include "testing/screen_fixtures.h"
-#include "testing/temp_dir.h"
-#include "testing/test_platform.h"
 
 namespace talvero {
 namespace {
@@ -32,10 +30,8 @@ std::vector<size_t> RowWidths(const std::string& screen) {
 // The largest values a history holds and the longest BBS name still give
 // screens of 24 rows and the prompt, each of at most 80 columns.
 TEST(HistoryScreensTest, LargestValuesStayWithinTheScreen) {
-  TempDir dir;
-  TestPlatform sys;
-  sys.set_today({2026, 12, 3});
-  TextPath = ShortString((dir.path() + "/").c_str());
+  ScreenRun run;
+  run.sys.set_today({2026, 12, 3});
   BbsName = ShortString(std::string(80, 'N').c_str());
   static CallHistory h;
   ClearHistory(&h);
@@ -68,7 +64,7 @@ TEST(HistoryScreensTest, LargestValuesStayWithinTheScreen) {
   WriteActivityScreen(h, {2026, 12, 3});
   WriteTopCallScreen(h, {2026, 12, 3});
   for (const char* name : {"ACTIVITY.ASC", "TOPCALL.ASC"}) {
-    const std::string screen = GetFile(dir.path() + "/" + name);
+    const std::string screen = GetFile(run.text_path + name);
     const std::vector<size_t> widths = RowWidths(screen);
     EXPECT_EQ(widths.size(), 25u) << name;
     for (size_t i = 0; i < widths.size(); ++i) EXPECT_LE(widths[i], 80u) << name << " row " << i;
@@ -81,10 +77,8 @@ TEST(HistoryScreensTest, LargestValuesStayWithinTheScreen) {
 // (then minutes, then name), by minutes (then calls, then name), and the
 // cities by their callers' calls (then name).
 TEST(HistoryScreensTest, TopListsAreThoseOfTheTableSorted) {
-  TempDir dir;
-  TestPlatform sys;
-  sys.set_today({2026, 12, 20});
-  TextPath = ShortString((dir.path() + "/").c_str());
+  ScreenRun run;
+  run.sys.set_today({2026, 12, 20});
   BbsName = ShortString("Board");
   static CallHistory h;
   struct Row {
@@ -147,7 +141,7 @@ TEST(HistoryScreensTest, TopListsAreThoseOfTheTableSorted) {
       return std::string(t);
     };
     const std::vector<std::string> screen =
-        ScreenLines(Visible(GetFile(dir.path() + "/TOPCALL.ASC")));
+        ScreenLines(Visible(GetFile(run.text_path + "TOPCALL.ASC")));
     size_t at = 0;
     while (at < screen.size() && screen[at].find("By calls") == std::string::npos) ++at;
     ASSERT_LT(at + 10, screen.size()) << seed;
@@ -168,10 +162,8 @@ TEST(HistoryScreensTest, TopListsAreThoseOfTheTableSorted) {
 // lengths below 8, to 16 and past it, one after another in the table: each
 // city's calls are its own.
 TEST(HistoryScreensTest, CitiesAlikeButForOneByteAreApart) {
-  TempDir dir;
-  TestPlatform sys;
-  sys.set_today({2026, 12, 20});
-  TextPath = ShortString((dir.path() + "/").c_str());
+  ScreenRun run;
+  run.sys.set_today({2026, 12, 20});
   BbsName = ShortString("Board");
   static CallHistory h;
   ClearHistory(&h);
@@ -207,7 +199,7 @@ TEST(HistoryScreensTest, CitiesAlikeButForOneByteAreApart) {
     return a.second != b.second ? a.second > b.second : a.first < b.first;
   });
   const std::vector<std::string> screen =
-      ScreenLines(Visible(GetFile(dir.path() + "/TOPCALL.ASC")));
+      ScreenLines(Visible(GetFile(run.text_path + "TOPCALL.ASC")));
   size_t at = 0;
   while (at < screen.size() && screen[at].find("By calls") == std::string::npos) ++at;
   ASSERT_LT(at + 10, screen.size());
