@@ -145,10 +145,14 @@ test-windows: package-windows build
 	@if [ ! -d $(WINDOWS_BUILD)/wine ]; then $(WINE_ENV) wineboot -i >/dev/null 2>&1 || true; fi
 	cd $(WINDOWS_TEST_BUILD) && $(WINE_ENV) ctest --output-on-failure --no-tests=error
 	@# wine gives a program a console only on a terminal: the console tests
-	@# once more on one (script), where they are not skipped.
-	@if command -v script >/dev/null 2>&1; then cd $(WINDOWS_TEST_BUILD) && \
-	  $(WINE_ENV) script -qec "wine talvero_tests.exe --gtest_filter='ConsoleOutput*' --gtest_color=no \
-	    --gtest_output=xml:console_tests.xml" /dev/null >/dev/null 2>&1 && \
+	@# once more on one (script), where they are not skipped. A wine that
+	@# did not start there (the wine server of the tests before still going
+	@# away) leaves no report, and gets one more try; a report with a failure
+	@# is a failure.
+	@if command -v script >/dev/null 2>&1; then cd $(WINDOWS_TEST_BUILD) && rm -f console_tests.xml && \
+	  for try in 1 2; do [ -f console_tests.xml ] || { $(WINE_ENV) wineserver -w; \
+	    $(WINE_ENV) script -qec "wine talvero_tests.exe --gtest_filter='ConsoleOutput*' --gtest_color=no \
+	    --gtest_output=xml:console_tests.xml" /dev/null >/dev/null 2>&1; }; done; \
 	  grep -q '<testsuites tests="2" failures="0" disabled="0" errors="0"' console_tests.xml && \
 	  ! grep -q '<skipped' console_tests.xml || \
 	  { echo "make test-windows: the console tests failed on wine's console:" >&2; \
